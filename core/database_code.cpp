@@ -1,0 +1,108 @@
+#include "core/database_code.h"
+
+#include <algorithm>
+
+TOmaList korttilista;
+TOmaList tietokanta;
+int nykyinen_kortti = 1;
+
+void TKortti::Assign(const TKortti &s)
+{
+    nimi = s.nimi;
+    alkup_nimi = s.alkup_nimi;
+    luokitus = s.luokitus;
+    maa = s.maa;
+    kasetilla = s.kasetilla;
+    aani = s.aani;
+    paanayttelijat = s.paanayttelijat;
+    ohjaaja = s.ohjaaja;
+    juoni = s.juoni;
+    kommentit = s.kommentit;
+    kuvasuhde = s.kuvasuhde;
+    sijainti = s.sijainti;
+    lainassa = s.lainassa;
+    formaatti = s.formaatti;
+    kesto = s.kesto;
+    nauhan_pituus = s.nauhan_pituus;
+    vuosi = s.vuosi;
+    varit = s.varit;
+    arvosana = s.arvosana;
+    imdb_arvosana = s.imdb_arvosana;
+    imdb_koodi = s.imdb_koodi;
+    kansikuva = s.kansikuva;
+    lisatieto_nimi = s.lisatieto_nimi;
+    lisatieto = s.lisatieto;
+    muistionakyma = s.muistionakyma;
+    extrat = s.extrat;
+    extra_info = s.extra_info;
+    region = s.region;
+    dvd_tyyppi = s.dvd_tyyppi;
+    hae_kansi = s.hae_kansi;
+    kansi_url = s.kansi_url;
+    lainahistoria = s.lainahistoria;
+}
+
+TKortti &TOmaList::add(std::unique_ptr<TKortti> card)
+{
+    m_cards.push_back(std::move(card));
+    return *m_cards.back();
+}
+
+TKortti &TOmaList::insert(qsizetype index, std::unique_ptr<TKortti> card)
+{
+    auto it = m_cards.insert(m_cards.begin() + index, std::move(card));
+    return **it;
+}
+
+void TOmaList::remove(qsizetype index)
+{
+    m_cards.erase(m_cards.begin() + index);
+}
+
+std::unique_ptr<TKortti> TOmaList::take(qsizetype index)
+{
+    std::unique_ptr<TKortti> card = std::move(m_cards.at(size_t(index)));
+    m_cards.erase(m_cards.begin() + index);
+    return card;
+}
+
+void TOmaList::move(qsizetype from, qsizetype to)
+{
+    auto card = take(from);
+    insert(to, std::move(card));
+}
+
+void TOmaList::clear()
+{
+    m_cards.clear();
+}
+
+void TOmaList::sort(const std::function<bool(const TKortti &, const TKortti &)> &less)
+{
+    std::stable_sort(m_cards.begin(), m_cards.end(),
+                     [&](const auto &a, const auto &b) { return less(*a, *b); });
+}
+
+qsizetype TOmaList::indexOf(const TKortti *card) const
+{
+    for (size_t i = 0; i < m_cards.size(); ++i)
+        if (m_cards[i].get() == card)
+            return qsizetype(i);
+    return -1;
+}
+
+std::unique_ptr<TKortti> luo_nollakortti()
+{
+    auto card = std::make_unique<TKortti>();
+    card->nimi = QString::fromUtf16(kNollakorttiNimi);
+    card->kasetilla = QStringLiteral("##");
+    card->sijainti = QStringLiteral("##");
+    return card;
+}
+
+void tyhjenna_lista()
+{
+    korttilista.clear();
+    korttilista.add(luo_nollakortti());
+    nykyinen_kortti = 1;
+}

@@ -1,0 +1,122 @@
+#include "platform/qt_interaction.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <memory>
+
+namespace qlt {
+namespace {
+
+QWidget *dialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+QString title(MsgType type)
+{
+    switch (type) {
+    case MsgType::Warning: return QApplication::translate("Interaction", "Warning");
+    case MsgType::Error: return QApplication::translate("Interaction", "Error");
+    case MsgType::Information: return QApplication::translate("Interaction", "Information");
+    case MsgType::Confirmation: return QApplication::translate("Interaction", "Confirm");
+    }
+    return {};
+}
+
+// File dialogs must never change the program's current folder.
+class KeepCurrentDir {
+public:
+    KeepCurrentDir() : m_dir(QDir::currentPath()) {}
+    ~KeepCurrentDir() { QDir::setCurrent(m_dir); }
+
+private:
+    QString m_dir;
+};
+
+QFileDialog *makeFileDialog(const FileDialogRequest &r, QFileDialog::AcceptMode mode)
+{
+    auto *d = new QFileDialog(dialogParent(), r.title, r.directory, r.filter);
+    d->setAcceptMode(mode);
+    if (!r.fileName.isEmpty())
+        d->selectFile(r.fileName);
+    if (!r.defaultSuffix.isEmpty())
+        d->setDefaultSuffix(r.defaultSuffix);
+    return d;
+}
+
+} // namespace
+
+int QtInteraction::messageDlg(const QString &text, MsgType type, Buttons buttons)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type) {
+    case MsgType::Warning: icon = QMessageBox::Warning; break;
+    case MsgType::Error: icon = QMessageBox::Critical; break;
+    case MsgType::Information: icon = QMessageBox::Information; break;
+    case MsgType::Confirmation: icon = QMessageBox::Question; break;
+    }
+    QMessageBox::StandardButtons set;
+    switch (buttons) {
+    case Buttons::Ok: set = QMessageBox::Ok; break;
+    case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    }
+    QMessageBox box(icon, title(type), text, set, dialogParent());
+    switch (box.exec()) {
+    case QMessageBox::Ok: return mrOk;
+    case QMessageBox::Yes: return mrYes;
+    case QMessageBox::No: return mrNo;
+    case QMessageBox::Cancel: return mrCancel;
+    default: return buttons == Buttons::YesNo ? mrNo : mrCancel;
+    }
+}
+
+void QtInteraction::showMessage(const QString &text)
+{
+    QMessageBox::information(dialogParent(), QApplication::applicationDisplayName(), text);
+}
+
+std::optional<QString> QtInteraction::openFileName(const FileDialogRequest &request)
+{
+    KeepCurrentDir keep;
+    std::unique_ptr<QFileDialog> d(makeFileDialog(request, QFileDialog::AcceptOpen));
+    d->setFileMode(QFileDialog::ExistingFile);
+    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty())
+        return std::nullopt;
+    return d->selectedFiles().front();
+}
+
+std::optional<QString> QtInteraction::saveFileName(const FileDialogRequest &request)
+{
+    KeepCurrentDir keep;
+    std::unique_ptr<QFileDialog> d(makeFileDialog(request, QFileDialog::AcceptSave));
+    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty())
+        return std::nullopt;
+    return d->selectedFiles().front();
+}
+
+std::optional<QString> QtInteraction::inputBox(const QString &caption, const QString &prompt, const QString &value)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(dialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+int QtInteraction::execModal(QDialog &dialog)
+{
+    return dialog.exec();
+}
+
+void QtInteraction::beep()
+{
+    QApplication::beep();
+}
+
+} // namespace qlt

@@ -1,0 +1,18 @@
+#pragma once
+#include "platform/interaction.h"
+
+namespace qlt {
+
+// The program's own implementation: Qt's dialogs, shown modally.
+class QtInteraction final : public Interaction {
+public:
+    int messageDlg(const QString &text, MsgType type, Buttons buttons) override;
+    void showMessage(const QString &text) override;
+    std::optional<QString> openFileName(const FileDialogRequest &request) override;
+    std::optional<QString> saveFileName(const FileDialogRequest &request) override;
+    std::optional<QString> inputBox(const QString &caption, const QString &prompt, const QString &value) override;
+    int execModal(QDialog &dialog) override;
+    void beep() override;
+};
+
+} // namespace qlt

@@ -1,0 +1,109 @@
+#include "support/recording_opener.h"
+#include "support/scripted_interaction.h"
+#include "support/test_home.h"
+
+#include "platform/program_home.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qlt::test {
+
+ScriptedInteraction &scripted()
+{
+    static ScriptedInteraction s;
+    return s;
+}
+
+RecordingOpener &recordingOpener()
+{
+    static RecordingOpener o;
+    return o;
+}
+
+QString home()
+{
+    return qlt::programHome();
+}
+
+QString homeFile(const QString &relative)
+{
+    return qlt::homePath(relative);
+}
+
+void writeHomeFile(const QString &relative, const QByteArray &bytes)
+{
+    const QString path = homeFile(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    f.write(bytes);
+}
+
+QByteArray readHomeFile(const QString &relative)
+{
+    QFile f(homeFile(relative));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+namespace {
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir src(from);
+    QDir().mkpath(to);
+    for (const QFileInfo &fi : src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (fi.fileName() == QLatin1String("quillotheque"))
+            continue;
+        const QString target = to + u'/' + fi.fileName();
+        if (fi.isDir())
+            copyTree(fi.absoluteFilePath(), target);
+        else
+            QFile::copy(fi.absoluteFilePath(), target);
+    }
+}
+
+// Resets the shared test services before each test.
+class ResetSeams : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        scripted().reset();
+        recordingOpener().opened.clear();
+        recordingOpener().result = true;
+        QDir::setCurrent(qlt::programHome());
+    }
+};
+
+} // namespace
+} // namespace qlt::test
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillotheque"));
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 2;
+    qlt::test::copyTree(QStringLiteral(QLT_STAGE_DIR), dir.path());
+    qputenv("QUILLOTHEQUE_HOME", dir.path().toLocal8Bit());
+    qlt::setProgramHome(dir.path());
+    QDir::setCurrent(dir.path());
+
+    qlt::setUi(&qlt::test::scripted());
+    qlt::setOpener(&qlt::test::recordingOpener());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new qlt::test::ResetSeams);
+    const int rc = RUN_ALL_TESTS();
+    qlt::setUi(nullptr);
+    qlt::setOpener(nullptr);
+    return rc;
+}
