@@ -1,0 +1,90 @@
+#pragma once
+// The archive container of collection files: member blocks (zlib streams or
+// raw bytes), a registry of 532-byte entries and a 36-byte trailer guarded by
+// a CRC-32. Every write builds a complete new archive beside the target and
+// renames it over the target.
+#include "platform/io_error.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QIODevice;
+
+enum TFileCompressionLevel { fcNone = 0, fcFastest = 1, fcDefault = 2, fcMaximum = 3 };
+
+// Raised for every failure the container reports; the message is the user-visible text.
+class EZLBArchiveError : public qlt::IoError {
+public:
+    using qlt::IoError::IoError;
+};
+
+// One registry entry, decoded. Names and paths are Windows-1252 text as stored
+// ("data\temp\" style paths, ending with a backslash, or empty).
+struct TZLBFileEntry {
+    QString FileName;
+    QString FilePath;
+    quint32 UncompressedSize = 0;
+    quint32 StoredSize = 0;
+    quint32 Offset = 0;
+    quint32 CRC32 = 0;
+    bool Raw = false;
+    quint8 Level = 0;
+
+    static constexpr int kSize = 532;
+    QByteArray toBytes() const;
+    static TZLBFileEntry fromBytes(QByteArrayView bytes);
+};
+
+class TZLBArchive : public QObject {
+    Q_OBJECT
+public:
+    explicit TZLBArchive(QObject *owner = nullptr);
+    ~TZLBArchive() override;
+
+    TFileCompressionLevel CompressionLevel = fcDefault;
+    bool ExtractWithPath = false;
+    bool RecursePaths = false;
+    bool SavePaths = false;
+    bool CheckCRC = false;
+
+    // Replace is false on entry; the member is written only when the handler sets it.
+    std::function<void(const QString &Filename, bool &Replace)> OnReplaceFile;
+    std::function<void(const QString &filename)> OnFileExtracted;
+    std::function<void(const QString &filename)> OnStreamExtracted;
+    std::function<void()> OnArchiveOpened;
+    std::function<void(const QString &Msg)> OnErrorLogged;
+    std::function<void(const QString &Msg, int Percentage)> OnProgress;
+
+    // Reading. Failures raise EZLBArchiveError.
+    bool OpenArchive(const QString &fileName);
+    void CloseArchive();
+    QString ArchiveName() const;
+    bool IsOpen() const;
+    int GetFileCount() const;
+    TZLBFileEntry GetFileEntry(int index) const;
+    int FindFile(const QString &fileName) const;
+    void ExtractAll(const QString &folder);
+    void ExtractFile(const QString &folder, const QString &key);
+    bool ExtractToStream(int index, QIODevice &stream);
+    quint32 StreamCRC(QIODevice &stream, qint64 n);
+
+    // Writing. Each returns whether the archive file was rewritten.
+    void CreateArchive(const QString &fileName);
+    bool AddFile(const QString &fileName);
+    // The list is consumed.
+    bool AddFiles(QStringList &files);
+    // Matched items are removed from the list; the others stay.
+    bool UpdateFiles(QStringList &files);
+    void SetFileEntry(int index, const TZLBFileEntry &entry);
+
+protected:
+    // A new, empty temporary file in the archive's own folder.
+    virtual QString GetTempArchiveName();
+    virtual void AddDirectory(const QString &folder, QStringList &list);
+
+private:
+    struct Private;
+    Private *d;
+};
