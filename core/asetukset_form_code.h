@@ -1,0 +1,151 @@
+#pragma once
+// The settings store: one value per control of the settings dialog, named
+// after the control, and the TAsetukset record for the values without one.
+// The dialog is a view over this store; every other window reads it.
+#include "core/asetus.h"
+
+#include <QColor>
+#include <QImage>
+#include <QStringList>
+
+// Names of the additional fields 1..4 per format: lines "<format>.field<n>=<name>".
+class TLisatiedotLista : public QStringList {
+public:
+    using QStringList::QStringList;
+};
+
+QString hae_lisatieto_nimi(const TLisatiedotLista &list, const QString &format, int n);
+void aseta_lisatieto_nimet(TLisatiedotLista &list, const QString &format, const QString &name1,
+                           const QString &name2, const QString &name3, const QString &name4);
+
+class TAsetukset {
+public:
+    qint32 warn_imdb = 0;
+    QColor MainForm_hilighted;
+    QColor MainForm_dimmed;
+    QColor Others_hilighted;
+    QColor MainForm_normal;
+    QColor Others_normal;
+    QColor Extras;
+    QColor Fields_text;
+    QColor Fields_background;
+    QColor Fields_border;
+    QColor Fields_DownArrow;
+    QColor MainForm_Bottom;
+    bool versio_tarkistettu = false;
+    QString cover_icon_fn;
+    QString cover_available_icon_fn;
+    QString info_icon_fn;
+    QString info_available_icon_fn;
+    QString list_icon_fn;
+    QString list_info_icon_fn;
+    QString auto_icon_fn;
+    qint32 icon_hilight = 0;
+    QString Rating_full;
+    QString Rating_empty;
+    qint32 ftp_intervalli = 0;
+    QString ptarra_fn;
+    QString starra_fn;
+    bool ptarra_keskita = false;
+    bool ptarra_lisaa_nopeus = false;
+    bool ptarra_add_alkupNimi = false;
+    qint32 def_kas_num_color = 0;
+    bool dl_cover_default = false;
+    TLisatiedotLista lisatiedot;
+    QImage info_icon;
+    QImage info_available_icon;
+    QImage list_info_icon;
+    QImage list_icon;
+    QImage cover_icon;
+    QImage cover_available_icon;
+    QImage auto_icon;
+    qint32 SaveSortBy = 0;
+};
+
+class Tasetukset_store {
+public:
+    Tasetukset_store();
+
+    TAsetukset asetukset;
+
+    // Näkymä
+    BoolAsetus minuutteina{false};
+    BoolAsetus tunteina{false};
+    BoolAsetus himmenna_taustakuva{false};
+    TextAsetus skin_dir;
+    TextAsetus button_dir;
+    BoolAsetus nayta_arvosana{false};
+    BoolAsetus Fade_buttons{false};
+    BoolAsetus smoothen_cover{false};
+    BoolAsetus force_kentan_vari{false};
+    // Tallennus
+    BoolAsetus tallenna_sortattuna{false};
+    BoolAsetus avaa_kannet_heti{false};
+    BoolAsetus avaa_kannet_tarvittaessa{true};
+    // Tyhjän kortti
+    TextAsetus Vari_Kentta_oletus;
+    TextAsetus kuvasuhde_kentta_oletus;
+    TextAsetus aani_kentta_oletus;
+    TextAsetus Nopeus_kentta_oletus;
+    TextAsetus maa_kentta_oletus;
+    // Tulostus
+    TextAsetus Tarroja;
+    BoolAsetus print_16bit{false};
+    BoolAsetus print_24bit{false};
+    TextAsetus DPI_X_EDIT;
+    TextAsetus DPI_Y_EDIT;
+    BoolAsetus alternative_printing{false};
+    // DVD
+    BoolAsetus jos_dvd_muuta_aani{false};
+    TextAsetus aani_kentta_jos_dvd;
+    BoolAsetus jos_dvd_muuta_kuva{false};
+    TextAsetus kuva_kentta_jos_dvd;
+    BoolAsetus jos_dvd_nimea_kasik{false};
+    // Custom kentät
+    TextAsetus custom1_default;
+    TextAsetus custom2_default;
+    TextAsetus custom3_default;
+    TextAsetus custom4_default;
+    // Email
+    TextAsetus smtp_palvelin;
+    TextAsetus email_addr;
+    TextAsetus email_nimi;
+    TextAsetus email_username;
+    BoolAsetus email_logon{false};
+    // Sekalaista
+    BoolAsetus notify_enabled{false};
+    TextAsetus notify_dates;
+    TextAsetus default_open;
+    IntAsetus nakyma_mode{0};
+    BoolAsetus BuildActorList{false};
+    BoolAsetus BuildFromCurrent{false};
+    BoolAsetus BuildFromDB{false};
+    BoolAsetus enable_internal_db{false};
+    BoolAsetus kysy_pituus{false};
+    BoolAsetus ala_kysy_jos{false};
+    TextAsetus ala_kysy_jos_sisaltaa;
+    // Internet
+    BoolAsetus proxy_enabled{false};
+    TextAsetus proxy_addr;
+    TextAsetus proxy_port;
+    TextAsetus proxy_username;
+    TextAsetus proxy_password;
+    // IMDB
+    BoolAsetus use_akas{false};
+    TextAsetus akas_lang;
+    BoolAsetus translate_genres{false};
+    // FTP
+    TextAsetus ftp_host_edit;
+    TextAsetus ftp_port_edit;
+    TextAsetus ftp_upload_to_edit;
+    TextAsetus ftp_username_edit;
+    TextAsetus ftp_password_edit;
+    TextAsetus templates;
+    BoolAsetus ftp_use_proxy{false};
+    BoolAsetus ftp_close_if_success{false};
+    // Language
+    TextAsetus language;
+};
+
+// The program's one store, alive for the whole run.
+Tasetukset_store &asetukset_form();
