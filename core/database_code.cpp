@@ -12,6 +12,12 @@ QString versio_teksti()
     return QString::number(versio, 'g', 10).replace(u',', u'.');
 }
 
+quint64 TKortti::uusi_tunniste()
+{
+    static quint64 seuraava = 0;
+    return ++seuraava;
+}
+
 void TKortti::Assign(const TKortti &s)
 {
     nimi = s.nimi;

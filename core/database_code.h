@@ -43,6 +43,9 @@ public:
     bool hae_kansi = true;
     QString kansi_url;
     QStringList lainahistoria;
+    // Identity of this card object for the run; Assign does not copy it, so
+    // it tells a card from another one that took its place in a list.
+    const quint64 tunniste = uusi_tunniste();
 
     TKortti() = default;
     // Cards are copied only through Assign, which leaves rivimaara alone.
@@ -50,6 +53,9 @@ public:
     TKortti &operator=(const TKortti &) = delete;
 
     void Assign(const TKortti &source);
+
+private:
+    static quint64 uusi_tunniste();
 };
 
 // The cards of one collection. Item 0 is the dummy card; real cards are 1..count()-1.

@@ -1,0 +1,28 @@
+#pragma once
+// The welcome dialog of the first start.
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+class Tfirst_time_startup_form : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfirst_time_startup_form(QWidget *parent = nullptr);
+
+    QLabel *Label2 = nullptr;
+    QComboBox *languages = nullptr;
+    QFrame *Bevel2 = nullptr;
+    QCheckBox *register_qlt = nullptr;
+    QCheckBox *open_example = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QPushButton *Button1 = nullptr;
+
+    void lisaa_kieli(const QString &name);
+
+private:
+    void FormCreate();
+};

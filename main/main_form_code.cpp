@@ -1,0 +1,1067 @@
+#include "main/main_form_code.h"
+
+#include "core/asetukset_form_code.h"
+#include "core/debugger.h"
+#include "core/lang_code.h"
+#include "main/main_form_text.h"
+#include "main/paaohjelma.h"
+#include "main/peruuta_muutokset.h"
+#include "main/ulkoasu.h"
+#include "platform/delphi.h"
+#include "platform/interaction.h"
+#include "platform/program_home.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTimer>
+
+TMain_form *Main_form = nullptr;
+QImage taustakuva;
+QImage taustakuva_muut;
+std::optional<QImage> taustakuva_tallessa;
+QStringList nimilista;
+std::unique_ptr<TKortti> leikepoyta_kortti;
+TKortti *uusin_kortti = nullptr;
+int tekija_laskuri = 0;
+
+namespace {
+
+using K = TKomponentinPaikka;
+
+// Every component of the client area, where the window's layout puts it.
+constexpr K kGeometria[] = {
+    // Row 56
+    {"Nimi", 8, 56, 86, 21, -1},
+    {"nimi_kentta", 96, 56, 177, 21, 0},
+    {"AlkupNimi_kentta", 320, 56, 209, 21, 1},
+    {"arvosana_kuva", 538, 56, 113, 21, -1},
+    // Row 88
+    {"Paanayttelijat", 8, 88, 86, 21, -1},
+    {"paanayttelijat_kentta", 96, 88, 556, 21, 2},
+    // Row 120
+    {"Maa", 8, 120, 86, 21, -1},
+    {"maa_kentta", 96, 120, 177, 21, 3},
+    {"Vuosi", 280, 120, 78, 21, -1},
+    {"Vuosi_Kentta", 360, 120, 65, 21, 4},
+    {"Formaatti", 440, 120, 70, 21, -1},
+    {"formaatti_kentta", 512, 120, 49, 21, 5},
+    {"region_kentta", 560, 120, 38, 21, 6},
+    {"dvd_type_kentta", 597, 120, 55, 21, 7},
+    // Row 152
+    {"Luokitus", 8, 152, 86, 21, -1},
+    {"luokitus_kentta", 96, 152, 177, 21, 8},
+    {"Kesto", 280, 152, 78, 21, -1},
+    {"kesto_kentta", 360, 152, 65, 21, 9},
+    {"Kasetilla", 440, 149, 70, 28, -1},
+    {"kasetilla_kentta", 512, 152, 65, 21, 10},
+    {"sijainti_kentta", 600, 152, 52, 21, 11},
+    // Row 184
+    {"Aani", 8, 184, 86, 21, -1},
+    {"aani_kentta", 96, 184, 177, 21, 12},
+    {"Varit", 280, 184, 78, 21, -1},
+    {"vari_kentta", 360, 184, 65, 21, 13},
+    {"kuvasuhde", 440, 184, 70, 21, -1},
+    {"kuvasuhde_kentta", 512, 184, 140, 21, 14},
+    // Rows 216 to 341
+    {"Ohjaaja", 8, 216, 86, 21, -1},
+    {"Ohjaaja_Kentta", 96, 216, 329, 21, 15},
+    {"Kasikirjoitus", 8, 248, 86, 21, -1},
+    {"Kasikirjoitus_kentta", 96, 248, 329, 21, 16},
+    {"Juoni", 8, 280, 86, 16, -1},
+    {"Kommentit", 8, 296, 86, 16, -1},
+    {"Extrat", 8, 312, 86, 16, -1},
+    {"Kommentti_Kentta", 96, 280, 329, 49, 17},
+    {"extrat_panel", 96, 280, 329, 82, -1},
+    {"Lainassa", 8, 341, 86, 21, -1},
+    {"lainassa_kentta", 96, 341, 329, 21, 18},
+    // The extras panel
+    {"Extra1", 8, 5, 102, 16, -1, "extrat_panel"},
+    {"Extra2", 8, 21, 102, 16, -1, "extrat_panel"},
+    {"Extra3", 8, 37, 102, 16, -1, "extrat_panel"},
+    {"Extra4", 112, 5, 110, 16, -1, "extrat_panel"},
+    {"Extra5", 112, 21, 110, 16, -1, "extrat_panel"},
+    {"Extra6", 112, 37, 110, 16, -1, "extrat_panel"},
+    {"Extra7", 224, 5, 102, 16, -1, "extrat_panel"},
+    {"Extra8", 224, 21, 102, 16, -1, "extrat_panel"},
+    {"Extra9", 224, 37, 102, 16, -1, "extrat_panel"},
+    {"dvdinfo_label", 8, 56, 54, 18, -1, "extrat_panel"},
+    {"Extra_info", 64, 57, 257, 18, -1, "extrat_panel"},
+    // Side panel and its view icons
+    {"lista_and_info_icon", 440, 216, 21, 21, -1},
+    {"lista_icon", 440, 242, 21, 21, -1},
+    {"info_icon", 440, 268, 21, 21, -1},
+    {"kansi_icon", 440, 293, 21, 21, -1},
+    {"auto_icon", 440, 318, 21, 21, -1},
+    {"Muut_elokuvat_grid", 467, 216, 185, 67, -1},
+    {"custom_kentat_grid", 467, 280, 185, 82, -1},
+    {"cover_image", 467, 216, 185, 145, -1},
+    // Buttons (placed by the button skin), slider and bottom texts
+    {"VelaScroll", 8, 424, 417, 17, -1},
+    {"Tietue_label", 440, 426, 215, 16, -1},
+    {"tiedosto", 8, 449, 425, 16, -1},
+    {"Tekija", 440, 449, 215, 16, -1},
+};
+
+using T = TPaaikkunanTeksti;
+constexpr auto C = TTekstinKohde::Caption;
+constexpr auto H = TTekstinKohde::Hint;
+constexpr auto I = TTekstinKohde::Items;
+
+constexpr T kTekstit[] = {
+    {kieliavain("Main.MovieName"), "Nimi", C},
+    {kieliavain("Main.Cast"), "Paanayttelijat", C},
+    {kieliavain("Main.Country"), "Maa", C},
+    {kieliavain("Main.Year"), "Vuosi", C},
+    {kieliavain("Main.Format"), "Formaatti", C},
+    {kieliavain("Main.Genre"), "Luokitus", C},
+    {kieliavain("Main.Runtime"), "Kesto", C},
+    {kieliavain("Main.IDNumber"), "Kasetilla", C},
+    {kieliavain("Main.AudioTrack"), "Aani", C},
+    {kieliavain("Main.Colors"), "Varit", C},
+    {kieliavain("Main.AspectRatio"), "kuvasuhde", C},
+    {kieliavain("Main.AspectRatio.Tooltip"), "kuvasuhde", H},
+    {kieliavain("Main.Director"), "Ohjaaja", C},
+    {kieliavain("Main.Script"), "Kasikirjoitus", C},
+    {kieliavain("Main.Plot"), "Juoni", C},
+    {kieliavain("Main.Comments"), "Kommentit", C},
+    {kieliavain("Main.Extras"), "Extrat", C},
+    {kieliavain("Main.DVDAdditionalInfo"), "dvdinfo_label", C},
+    {kieliavain("Main.LentTo"), "Lainassa", C},
+
+    {kieliavain("Main.Button.List.Tooltip"), "List_button", H},
+    {kieliavain("Main.Button.Find.Tooltip"), "find_button", H},
+    {kieliavain("Main.Button.Sort.Tooltip"), "sort_button", H},
+    {kieliavain("Main.Button.Del.Tooltip"), "del_button", H},
+    {kieliavain("Main.Button.New.Tooltip"), "new_button", H},
+    {kieliavain("Main.Button.NextCard.Tooltip"), "next_button", H},
+    {kieliavain("Main.Button.PreviousCard.Tooltip"), "prev_button", H},
+
+    {kieliavain("Main.Hint.RuntimeLabel"), "Kesto", H},
+    {kieliavain("Main.Hint.RuntimeField"), "kesto_kentta", H},
+    {kieliavain("Main.oml.Hint"), "Muut_elokuvat_grid", H},
+
+    {kieliavain("Menu.File"), "Menu_tiedosto", C},
+    {kieliavain("Menu.File.New"), "Uusi_Menu", C},
+    {kieliavain("Menu.File.Open"), "Avaa_Menu", C},
+    {kieliavain("Menu.File.QuickOpen"), "Quick_avaa", C},
+    {kieliavain("Menu.File.MergeDatabase"), "MergeDatabase", C},
+    {kieliavain("Menu.File.Save"), "Tallenna_Menu", C},
+    {kieliavain("Menu.File.SaveAs"), "SaveWithOptions", C},
+    {kieliavain("Menu.File.Exit"), "Lopeta_Menu", C},
+    {kieliavain("Menu.File.UploadToFTP"), "SendToFtp", C},
+    {kieliavain("Menu.File.SaveListToTextfile"), "TallennaListaTekstiTiedostoon", C},
+    {kieliavain("Menu.File.SaveListToHtmlfile"), "TallennaListaHtmlTiedostoon", C},
+
+    {kieliavain("Menu.Edit"), "MuokkaaMenu", C},
+    {kieliavain("Menu.Edit.Undo"), "menu_undo", C},
+    {kieliavain("Menu.Edit.CopyCard"), "kopioi_kortti", C},
+    {kieliavain("Menu.Edit.PasteCard"), "Liita_kortti", C},
+
+    {kieliavain("Menu.Tools"), "Toiminnot", C},
+    {kieliavain("Menu.Tools.LoanMovie"), "Lainaakasetti", C},
+    {kieliavain("Menu.Tools.LoanProfiles"), "Lainaajaprofiilit", C},
+    {kieliavain("Menu.Tools.CheckForLoaned"), "TarkistaLainatut", C},
+    {kieliavain("Menu.Tools.LoanHistory"), "loan_history", C},
+    {kieliavain("Menu.Tools.FindFreeTape"), "Nauhatilanne", C},
+    {kieliavain("Menu.Tools.CompleteFromInternalDB"), "taydenna_tietokanta_paremmin", C},
+
+    {kieliavain("Menu.Print"), "Tulosta", C},
+    {kieliavain("Menu.Print.Labels"), "TTarrat", C},
+    {kieliavain("Menu.Print.MovieList"), "TulostaLista", C},
+    {kieliavain("Menu.Print.PrinterSettings"), "TulostimenAsetukset", C},
+
+    {kieliavain("Main.MiniButton.Auto.Hint"), "auto_icon", H},
+    {kieliavain("Main.MiniButton.Cover.Hint"), "kansi_icon", H},
+    {kieliavain("Main.MiniButton.Info.Hint"), "info_icon", H},
+    {kieliavain("Main.MiniButton.List.Hint"), "lista_icon", H},
+    {kieliavain("Main.MiniButton.ListAndInfo.Hint"), "lista_and_info_icon", H},
+
+    {kieliavain("Menu.Help"), "Help", C},
+    {kieliavain("Menu.Help.Thanks"), "Kiitokset", C},
+    {kieliavain("Menu.Help.ShortCuts"), "Pikanappaimet_menu", C},
+    {kieliavain("Menu.Help.DBInfo"), "statistics", C},
+
+    {kieliavain("Menu.IMDB.SearchFromIMDB"), "SearchFromIMDB", C},
+    {kieliavain("Menu.IMDB.GoToIMDBPage"), "nayta_imdbsta", C},
+    {kieliavain("Menu.IMDB.GetMissingCovers"), "haePuuttuvatKansikuvat", C},
+    {kieliavain("Menu.IMDB.GetCover"), "Hae_Kansi", C},
+    {kieliavain("Menu.IMBD.SetGetCoverForAllCards"), "ImdbSetAllCards", C},
+    {kieliavain("Menu.IMDB.SetGet"), "AsetaHaeKaikille", C},
+    {kieliavain("Menu.IMDB.SetDontGet"), "AsetaAlaHae", C},
+
+    {kieliavain("Menu.Tools.Preferences"), "Asetukset", C},
+    {kieliavain("Menu.Tools.EmailAuthor"), "LahetaSahkopostiaTekijalle", C},
+    {kieliavain("Menu.Tools.EmailDatabase"), "MailaaTietokanta", C},
+    {kieliavain("Menu.Tools.GoToHomepage"), "siirry_kotisivuille_menu", C},
+
+    {kieliavain("ViewPopup.ListAndInfo"), "nayta_lista_and_info", C},
+    {kieliavain("ViewPopup.List"), "nayta_lista", C},
+    {kieliavain("ViewPopup.AdditionalDetails"), "nayta_lisatiedot", C},
+    {kieliavain("ViewPopup.Cover"), "nayta_kansi", C},
+    {kieliavain("ViewPopup.Automode"), "automode", C},
+    {kieliavain("ViewPopup.RemoveCover"), "poista_kansikuva", C},
+    {kieliavain("ViewPopup.SaveCover"), "tallenna_kansikuva", C},
+
+    {kieliavain("Main.TextPopup.SortAscending"), "Sort4Nouseva", C},
+    {kieliavain("Main.TextPopup.SortDescending"), "Sort4Laskeva", C},
+
+    {kieliavain("DropdownBox.Countries"), "maa_kentta", I},
+    {kieliavain("DropdownBox.AudioTracks"), "aani_kentta", I},
+    {kieliavain("DropdownBox.Genres"), "luokitus_kentta", I},
+    {kieliavain("DropdownBox.Colors"), "vari_kentta", I},
+    {kieliavain("DropdownBox.Formats"), "formaatti_kentta", I},
+    {kieliavain("DropdownBox.AspectRatio"), "kuvasuhde_kentta", I},
+};
+
+const char *const kExtraTekstit[9] = {"Scene access",   "Commentary",    "Production notes",
+                                      "Theatrical Trailer(s)", "Deleted scenes", "Documentary",
+                                      "Hidden extras",  "Pc-dvd features", "Interactive game"};
+
+QString lyhyt_rivi()
+{
+    return QStringLiteral("Quillotheque v") + versio_teksti() + QStringLiteral(" - your movies on tapes and discs");
+}
+
+// The client area: draws the skin background and nothing else.
+class TTaustaAlue : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (taustakuva.isNull())
+            return;
+        QPainter p(this);
+        p.drawImage(0, 0, taustakuva);
+    }
+};
+
+void aseta_tekstivari(QWidget *w, const QColor &c)
+{
+    if (!w)
+        return;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, c);
+    w->setPalette(pal);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- creation
+
+TMain_form::TMain_form(QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                              | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("Main_form"));
+    Main_form = this;
+    setWindowTitle(QStringLiteral("Quillotheque v") + versio_teksti());
+
+    peruutus = std::make_unique<TPeruuta_muutokset>();
+    peruutus->paivita = [] { ::updatefields(); };
+    taustakuva = QImage();
+    taustakuva_muut = QImage();
+    korttilista.clear();
+    tietokanta.clear();
+    nimilista.clear();
+    setAcceptDrops(true);
+
+    rakenna_komponentit();
+    rakenna_valikot();
+    kytke_muutosmerkinta();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, [this] { qlt::guarded([this] { Timer1Timer(); }); });
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(5000);
+    connect(Timer2, &QTimer::timeout, this, [this] { qlt::guarded([this] { Timer2Timer(); }); });
+    kansikuva_ajastin = new QTimer(this);
+    kansikuva_ajastin->setObjectName(QStringLiteral("kansikuva_ajastin"));
+    kansikuva_ajastin->setSingleShot(true);
+    kansikuva_ajastin->setInterval(300);
+    connect(kansikuva_ajastin, &QTimer::timeout, this, [this] {
+        qlt::guarded([this] {
+            if (koukut.nayta_kansikuva)
+                koukut.nayta_kansikuva();
+        });
+    });
+
+    kieli.rekisteroi_ikkuna(Tlang::Main, [this] { lataa_kielitiedot(); });
+
+    adjustSize();
+    setFixedSize(size());
+}
+
+TMain_form::~TMain_form()
+{
+    // FormDestroy
+    kieli.poista_ikkuna(Tlang::Main);
+    if (peruutus)
+        peruutus->paivita = nullptr;
+    peruutus.reset();
+    leikepoyta_kortti.reset();
+    nimilista.clear();
+    if (Main_form == this)
+        Main_form = nullptr;
+}
+
+std::span<const TKomponentinPaikka> TMain_form::geometria()
+{
+    return kGeometria;
+}
+
+std::span<const TPaaikkunanTeksti> TMain_form::tekstit()
+{
+    return kTekstit;
+}
+
+QString TMain_form::tekija_lyhyt()
+{
+    return lyhyt_rivi();
+}
+
+QString TMain_form::tekija_rulla()
+{
+    const QString nootti = QString(21, u' ') + QStringLiteral("If you like Quillotheque, please send its author an e-mail and say so. Thanks!");
+    return QString(33, u' ') + QStringLiteral("Quillotheque v") + versio_teksti()
+        + QStringLiteral(" - a catalogue of movies on tapes and discs, written with care for collectors.") + nootti
+        + QString(33, u' ');
+}
+
+void TMain_form::rakenna_komponentit()
+{
+    asiakasalue = new TTaustaAlue(this);
+    asiakasalue->setObjectName(QStringLiteral("asiakasalue"));
+    asiakasalue->setFixedSize(661, 470);
+    QFont fontti(QStringLiteral("DejaVu Sans"));
+    fontti.setPixelSize(11);
+    asiakasalue->setFont(fontti);
+    setCentralWidget(asiakasalue);
+
+    auto label = [this](QLabel *&field, const char *name, QWidget *parent = nullptr) {
+        field = new QLabel(parent ? parent : asiakasalue);
+        field->setObjectName(QLatin1String(name));
+        field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    };
+    auto edit = [this](QLineEdit *&field, const char *name, QWidget *parent = nullptr) {
+        field = new QLineEdit(parent ? parent : asiakasalue);
+        field->setObjectName(QLatin1String(name));
+        field->setProperty("Tag", 0);
+    };
+    auto combo = [this](QComboBox *&field, const char *name, const QStringList &items = {}) {
+        field = new QComboBox(asiakasalue);
+        field->setObjectName(QLatin1String(name));
+        field->setEditable(true);
+        field->setCompleter(nullptr);
+        field->setInsertPolicy(QComboBox::NoInsert);
+        field->addItems(items);
+        field->setCurrentIndex(-1);
+    };
+
+    label(Nimi, "Nimi");
+    label(Paanayttelijat, "Paanayttelijat");
+    label(Maa, "Maa");
+    label(Luokitus, "Luokitus");
+    label(Aani, "Aani");
+    label(Ohjaaja, "Ohjaaja");
+    label(Kasikirjoitus, "Kasikirjoitus");
+    label(Juoni, "Juoni");
+    label(Kommentit, "Kommentit");
+    label(Extrat, "Extrat");
+    label(Lainassa, "Lainassa");
+    label(Formaatti, "Formaatti");
+    label(Kesto, "Kesto");
+    label(Kasetilla, "Kasetilla");
+    Kasetilla->setWordWrap(true);
+    label(Vuosi, "Vuosi");
+    label(Varit, "Varit");
+    label(kuvasuhde, "kuvasuhde");
+    label(tiedosto, "tiedosto");
+    label(Tietue_label, "Tietue_label");
+    label(Tekija, "Tekija");
+    label(arvosana_kuva, "arvosana_kuva");
+    label(cover_image, "cover_image");
+    cover_image->setAlignment(Qt::AlignCenter);
+    for (QLabel *clickable : {Juoni, Kommentit, Extrat, Tekija})
+        clickable->setCursor(Qt::PointingHandCursor);
+
+    label(lista_and_info_icon, "lista_and_info_icon");
+    label(lista_icon, "lista_icon");
+    label(info_icon, "info_icon");
+    label(kansi_icon, "kansi_icon");
+    label(auto_icon, "auto_icon");
+
+    edit(nimi_kentta, "nimi_kentta");
+    edit(AlkupNimi_kentta, "AlkupNimi_kentta");
+    edit(paanayttelijat_kentta, "paanayttelijat_kentta");
+    edit(Vuosi_Kentta, "Vuosi_Kentta");
+    edit(kesto_kentta, "kesto_kentta");
+    edit(kasetilla_kentta, "kasetilla_kentta");
+    kasetilla_kentta->setMaxLength(10);
+    edit(Ohjaaja_Kentta, "Ohjaaja_Kentta");
+    edit(Kasikirjoitus_kentta, "Kasikirjoitus_kentta");
+    edit(lainassa_kentta, "lainassa_kentta");
+
+    // Design-time lists, shown until the language texts arrive.
+    combo(maa_kentta, "maa_kentta",
+          {"Usa", "Englanti", "Suomi", "Ruotsi", "Hong-Kong", "Japani", "Meksiko", "Ranska", "Kanada"});
+    combo(formaatti_kentta, "formaatti_kentta", {"SP", "LP", "EP", "DVD", "VCD", "SVCD", "DivX", "Laserdisc"});
+    combo(region_kentta, "region_kentta", {"R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8"});
+    combo(dvd_type_kentta, "dvd_type_kentta", {"SS/SL", "SS/DL", "DS/SL", "DS/ML", "DS/DL"});
+    combo(luokitus_kentta, "luokitus_kentta",
+          {QStringLiteral("Draama"), QStringLiteral("Dokumentti"), QStringLiteral("Erotiikka"), QStringLiteral("Anime"),
+           QStringLiteral("Jännitys"), QStringLiteral("Kauhu"), QStringLiteral("Komedia"), QStringLiteral("Lännenelokuva"),
+           QStringLiteral("Piirretty"), QStringLiteral("Romanttinen komedia"), QStringLiteral("Scifi"),
+           QStringLiteral("Seikkailu"), QStringLiteral("Toiminta"), QStringLiteral("Toimintakomedia"),
+           QStringLiteral("Toiminta-Trilleri"), QStringLiteral("Trilleri")});
+    combo(sijainti_kentta, "sijainti_kentta", {"1", "2", "3", "4", "5", "6", "7", "8"});
+    sijainti_kentta->lineEdit()->setMaxLength(2);
+    combo(aani_kentta, "aani_kentta",
+          {"Hifi Stereo", "Dolby Surround", "Dolby Digital 5.1", "DTS", "Ei Hifiraitaa (Mono)"});
+    combo(vari_kentta, "vari_kentta", {QStringLiteral("Kyllä"), QStringLiteral("Ei")});
+    combo(kuvasuhde_kentta, "kuvasuhde_kentta",
+          {"1.33:1 [4:3]", "1.66:1", "1.85:1 [16:9]", "1.85:1 [16:9] Letterbox", "1.85:1 [16:9] Anamorph.",
+           "2.35:1 Anamorphinen", "2.35:1 Letterbox", "Super-35"});
+
+    Kommentti_Kentta = new QPlainTextEdit(asiakasalue);
+    Kommentti_Kentta->setObjectName(QStringLiteral("Kommentti_Kentta"));
+    Kommentti_Kentta->setTabChangesFocus(true);
+    hintmemo = new QPlainTextEdit(asiakasalue);
+    hintmemo->setObjectName(QStringLiteral("hintmemo"));
+    hintmemo->setReadOnly(true);
+    hintmemo->hide();
+
+    extrat_panel = new QFrame(asiakasalue);
+    extrat_panel->setObjectName(QStringLiteral("extrat_panel"));
+    extrat_panel->setAutoFillBackground(true);
+    extrat_panel->setFrameShape(QFrame::Box);
+    for (int i = 0; i < 9; ++i) {
+        Extra[size_t(i)] = new QCheckBox(QString::fromLatin1(kExtraTekstit[i]), extrat_panel);
+        Extra[size_t(i)]->setObjectName(QStringLiteral("Extra%1").arg(i + 1));
+    }
+    label(dvdinfo_label, "dvdinfo_label", extrat_panel);
+    edit(Extra_info, "Extra_info", extrat_panel);
+    Extra_info->setProperty("Tag", 1);
+    extrat_panel->hide();
+
+    custom_kentat_grid = new QTableWidget(9, 2, asiakasalue);
+    custom_kentat_grid->setObjectName(QStringLiteral("custom_kentat_grid"));
+    custom_kentat_grid->setColumnWidth(0, 68);
+    custom_kentat_grid->setColumnWidth(1, 112);
+    Muut_elokuvat_grid = new QTableWidget(1, 2, asiakasalue);
+    Muut_elokuvat_grid->setObjectName(QStringLiteral("Muut_elokuvat_grid"));
+    Muut_elokuvat_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Muut_elokuvat_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Muut_elokuvat_grid->setColumnWidth(0, 152);
+    Muut_elokuvat_grid->setColumnWidth(1, 14);
+    for (QTableWidget *grid : {custom_kentat_grid, Muut_elokuvat_grid}) {
+        grid->horizontalHeader()->hide();
+        grid->verticalHeader()->hide();
+        grid->verticalHeader()->setDefaultSectionSize(15);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < 2; ++c)
+                grid->setItem(r, c, new QTableWidgetItem);
+    }
+    custom_kentat_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cover_image->hide();
+
+    auto widget = [this](QWidget *&w, const char *name) {
+        w = new QWidget(asiakasalue);
+        w->setObjectName(QLatin1String(name));
+        w->setGeometry(0, 376, 81, 33);
+    };
+    // Component order of the buttons: the skin loader walks them in this order.
+    widget(List_button, "List_button");
+    widget(find_button, "find_button");
+    widget(sort_button, "sort_button");
+    widget(del_button, "del_button");
+    widget(new_button, "new_button");
+    widget(prev_button, "prev_button");
+    widget(next_button, "next_button");
+    widget(VelaScroll, "VelaScroll");
+
+    // Place everything where the table says, and the tab order with it.
+    std::vector<std::pair<int, QWidget *>> tabs;
+    for (const K &k : kGeometria) {
+        QWidget *w = findChild<QWidget *>(QLatin1String(k.nimi));
+        if (!w)
+            continue;
+        w->setGeometry(k.left, k.top, k.width, k.height);
+        if (k.tab >= 0)
+            tabs.emplace_back(k.tab, w);
+    }
+    std::sort(tabs.begin(), tabs.end(), [](auto &a, auto &b) { return a.first < b.first; });
+    for (size_t i = 1; i < tabs.size(); ++i)
+        setTabOrder(tabs[i - 1].second, tabs[i].second);
+
+    for (QLabel *l : {Juoni, Kommentit, Extrat, Tekija})
+        l->installEventFilter(this);
+    for (QCheckBox *box : Extra)
+        connect(box, &QCheckBox::clicked, this, [this] { ExtraMouseDown(); });
+    connect(formaatti_kentta, &QComboBox::currentTextChanged, this, [this] { qlt::guarded([this] { formaatti_kenttaChange(); }); });
+}
+
+void TMain_form::rakenna_valikot()
+{
+    auto item = [this](QMenu *menu, const char *name, const QString &caption = {}, const QKeySequence &keys = {}) {
+        auto *a = new QAction(caption.isEmpty() ? QLatin1String(name) : caption, this);
+        a->setObjectName(QLatin1String(name));
+        if (!keys.isEmpty())
+            a->setShortcut(keys);
+        if (menu)
+            menu->addAction(a);
+        else
+            addAction(a);
+        return a;
+    };
+    auto menu = [this](QMenu *&m, const char *name, const QString &caption, QMenu *parent = nullptr) {
+        m = new QMenu(caption, this);
+        m->setObjectName(QLatin1String(name));
+        m->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("_action"));
+        if (parent)
+            parent->addMenu(m);
+        else
+            menuBar()->addMenu(m);
+    };
+
+    menu(Menu_tiedosto, "Menu_tiedosto", QStringLiteral("&Tiedosto"));
+    item(Menu_tiedosto, "Uusi_Menu", QStringLiteral("&Uusi..."));
+    item(Menu_tiedosto, "Avaa_Menu", QStringLiteral("&Avaa..."), QKeySequence(Qt::CTRL | Qt::Key_A));
+    menu(Quick_avaa, "Quick_avaa", QStringLiteral("Pika avaa tietokanta..."), Menu_tiedosto);
+    for (int i = 1; i <= 10; ++i)
+        item(Quick_avaa, QStringLiteral("Tiedosto%1").arg(i).toLatin1().constData())->setVisible(false);
+    item(Menu_tiedosto, "MergeDatabase", QStringLiteral("Yhdistä toinen tietokanta tähän..."));
+    Menu_tiedosto->addSeparator();
+    item(Menu_tiedosto, "Tallenna_Menu", QStringLiteral("&Tallenna"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    item(Menu_tiedosto, "SaveWithOptions", QStringLiteral("Tallenna nimellä..."));
+    item(Menu_tiedosto, "TallennaListaTekstiTiedostoon");
+    item(Menu_tiedosto, "TallennaListaHtmlTiedostoon");
+    item(Menu_tiedosto, "SendToFtp");
+    Menu_tiedosto->addSeparator();
+    Lopeta_Menu = item(Menu_tiedosto, "Lopeta_Menu", QStringLiteral("&Lopeta"));
+    connect(Lopeta_Menu, &QAction::triggered, this, [this] { Lopeta_MenuClick(); });
+
+    menu(MuokkaaMenu, "MuokkaaMenu", QStringLiteral("&Muokkaa"));
+    menu_undo = item(MuokkaaMenu, "menu_undo", QStringLiteral("Kumoa korttiin tehdyt muutokset"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(menu_undo, &QAction::triggered, this, [this] { qlt::guarded([this] { menu_undoClick(); }); });
+    item(MuokkaaMenu, "kopioi_kortti", QStringLiteral("Kopioi kortti muistiin"));
+    item(MuokkaaMenu, "Liita_kortti", QStringLiteral("Liitä kortti"));
+
+    menu(Toiminnot, "Toiminnot", QStringLiteral("T&oiminnot"));
+    for (const char *n : {"Lainaakasetti", "Lainaajaprofiilit", "TarkistaLainatut", "loan_history", "Nauhatilanne",
+                          "taydenna_tietokanta_paremmin"})
+        item(Toiminnot, n);
+    Toiminnot->addSeparator();
+    item(Toiminnot, "Asetukset");
+    item(Toiminnot, "LahetaSahkopostiaTekijalle");
+    item(Toiminnot, "MailaaTietokanta")->setVisible(false);
+    item(Toiminnot, "siirry_kotisivuille_menu");
+    item(Toiminnot, "menu_update")->setVisible(false);
+
+    menu(Tulosta, "Tulosta", QStringLiteral("T&ulosta"));
+    for (const char *n : {"TTarrat", "TulostaLista", "TulostimenAsetukset"})
+        item(Tulosta, n);
+
+    menu(Imdb_menu, "Imdb_menu", QStringLiteral("Imdb"));
+    for (const char *n : {"SearchFromIMDB", "nayta_imdbsta", "haePuuttuvatKansikuvat"})
+        item(Imdb_menu, n);
+    Hae_Kansi = item(Imdb_menu, "Hae_Kansi");
+    Hae_Kansi->setCheckable(true);
+    QMenu *kaikille = nullptr;
+    menu(kaikille, "ImdbSetAllCards", QStringLiteral("ImdbSetAllCards"), Imdb_menu);
+    item(kaikille, "AsetaHaeKaikille");
+    item(kaikille, "AsetaAlaHae");
+
+    menu(Help, "Help", QStringLiteral("&Ohje"));
+    for (const char *n : {"Kiitokset", "Pikanappaimet_menu", "statistics"})
+        item(Help, n);
+    item(Help, "Lueminut_html")->setVisible(false);
+
+    // The developer menu is hidden; its shortcuts still work.
+    Kehitys = new QMenu(QStringLiteral("Devel"), this);
+    Kehitys->setObjectName(QStringLiteral("Kehitys"));
+    ReloadSKIN = item(nullptr, "ReloadSKIN", QStringLiteral("Reload SKIN"), QKeySequence(Qt::ALT | Qt::Key_F5));
+    Kehitys->addAction(ReloadSKIN);
+    connect(ReloadSKIN, &QAction::triggered, this, [this] { qlt::guarded([this] { ReloadSKINClick(); }); });
+    // Shortcuts of menu items must work while the menus are closed.
+    for (QAction *a : findChildren<QAction *>())
+        if (!a->shortcut().isEmpty())
+            addAction(a);
+
+    NakymaPopUp = new QMenu(this);
+    NakymaPopUp->setObjectName(QStringLiteral("NakymaPopUp"));
+    for (const char *n : {"nayta_lista_and_info", "nayta_lista", "nayta_lisatiedot", "nayta_kansi"})
+        item(NakymaPopUp, n)->setCheckable(true);
+    findChild<QAction *>(QStringLiteral("nayta_lista_and_info"))->setChecked(true);
+    item(NakymaPopUp, "automode")->setCheckable(true);
+    item(NakymaPopUp, "poista_kansikuva");
+    item(NakymaPopUp, "tallenna_kansikuva");
+
+    TextPopup = new QMenu(this);
+    TextPopup->setObjectName(QStringLiteral("TextPopup"));
+    item(TextPopup, "Sort4Nouseva", QStringLiteral("Järjestä tämän kentän mukaan nousevasti"));
+    item(TextPopup, "Sort4Laskeva", QStringLiteral("Järjestä tämän kentän mukaan laskevasti"));
+}
+
+// Every edit the user makes to a stored value of the card marks the collection
+// as modified; filling the controls from code does not.
+void TMain_form::kytke_muutosmerkinta()
+{
+    const auto merkitse = [this] {
+        if (!m_paivittaa)
+            korttilista.muutettu = true;
+    };
+    for (QLineEdit *e : asiakasalue->findChildren<QLineEdit *>())
+        connect(e, &QLineEdit::textEdited, this, merkitse);
+    connect(Kommentti_Kentta, &QPlainTextEdit::textChanged, this, merkitse);
+    connect(custom_kentat_grid, &QTableWidget::itemChanged, this, merkitse);
+}
+
+std::array<QWidget *, 7> TMain_form::napit() const
+{
+    return {List_button, find_button, sort_button, del_button, new_button, prev_button, next_button};
+}
+
+// ---------------------------------------------------------------- texts
+
+void TMain_form::lataa_kielitiedot()
+{
+    for (const T &t : kTekstit) {
+        const QString text = kieli.hae(QLatin1String(t.avain));
+        QObject *o = findChild<QObject *>(QLatin1String(t.komponentti));
+        if (!o)
+            continue;
+        switch (t.kohde) {
+        case TTekstinKohde::Caption:
+            if (auto *l = qobject_cast<QLabel *>(o))
+                l->setText(text);
+            else if (auto *a = qobject_cast<QAction *>(o))
+                a->setText(text);
+            else if (auto *m = qobject_cast<QMenu *>(o))
+                m->setTitle(text);
+            break;
+        case TTekstinKohde::Hint:
+            if (auto *w = qobject_cast<QWidget *>(o))
+                w->setToolTip(text);
+            break;
+        case TTekstinKohde::Items:
+            if (auto *c = qobject_cast<QComboBox *>(o)) {
+                const QString current = c->currentText();
+                const bool was = m_paivittaa;
+                m_paivittaa = true;
+                c->clear();
+                c->addItems(qlt::commaTextSplit(text));
+                c->setCurrentIndex(-1);
+                c->setEditText(current);
+                m_paivittaa = was;
+            }
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- card editor
+
+void TMain_form::updatefields()
+{
+    if (nykyinen_kortti < 1 || nykyinen_kortti >= korttilista.count())
+        return;
+    TKortti &k = korttilista[nykyinen_kortti];
+    const bool was = m_paivittaa;
+    m_paivittaa = true;
+
+    debuggaa_aika(QStringLiteral("[updatefields BEGIN]"));
+    debuggaa(QStringLiteral("[updatefields] nauhaa = ") + k.nauhan_pituus);
+
+    nimi_kentta->setText(k.nimi);
+    AlkupNimi_kentta->setText(k.alkup_nimi);
+    luokitus_kentta->setEditText(k.luokitus);
+    maa_kentta->setEditText(k.maa);
+    kasetilla_kentta->setText(k.kasetilla);
+    paanayttelijat_kentta->setText(k.paanayttelijat);
+    Ohjaaja_Kentta->setText(k.ohjaaja);
+
+    aseta_muistio(k.muistionakyma, true);
+    if (k.muistionakyma == 0)
+        Kommentti_Kentta->setPlainText(k.juoni);
+    else if (k.muistionakyma == 1)
+        Kommentti_Kentta->setPlainText(k.kommentit);
+
+    sijainti_kentta->setEditText(k.sijainti);
+    lainassa_kentta->setText(k.lainassa);
+    Vuosi_Kentta->setText(k.vuosi);
+    vari_kentta->setEditText(k.varit);
+    kuvasuhde_kentta->setEditText(k.kuvasuhde);
+    formaatti_kentta->setEditText(k.formaatti);
+    region_kentta->setEditText(k.region);
+    dvd_type_kentta->setEditText(k.dvd_tyyppi);
+    aani_kentta->setEditText(k.aani);
+
+    Hae_Kansi->setChecked(k.hae_kansi);
+    for (size_t i = 0; i < 9; ++i)
+        Extra[i]->setChecked(k.extrat[i]);
+    Extra_info->setText(k.extra_info);
+
+    if (sisaltaa(QStringLiteral("DVD"), formaatti_kentta->currentText()))
+        nayta_dvd_kentat();
+    else
+        piilota_dvd_kentat();
+
+    QString otsikko = k.lisatieto_nimi[0];
+    Kasikirjoitus_kentta->setText(k.lisatieto[0]);
+    if (otsikko.isEmpty() && Kasikirjoitus_kentta->text().isEmpty())
+        otsikko = kieli.hae(QStringLiteral("Main.Script"));
+    if (otsikko.isEmpty())
+        otsikko = kieli.hae(QStringLiteral("Main.ScriptNotDefined"));
+    Kasikirjoitus->setText(otsikko);
+
+    custom_kentat_grid->item(0, 0)->setText(kieli.hae(QStringLiteral("Main.MoreInfo")));
+    for (int r = 1; r <= 8; ++r) {
+        custom_kentat_grid->item(r, 0)->setText(k.lisatieto_nimi[size_t(r)]);
+        custom_kentat_grid->item(r, 1)->setText(k.lisatieto[size_t(r)]);
+    }
+
+    debuggaa(QStringLiteral("[updatefields] resizeNimiFields"));
+    if (koukut.resizeNimiFields)
+        koukut.resizeNimiFields();
+    if (koukut.aseta_nakyma)
+        koukut.aseta_nakyma(true);
+
+    debuggaa(QStringLiteral("cover_fn=") + k.kansikuva);
+    kansikuva_ajastin->start();
+
+    if (sijainti_kentta->currentText() == u"0")
+        sijainti_kentta->setEditText(QString());
+
+    kesto_kentta->setText(asetukset_form().minuutteina.value() ? tunnit2min(k.kesto) : min2tunnit(k.kesto));
+
+    Tietue_label->setText(kieli.hae(QStringLiteral("Main.CurrentCard")) + u' ' + QString::number(nykyinen_kortti) + u'/'
+                          + QString::number(korttilista.count() - 1));
+    aseta_liukusaadin(1, int(korttilista.count() - 1), nykyinen_kortti);
+
+    // File names are case-sensitive here, so the path keeps its letters.
+    if (!tietokanta_tiedosto.isEmpty() && QDir::isRelativePath(tietokanta_tiedosto))
+        tietokanta_tiedosto = qlt::programHome() + u'/' + tietokanta_tiedosto;
+    tiedosto->setText(kieli.hae(QStringLiteral("Main.CurrentDatabase")) + u' ' + tietokanta_tiedosto);
+
+    if (koukut.nayta_muut_elokuvat)
+        koukut.nayta_muut_elokuvat();
+    if (koukut.lista_valitse_kortti)
+        koukut.lista_valitse_kortti();
+    if (koukut.piirra_arvosana)
+        koukut.piirra_arvosana();
+    arvosana_kuva->setToolTip(k.imdb_arvosana.isEmpty() ? kieli.hae(QStringLiteral("Main.IMDBRatingNotFound"))
+                                                        : QStringLiteral("IMDB: ") + k.imdb_arvosana);
+    if (peruutus)
+        peruutus->tallenna_jos_uusi();
+    m_paivittaa = was;
+    debuggaa_aika(QStringLiteral("[updatefields END]"));
+}
+
+void TMain_form::dosavefields()
+{
+    if (nykyinen_kortti < 1 || nykyinen_kortti >= korttilista.count())
+        return;
+    if (koukut.processfields) {
+        if (lainassa_kentta->hasFocus())
+            koukut.processfields(lainassa_kentta);
+        if (kasetilla_kentta->hasFocus())
+            koukut.processfields(kasetilla_kentta);
+    }
+    debuggaa_aika(QStringLiteral("[BEGIN dosavefields]"));
+    TKortti &k = korttilista[nykyinen_kortti];
+    k.nimi = nimi_kentta->text();
+    k.alkup_nimi = AlkupNimi_kentta->text();
+    k.luokitus = luokitus_kentta->currentText();
+    k.maa = maa_kentta->currentText();
+    k.kasetilla = kasetilla_kentta->text();
+    k.aani = aani_kentta->currentText();
+    k.paanayttelijat = paanayttelijat_kentta->text();
+    k.ohjaaja = Ohjaaja_Kentta->text();
+    if (k.muistionakyma == 0)
+        k.juoni = Kommentti_Kentta->toPlainText();
+    else if (k.muistionakyma == 1)
+        k.kommentit = Kommentti_Kentta->toPlainText();
+    k.kuvasuhde = kuvasuhde_kentta->currentText();
+    k.sijainti = sijainti_kentta->currentText();
+    k.lainassa = lainassa_kentta->text();
+    k.formaatti = formaatti_kentta->currentText();
+    k.region = region_kentta->currentText();
+    k.dvd_tyyppi = dvd_type_kentta->currentText();
+    k.kesto = kesto_kentta->text();
+    k.vuosi = Vuosi_Kentta->text();
+    k.varit = vari_kentta->currentText();
+    k.lisatieto[0] = Kasikirjoitus_kentta->text();
+    k.lisatieto_nimi[0] = Kasikirjoitus->text();
+    for (size_t i = 0; i < 9; ++i)
+        k.extrat[i] = Extra[i]->isChecked();
+    k.extra_info = Extra_info->text();
+    for (int r = 1; r <= 8; ++r) {
+        k.lisatieto_nimi[size_t(r)] = custom_kentat_grid->item(r, 0)->text();
+        k.lisatieto[size_t(r)] = custom_kentat_grid->item(r, 1)->text();
+    }
+    debuggaa_aika(QStringLiteral("[saved fields]"));
+    if (koukut.lista_kortti_tallennettu)
+        koukut.lista_kortti_tallennettu();
+    debuggaa_aika(QStringLiteral("[END dosavefields]"));
+}
+
+void TMain_form::aseta_muistio(int mode, bool from_updatefields)
+{
+    if (nykyinen_kortti >= 1 && nykyinen_kortti < korttilista.count())
+        korttilista[nykyinen_kortti].muistionakyma = mode;
+    if (mode == 0 || mode == 1) {
+        extrat_panel->hide();
+        Kommentti_Kentta->show();
+        Lainassa->show();
+        if (!from_updatefields)
+            updatefields();
+    } else if (mode == 2) {
+        extrat_panel->show();
+        extrat_panel->raise();
+        Kommentti_Kentta->hide();
+        Lainassa->hide();
+    }
+    aseta_tekstivarit();
+}
+
+void TMain_form::muistio_talteen()
+{
+    if (nykyinen_kortti < 1 || nykyinen_kortti >= korttilista.count())
+        return;
+    TKortti &k = korttilista[nykyinen_kortti];
+    if (k.muistionakyma == 0)
+        k.juoni = Kommentti_Kentta->toPlainText();
+    else if (k.muistionakyma == 1)
+        k.kommentit = Kommentti_Kentta->toPlainText();
+}
+
+void TMain_form::JuoniClick()
+{
+    dosavefields();
+    muistio_talteen();
+    aseta_muistio(0, false);
+    Kommentti_Kentta->setFocus();
+}
+
+void TMain_form::KommentitClick()
+{
+    dosavefields();
+    muistio_talteen();
+    aseta_muistio(1, false);
+    Kommentti_Kentta->setFocus();
+}
+
+void TMain_form::ExtratClick()
+{
+    dosavefields();
+    muistio_talteen();
+    aseta_muistio(2, false);
+}
+
+void TMain_form::ExtraMouseDown()
+{
+    korttilista.muutettu = true;
+}
+
+void TMain_form::aseta_tekstivarit()
+{
+    const TAsetukset &a = asetukset_form().asetukset;
+    for (QLabel *l : {Nimi, Paanayttelijat, Luokitus, Aani, Maa, Ohjaaja, Kasikirjoitus, Lainassa, Formaatti, Kesto,
+                      Kasetilla, Vuosi, Varit, kuvasuhde})
+        aseta_tekstivari(l, a.MainForm_normal);
+    if (koukut.sort_tekstivari)
+        koukut.sort_tekstivari(a.MainForm_normal);
+    for (QLabel *l : {Kommentit, Juoni, Extrat})
+        aseta_tekstivari(l, a.MainForm_dimmed);
+    if (nykyinen_kortti != 0 && korttilista.count() > 1 && nykyinen_kortti < korttilista.count()) {
+        switch (korttilista[nykyinen_kortti].muistionakyma) {
+        case 0: aseta_tekstivari(Juoni, a.MainForm_normal); break;
+        case 1: aseta_tekstivari(Kommentit, a.MainForm_normal); break;
+        case 2: aseta_tekstivari(Extrat, a.MainForm_normal); break;
+        default: break;
+        }
+    }
+    for (QLabel *l : {tiedosto, Tietue_label, Tekija})
+        aseta_tekstivari(l, a.MainForm_Bottom);
+}
+
+void TMain_form::aseta_formaatin_leveys(int width)
+{
+    QLineEdit *e = formaatti_kentta->lineEdit();
+    const int start = e->selectionStart();
+    const int length = e->selectionLength();
+    formaatti_kentta->resize(width, formaatti_kentta->height());
+    if (start >= 0)
+        e->setSelection(start, length);
+}
+
+void TMain_form::nayta_dvd_kentat()
+{
+    Extrat->show();
+    if (!region_kentta->isHidden())
+        return;
+    region_kentta->show();
+    dvd_type_kentta->show();
+    aseta_formaatin_leveys(49);
+}
+
+void TMain_form::piilota_dvd_kentat()
+{
+    Extrat->hide();
+    if (region_kentta->isHidden())
+        return;
+    if (region_kentta->hasFocus() || dvd_type_kentta->hasFocus())
+        formaatti_kentta->setFocus();
+    region_kentta->hide();
+    dvd_type_kentta->hide();
+    aseta_formaatin_leveys(140);
+}
+
+void TMain_form::formaatti_kenttaChange()
+{
+    if (sisaltaa(QStringLiteral("DVD"), formaatti_kentta->currentText())) {
+        Extrat->show();
+        nayta_dvd_kentat();
+    } else {
+        piilota_dvd_kentat();
+    }
+}
+
+void TMain_form::menu_undoClick()
+{
+    if (peruutus)
+        peruutus->palauta();
+}
+
+// ---------------------------------------------------------------- timers
+
+void TMain_form::TekijaClick()
+{
+    Timer1->start();
+}
+
+void TMain_form::Timer1Timer()
+{
+    ++tekija_laskuri;
+    const QString rulla = tekija_rulla();
+    const int l = int(rulla.size());
+    if (tekija_laskuri < l - 30)
+        Tekija->setText(qlt::copy(rulla, tekija_laskuri, 30) + QString(33, u' '));
+    if (tekija_laskuri > l - 16) {
+        Tekija->setText(tekija_lyhyt());
+        Timer1->stop();
+        tekija_laskuri = 0;
+    }
+}
+
+void TMain_form::Timer2Timer()
+{
+    if (korttilista.count() != 1 && koukut.korosta_kentta)
+        koukut.korosta_kentta(nullptr);
+}
+
+// ---------------------------------------------------------------- events
+
+void TMain_form::Lopeta_MenuClick()
+{
+    lopeta_ohjelma();
+}
+
+void TMain_form::closeEvent(QCloseEvent *event)
+{
+    // FormClose
+    lopeta_ohjelma();
+    event->accept();
+}
+
+void TMain_form::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_naytetty)
+        return;
+    m_naytetty = true;
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    // FormShow
+    qlt::guarded([this] {
+        updatefields();
+        if (koukut.aseta_nakyma)
+            koukut.aseta_nakyma(false);
+        nimi_kentta->setFocus();
+    });
+}
+
+bool TMain_form::event(QEvent *event)
+{
+    if (event->type() == kSkinReloadEvent) {
+        qlt::guarded([this] { lataa_ulkoasu(); });
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool TMain_form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == Juoni)
+            qlt::guarded([this] { JuoniClick(); });
+        else if (watched == Kommentit)
+            qlt::guarded([this] { KommentitClick(); });
+        else if (watched == Extrat)
+            qlt::guarded([this] { ExtratClick(); });
+        else if (watched == Tekija)
+            TekijaClick();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- slider
+
+void TMain_form::aseta_liukusaadin(int min, int max, int position)
+{
+    m_liukuMax = std::max(max, min);
+    m_liukuMin = min;
+    m_liukuPaikka = std::clamp(position, m_liukuMin, m_liukuMax);
+}
+
+// ---------------------------------------------------------------- free routines
+
+void updatefields()
+{
+    if (Main_form)
+        Main_form->updatefields();
+}
+
+void dosavefields()
+{
+    if (Main_form)
+        Main_form->dosavefields();
+}
+
+void aseta_tekstivarit()
+{
+    if (Main_form)
+        Main_form->aseta_tekstivarit();
+}

@@ -1,0 +1,203 @@
+#pragma once
+// The main window: the card editor with its labels, fields, menus, timers and
+// skin, and the objects every window shares.
+#include "core/database_code.h"
+
+#include <QEvent>
+#include <QImage>
+#include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QTableWidget;
+class QTimer;
+
+// Place of one component on the client area (661 x 470); tab -1 for none.
+struct TKomponentinPaikka {
+    const char *nimi;
+    int left;
+    int top;
+    int width;
+    int height;
+    int tab;
+    const char *isanta = nullptr; // the panel it sits on, when not the client area
+};
+
+// One language text of the main window.
+enum class TTekstinKohde { Caption, Hint, Items };
+struct TPaaikkunanTeksti {
+    const char *avain;
+    const char *komponentti;
+    TTekstinKohde kohde;
+};
+
+// Work of windows and services built elsewhere. Each hook does nothing until
+// its owner fills it in.
+struct TMain_form_koukut {
+    std::function<void(bool)> aseta_nakyma;        // side panel view
+    std::function<void()> nayta_muut_elokuvat;      // other movies of the tape
+    std::function<void()> resizeNimiFields;         // widths of the name fields
+    std::function<void()> piirra_arvosana;          // rating strip
+    std::function<void()> nayta_kansikuva;          // cover, after the cover timer
+    std::function<void(QObject *)> korosta_kentta;  // label of the focused field
+    std::function<void(QObject *)> processfields;   // field rules when a field is left
+    std::function<void()> lista_valitse_kortti;     // card list: select the shown card
+    std::function<void()> lista_kortti_tallennettu; // card list: show the stored card
+    std::function<void()> lista_sulje;              // card list: stop its timer and close
+    std::function<void(const QColor &)> sort_tekstivari; // sort window: panel text colour
+    std::function<void(const QColor &, const QColor &)> muut_tekstivarit; // list, search, sort: normal, hilighted
+    std::function<void()> tyyppi_uusi;              // File > New
+    // Skinnable controls: a button's image and optional ready-made lit image,
+    // its lit amount and fading, the slider's thumb, and the images of the
+    // sort and search windows' buttons (Sort, Cancel, Find, Cancel).
+    std::function<void(QWidget *, const QString &, const QString &)> lataa_nappi;
+    std::function<void(QWidget *, int, bool)> napin_valo;
+    std::function<void(const QImage &)> lataa_peukalo;
+    std::function<void(const QStringList &, int, bool)> muiden_napit;
+};
+
+// The program's request to reload the skins, posted to the main window.
+inline const QEvent::Type kSkinReloadEvent = QEvent::Type(QEvent::User + 4);
+
+class TMain_form : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMain_form(QWidget *parent = nullptr);
+    ~TMain_form() override;
+
+    static std::span<const TKomponentinPaikka> geometria();
+    static std::span<const TPaaikkunanTeksti> tekstit();
+    // Scroll text of the credits label and the short line it ends on.
+    static QString tekija_rulla();
+    static QString tekija_lyhyt();
+
+    TMain_form_koukut koukut;
+
+    // The client area all components sit on.
+    QWidget *asiakasalue = nullptr;
+
+    QLabel *Nimi = nullptr, *Paanayttelijat = nullptr, *Maa = nullptr, *Luokitus = nullptr, *Aani = nullptr,
+           *Ohjaaja = nullptr, *Kasikirjoitus = nullptr, *Juoni = nullptr, *Kommentit = nullptr, *Extrat = nullptr,
+           *Lainassa = nullptr, *Formaatti = nullptr, *Kesto = nullptr, *Kasetilla = nullptr, *Vuosi = nullptr,
+           *Varit = nullptr, *kuvasuhde = nullptr, *dvdinfo_label = nullptr, *tiedosto = nullptr,
+           *Tietue_label = nullptr, *Tekija = nullptr, *arvosana_kuva = nullptr, *cover_image = nullptr;
+    QLabel *lista_and_info_icon = nullptr, *lista_icon = nullptr, *info_icon = nullptr, *kansi_icon = nullptr,
+           *auto_icon = nullptr;
+    QLineEdit *nimi_kentta = nullptr, *AlkupNimi_kentta = nullptr, *paanayttelijat_kentta = nullptr,
+              *Vuosi_Kentta = nullptr, *kesto_kentta = nullptr, *kasetilla_kentta = nullptr,
+              *Ohjaaja_Kentta = nullptr, *Kasikirjoitus_kentta = nullptr, *lainassa_kentta = nullptr,
+              *Extra_info = nullptr;
+    QComboBox *maa_kentta = nullptr, *formaatti_kentta = nullptr, *region_kentta = nullptr,
+              *dvd_type_kentta = nullptr, *luokitus_kentta = nullptr, *sijainti_kentta = nullptr,
+              *aani_kentta = nullptr, *vari_kentta = nullptr, *kuvasuhde_kentta = nullptr;
+    QPlainTextEdit *Kommentti_Kentta = nullptr, *hintmemo = nullptr;
+    QFrame *extrat_panel = nullptr;
+    std::array<QCheckBox *, 9> Extra{};
+    QTableWidget *custom_kentat_grid = nullptr, *Muut_elokuvat_grid = nullptr;
+    // The seven command buttons and the card slider (skinnable controls).
+    QWidget *List_button = nullptr, *find_button = nullptr, *sort_button = nullptr, *del_button = nullptr,
+            *new_button = nullptr, *prev_button = nullptr, *next_button = nullptr;
+    QWidget *VelaScroll = nullptr;
+
+    QMenu *Menu_tiedosto = nullptr, *Quick_avaa = nullptr, *MuokkaaMenu = nullptr, *Toiminnot = nullptr,
+          *Tulosta = nullptr, *Imdb_menu = nullptr, *Help = nullptr, *NakymaPopUp = nullptr,
+          *TextPopup = nullptr, *Kehitys = nullptr;
+    QAction *Lopeta_Menu = nullptr, *menu_undo = nullptr, *Hae_Kansi = nullptr, *ReloadSKIN = nullptr;
+
+    QTimer *Timer1 = nullptr;           // credits scroller, 100 ms
+    QTimer *Timer2 = nullptr;           // label highlight refresh, 5000 ms
+    QTimer *kansikuva_ajastin = nullptr; // one-shot cover timer, 300 ms
+
+    // The buttons in component order.
+    std::array<QWidget *, 7> napit() const;
+
+    void lataa_kielitiedot();
+    void updatefields();
+    void dosavefields();
+    void aseta_muistio(int mode, bool from_updatefields);
+    void aseta_tekstivarit();
+    void nayta_dvd_kentat();
+    void piilota_dvd_kentat();
+
+    void lataa_ulkoasu();
+    void himmenna_tausta(int amount);
+    void palauta_tausta();
+
+    // Range and position of the card slider.
+    int liukusaadin_min() const { return m_liukuMin; }
+    int liukusaadin_max() const { return m_liukuMax; }
+    int liukusaadin_paikka() const { return m_liukuPaikka; }
+    // Use_bold_font of the skin now in force.
+    bool lihavoitu() const { return m_lihavoitu; }
+    // How many times the skins were loaded.
+    int ulkoasun_latauksia() const { return m_latauksia; }
+    QImage peukalo() const { return m_peukalo; }
+
+    // Set once the shut-down has run.
+    bool lopetettu = false;
+
+    // Handlers.
+    void JuoniClick();
+    void KommentitClick();
+    void ExtratClick();
+    void ExtraMouseDown();
+    void formaatti_kenttaChange();
+    void menu_undoClick();
+    void TekijaClick();
+    void Timer1Timer();
+    void Timer2Timer();
+    void Lopeta_MenuClick();
+    void ReloadSKINClick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void rakenna_komponentit();
+    void rakenna_valikot();
+    void kytke_muutosmerkinta();
+    void muistio_talteen();
+    void aseta_formaatin_leveys(int width);
+    void ulkoasu_kentille();
+    void lataa_ulkoasu_kerran(bool saa_palata);
+    void aseta_liukusaadin(int min, int max, int position);
+
+    bool m_paivittaa = false; // true while code fills the controls
+    bool m_naytetty = false;
+    bool m_lihavoitu = false;
+    int m_latauksia = 0;
+    int m_liukuMin = 1, m_liukuMax = 1, m_liukuPaikka = 1;
+    QImage m_peukalo; // thumb of the card slider
+};
+
+// The main window, created first of all windows.
+extern TMain_form *Main_form;
+// Skin backgrounds of the main window and of the other windows, and the
+// undimmed copy while the main window's background is dimmed.
+extern QImage taustakuva;
+extern QImage taustakuva_muut;
+extern std::optional<QImage> taustakuva_tallessa;
+extern QStringList nimilista;
+extern std::unique_ptr<TKortti> leikepoyta_kortti;
+extern TKortti *uusin_kortti;
+extern int tekija_laskuri;
+
+// The routines other windows call; they act on Main_form when it exists.
+void updatefields();
+void dosavefields();
+void aseta_tekstivarit();

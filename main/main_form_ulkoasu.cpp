@@ -1,0 +1,239 @@
+// The main window's skins: both "skin.ini" files read and applied, the
+// backgrounds, and the dimming of the background under modal windows.
+#include "main/main_form_code.h"
+
+#include "core/asetukset_form_code.h"
+#include "core/debugger.h"
+#include "main/palvelut.h"
+#include "main/ulkoasu.h"
+#include "platform/interaction.h"
+#include "platform/io_error.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+namespace {
+
+const QString kDefault = QStringLiteral("default");
+
+QImage lataa_kuva(const QString &path)
+{
+    QImage image;
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !image.load(path))
+        throw qlt::IoError(QStringLiteral("Cannot open file \"") + path + QStringLiteral("\"."));
+    return image;
+}
+
+QString tyyli(const char *widget, const QColor &text, const QColor &background, const QColor &border, bool bold)
+{
+    return QStringLiteral("%1 { color: %2; background-color: %3; border: 1px solid %4; %5 }")
+        .arg(QLatin1String(widget), text.name(), background.name(), border.name(),
+             bold ? QStringLiteral("font-weight: bold;") : QString());
+}
+
+// The button's section: its component name up to the first "_".
+QString napin_osio(const QWidget *nappi)
+{
+    const QString name = nappi->objectName();
+    const qsizetype cut = name.indexOf(u'_');
+    return QStringLiteral("Button.") + (cut < 0 ? name : name.left(cut));
+}
+
+} // namespace
+
+void TMain_form::lataa_ulkoasu()
+{
+    lataa_ulkoasu_kerran(true);
+}
+
+void TMain_form::lataa_ulkoasu_kerran(bool saa_palata)
+{
+    debuggaa(QStringLiteral("Main_form.lataa_ulkoasu [1/2]"));
+    ++m_latauksia;
+    auto &store = asetukset_form();
+    TAsetukset &a = store.asetukset;
+
+    // An empty or unsafe skin name falls back to the default skin like a
+    // missing one: nothing outside "skins/" is read and no edit is lost.
+    const QString ikkuna_ini = skin_polku(store.skin_dir.value(), QStringLiteral("skin.ini"));
+    const QString nappi_ini = skin_polku(store.button_dir.value(), QStringLiteral("skin.ini"));
+    if (ikkuna_ini.isEmpty() || nappi_ini.isEmpty() || !QFileInfo(ikkuna_ini).isFile() || !QFileInfo(nappi_ini).isFile()) {
+        qlt::errorBox(QStringLiteral("ERROR: Invalid skin setting, using default skin. Fix by going to preferences and saving!"));
+        store.skin_dir.set(kDefault);
+        store.button_dir.set(kDefault);
+    }
+    const QString ikkunaskin = store.skin_dir.value();
+    const QString nappiskin = store.button_dir.value();
+
+    TSkinIni ikkuna;
+    ikkuna.lataa(skin_polku(ikkunaskin, QStringLiteral("skin.ini")));
+    const QString tausta = ikkuna.lue(QStringLiteral("FormBackground"), QStringLiteral("Main"));
+    const QString tausta_muut = ikkuna.lue(QStringLiteral("FormBackground"), QStringLiteral("Others"));
+    const QString texts = QStringLiteral("Texts");
+    a.MainForm_normal = ikkuna.lue_vari(texts, QStringLiteral("MainForm_normal"), 0);
+    a.MainForm_hilighted = ikkuna.lue_vari(texts, QStringLiteral("MainForm_hilighted"), 0x00FFFF);
+    a.MainForm_dimmed = ikkuna.lue_vari(texts, QStringLiteral("MainForm_dimmed"), 0x00EEEE);
+    a.MainForm_Bottom = ikkuna.lue_vari(texts, QStringLiteral("MainForm_Bottom"), 0);
+    a.Others_normal = ikkuna.lue_vari(texts, QStringLiteral("Others_normal"), 0);
+    a.Others_hilighted = ikkuna.lue_vari(texts, QStringLiteral("Others_hilighted"), 0x00FFFF);
+    a.Rating_empty = ikkuna.lue(QStringLiteral("MainForm"), QStringLiteral("Rating_empty"));
+    a.Rating_full = ikkuna.lue(QStringLiteral("MainForm"), QStringLiteral("Rating_full"));
+    const QString peukalo = ikkuna.lue(QStringLiteral("MainForm"), QStringLiteral("Scrollbar_thumb"));
+    const QString fields = QStringLiteral("Fields");
+    a.Fields_text = ikkuna.lue_vari(fields, QStringLiteral("Fields_text"), 0);
+    a.Fields_background = ikkuna.lue_vari(fields, QStringLiteral("Fields_background"), 0xFFFFFF);
+    a.Extras = ikkuna.lue_vari(fields, QStringLiteral("Extras"), 0xFFFFFF);
+    a.Fields_border = ikkuna.lue_vari(fields, QStringLiteral("Fields_border"), 0);
+    a.Fields_DownArrow = ikkuna.lue_vari(fields, QStringLiteral("Fields_DownArrow"), 0xC5D6D9);
+    const bool lihava = ikkuna.lue_totuus(fields, QStringLiteral("Use_bold_font"), false);
+
+    TSkinIni napit_ini;
+    napit_ini.lataa(skin_polku(nappiskin, QStringLiteral("skin.ini")));
+    const QString mf = QStringLiteral("MainForm");
+    a.auto_icon_fn = napit_ini.lue(mf, QStringLiteral("auto_icon"));
+    a.cover_icon_fn = napit_ini.lue(mf, QStringLiteral("cover_icon"));
+    a.info_icon_fn = napit_ini.lue(mf, QStringLiteral("info_icon"));
+    a.list_icon_fn = napit_ini.lue(mf, QStringLiteral("list_icon"));
+    a.cover_available_icon_fn = napit_ini.lue(mf, QStringLiteral("cover_available_icon"));
+    a.info_available_icon_fn = napit_ini.lue(mf, QStringLiteral("info_available_icon"));
+    a.list_info_icon_fn = napit_ini.lue(mf, QStringLiteral("list&info_icon"));
+    a.icon_hilight = napit_ini.lue_luku(mf, QStringLiteral("icon_hilight"), 50);
+    const QString sort_kuva = napit_ini.lue(QStringLiteral("SortForm"), QStringLiteral("Sort"));
+    const QString sort_peru = napit_ini.lue(QStringLiteral("SortForm"), QStringLiteral("Cancel"));
+    const QString etsi_kuva = napit_ini.lue(QStringLiteral("FindForm"), QStringLiteral("Find"));
+    const QString etsi_peru = napit_ini.lue(QStringLiteral("FindForm"), QStringLiteral("Cancel"));
+    const int hilight = napit_ini.lue_luku(QStringLiteral("Buttons"), QStringLiteral("Hilight"), 40);
+
+    for (QWidget *nappi : napit()) {
+        const QString osio = napin_osio(nappi);
+        const QString normaali = skin_polku(nappiskin, napit_ini.lue(osio, QStringLiteral("Normal")));
+        if (normaali.isEmpty() || !QFileInfo(normaali).isFile())
+            throw qlt::IoError(QStringLiteral("ERROR: Skin missing file \"") + QStringLiteral("skins/") + nappiskin + u'/'
+                               + napit_ini.lue(osio, QStringLiteral("Normal")) + u'"');
+        const QString valo = skin_polku(nappiskin, napit_ini.lue(osio, QStringLiteral("Hilight")));
+        if (koukut.lataa_nappi)
+            koukut.lataa_nappi(nappi, normaali, QFileInfo(valo).isFile() ? valo : QString());
+        nappi->setGeometry(napit_ini.lue_luku(osio, QStringLiteral("left"), 0), napit_ini.lue_luku(osio, QStringLiteral("top"), 376),
+                           napit_ini.lue_luku(osio, QStringLiteral("width"), 81), napit_ini.lue_luku(osio, QStringLiteral("height"), 33));
+    }
+
+    a.info_available_icon = lataa_kuva(skin_polku(nappiskin, a.info_available_icon_fn));
+    a.cover_available_icon = lataa_kuva(skin_polku(nappiskin, a.cover_available_icon_fn));
+    a.cover_icon = lataa_kuva(skin_polku(nappiskin, a.cover_icon_fn));
+    a.info_icon = lataa_kuva(skin_polku(nappiskin, a.info_icon_fn));
+    a.list_icon = lataa_kuva(skin_polku(nappiskin, a.list_icon_fn));
+    a.list_info_icon = lataa_kuva(skin_polku(nappiskin, a.list_info_icon_fn));
+    a.auto_icon = lataa_kuva(skin_polku(nappiskin, a.auto_icon_fn));
+
+    try {
+        taustakuva = lataa_kuva(skin_polku(ikkunaskin, tausta));
+        taustakuva_muut = lataa_kuva(skin_polku(ikkunaskin, tausta_muut));
+        m_peukalo = lataa_kuva(skin_polku(ikkunaskin, peukalo));
+        if (koukut.lataa_peukalo)
+            koukut.lataa_peukalo(m_peukalo);
+        const QStringList muut = {skin_polku(nappiskin, sort_kuva), skin_polku(nappiskin, sort_peru),
+                                  skin_polku(nappiskin, etsi_kuva), skin_polku(nappiskin, etsi_peru)};
+        for (const QString &p : muut)
+            if (p.isEmpty() || !QFileInfo(p).isFile())
+                throw qlt::IoError(QStringLiteral("TVelabutton cannot find file ") + p);
+        if (koukut.muiden_napit)
+            koukut.muiden_napit(muut, hilight, store.Fade_buttons.value());
+    } catch (const std::exception &) {
+        if (qlt::ui().messageDlg(QStringLiteral("ERROR: Skin files missing! Restore default skin?"), qlt::MsgType::Error,
+                                 qlt::Buttons::YesNo) != qlt::mrYes)
+            throw;
+        // The default skin is tried once; when it is broken too the error goes on.
+        const bool jo_oletus = ikkunaskin == kDefault && nappiskin == kDefault;
+        if (!saa_palata || jo_oletus)
+            throw;
+        if (palvelut().lue_ini)
+            palvelut().lue_ini();
+        store.skin_dir.set(kDefault);
+        store.button_dir.set(kDefault);
+        if (palvelut().Kirjoita_ini)
+            palvelut().Kirjoita_ini();
+        lataa_ulkoasu_kerran(false);
+        return;
+    }
+
+    m_lihavoitu = lihava;
+    ulkoasu_kentille();
+    for (QWidget *nappi : napit())
+        if (koukut.napin_valo)
+            koukut.napin_valo(nappi, hilight, store.Fade_buttons.value());
+
+    if (koukut.piirra_arvosana)
+        koukut.piirra_arvosana();
+    aseta_tekstivarit();
+    if (koukut.muut_tekstivarit)
+        koukut.muut_tekstivarit(a.Others_normal, a.Others_hilighted);
+    if (koukut.korosta_kentta)
+        koukut.korosta_kentta(nullptr);
+    asiakasalue->update();
+    update();
+    debuggaa(QStringLiteral("ulkoasu ladattu ja otettu käyttöön [2/2]"));
+}
+
+void TMain_form::ulkoasu_kentille()
+{
+    const TAsetukset &a = asetukset_form().asetukset;
+    const bool bold = m_lihavoitu;
+    for (QLineEdit *e : asiakasalue->findChildren<QLineEdit *>()) {
+        if (e->property("Tag").toInt() != 0 || qobject_cast<QComboBox *>(e->parentWidget()))
+            continue;
+        e->setStyleSheet(tyyli("QLineEdit", a.Fields_text, a.Fields_background, a.Fields_border, bold));
+        e->resize(e->width(), 21);
+    }
+    const quint32 extras = tcolor(a.Extras);
+    for (QCheckBox *box : asiakasalue->findChildren<QCheckBox *>()) {
+        QString s = QStringLiteral("QCheckBox { color: %1; background-color: %2; } QCheckBox::indicator { border: 1px solid %3; background: %2; width: 10px; height: 10px; } QCheckBox::indicator:checked { background: %1; }")
+                        .arg(a.Fields_text.name(), a.Extras.name(), a.Fields_border.name());
+        // Plain integer arithmetic on the colour value, as the skin format defines it.
+        if (qint64(extras) - 0x222222 > 0)
+            s += QStringLiteral(" QCheckBox::indicator:pressed { background: %1; }").arg(tcolor_vari(extras - 0x222222).name());
+        if (qint64(extras) + 0x222222 < 0xFFFFFF)
+            s += QStringLiteral(" QCheckBox:focus { background-color: %1; }").arg(tcolor_vari(extras + 0x222222).name());
+        box->setStyleSheet(s);
+    }
+    Kommentti_Kentta->setStyleSheet(tyyli("QPlainTextEdit", a.Fields_text, a.Fields_background, a.Fields_border, bold));
+    for (QComboBox *c : asiakasalue->findChildren<QComboBox *>())
+        c->setStyleSheet(tyyli("QComboBox", a.Fields_text, a.Fields_background, a.Fields_border, bold)
+                         + QStringLiteral(" QComboBox::drop-down { background-color: %1; border-left: 1px solid %2; }")
+                               .arg(a.Fields_DownArrow.name(), a.Fields_border.name()));
+    extrat_panel->setStyleSheet(QStringLiteral("QFrame#extrat_panel { background-color: %1; border: 1px solid %2; }")
+                                    .arg(a.Fields_background.name(), a.Fields_border.name()));
+    Extra_info->setStyleSheet(tyyli("QLineEdit", a.Fields_text, a.Extras, a.Fields_border, false));
+    hintmemo->setStyleSheet(tyyli("QPlainTextEdit", a.Fields_text, a.Extras, a.Fields_border, false));
+    const QString grid = tyyli("QTableWidget", a.Fields_text, a.Fields_background, a.Fields_border, false)
+        + QStringLiteral(" QTableWidget { gridline-color: %1; }").arg(a.Fields_DownArrow.name());
+    custom_kentat_grid->setStyleSheet(grid);
+    Muut_elokuvat_grid->setStyleSheet(grid);
+}
+
+void TMain_form::himmenna_tausta(int amount)
+{
+    if (!asetukset_form().himmenna_taustakuva.value() || taustakuva.isNull())
+        return;
+    taustakuva_tallessa = taustakuva.convertToFormat(QImage::Format_RGB888);
+    himmenna_bitmap(taustakuva, amount);
+    asiakasalue->repaint();
+}
+
+void TMain_form::palauta_tausta()
+{
+    if (!asetukset_form().himmenna_taustakuva.value() || !taustakuva_tallessa)
+        return;
+    taustakuva = *taustakuva_tallessa;
+    taustakuva_tallessa.reset();
+    asiakasalue->repaint();
+}
+
+void TMain_form::ReloadSKINClick()
+{
+    lataa_ulkoasu();
+}

@@ -1,0 +1,335 @@
+#include "main/paaohjelma.h"
+
+#include "core/asetukset_form_code.h"
+#include "core/debugger.h"
+#include "core/lang_code.h"
+#include "internet/valitse_oikea_form_code.h"
+#include "main/asetukset_ikkuna.h"
+#include "main/debugger_form.h"
+#include "main/etsi_form_code.h"
+#include "main/first_time_startup_code.h"
+#include "main/lista.h"
+#include "main/main_form_code.h"
+#include "main/palvelut.h"
+#include "main/sorttaus.h"
+#include "main/ulkoasu.h"
+#include "platform/interaction.h"
+#include "platform/opener.h"
+#include "platform/program_home.h"
+#include "platform/single_instance.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QProxyStyle>
+#include <QToolTip>
+#include <QUrl>
+
+TLista_Form *Lista_Form = nullptr;
+TSort_Form *Sort_Form = nullptr;
+Tetsi_form *etsi_form = nullptr;
+Tvalitse_oikea_form *valitse_oikea_form = nullptr;
+Tasetukset_form *asetukset_ikkuna = nullptr;
+
+namespace {
+
+constexpr int kVihjeenViive = 1200;
+constexpr int kVihjeenKesto = 6500;
+
+// Hints show after 1200 ms and hide after 6500 ms.
+class TVihjetyyli : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *ret) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return kVihjeenViive;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
+class TVihjeet : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || w->toolTip().isEmpty())
+            return false;
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), w->toolTip(), w, {}, kVihjeenKesto);
+        return true;
+    }
+};
+
+void ota_vihjeet_kayttoon()
+{
+    static bool done = false;
+    if (done || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    done = true;
+    QApplication::setStyle(new TVihjetyyli);
+    qApp->installEventFilter(new TVihjeet(qApp));
+}
+
+// Without a settings reader the store still needs the values the start-up
+// relies on: the language, both skins and the default collection's name.
+void oletusasetukset()
+{
+    auto &s = asetukset_form();
+    if (s.language.value().isEmpty())
+        s.language.set(QStringLiteral("English"));
+    if (s.skin_dir.value().isEmpty())
+        s.skin_dir.set(QStringLiteral("default"));
+    if (s.button_dir.value().isEmpty())
+        s.button_dir.set(QStringLiteral("default"));
+    if (s.default_open.value().isEmpty())
+        s.default_open.set(QStringLiteral("default.qlt"));
+    kieli.lataa(qlt::homePath(QStringLiteral("data/lang/") + s.language.value() + QStringLiteral(".lang")));
+    kieli.paivita_ikkunat();
+}
+
+// The default collection's file name; a setting that is not a plain file name
+// cannot make the program write outside its folder.
+QString oletustiedosto()
+{
+    const QString name = asetukset_form().default_open.value();
+    return on_pelkka_nimi(name) ? name : QStringLiteral("default.qlt");
+}
+
+} // namespace
+
+TOhjelma::TOhjelma(const QString &lockFolder)
+    : m_lukkokansio(lockFolder)
+{
+}
+
+TOhjelma::~TOhjelma()
+{
+    // Windows go before the lock, the main window last.
+    m_asetukset.reset();
+    m_valitse.reset();
+    m_etsi.reset();
+    m_sort.reset();
+    m_debug.reset();
+    m_lista.reset();
+    m_main.reset();
+    Lista_Form = nullptr;
+    Sort_Form = nullptr;
+    etsi_form = nullptr;
+    valitse_oikea_form = nullptr;
+    asetukset_ikkuna = nullptr;
+}
+
+int TOhjelma::kaynnista(const QStringList &args)
+{
+    try {
+        return kaynnista_suojattuna(args);
+    } catch (const std::exception &e) {
+        qlt::errorBox(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        qlt::errorBox(QStringLiteral("Unknown error"));
+    }
+    return 1;
+}
+
+int TOhjelma::kaynnista_suojattuna(const QStringList &args)
+{
+    const QString eka = args.value(0);
+
+    m_lukko = std::make_unique<qlt::SingleInstance>(m_lukkokansio);
+    if (!m_lukko->tryLock()) {
+        qlt::errorBox(QStringLiteral("Error: Quillotheque is already running"));
+        return 1;
+    }
+
+    const QString koti = qlt::resolveProgramHome(QCoreApplication::applicationDirPath());
+    if (eka == u"-deregister") {
+        if (palvelut().poista_tiedostotyyppi)
+            palvelut().poista_tiedostotyyppi();
+        qlt::informationBox(QStringLiteral("Voit poistaa ohjelman kansion ja kaiken sen sisällön"));
+        if (!koti.isEmpty()) {
+            QDir parent(koti);
+            parent.cdUp();
+            qlt::opener().open(QUrl::fromLocalFile(parent.absolutePath()));
+        }
+        return 0;
+    }
+
+    if (koti.isEmpty() || !QDir::setCurrent(koti)) {
+        qlt::errorBox(QStringLiteral("FATAL ERROR: Could not access to program home directory."));
+        return 1;
+    }
+    qlt::setProgramHome(koti);
+
+    QCoreApplication::setApplicationName(QStringLiteral("Quillotheque"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quillotheque"));
+
+    m_main = std::make_unique<TMain_form>();
+    m_lista = std::make_unique<TLista_Form>();
+    Lista_Form = m_lista.get();
+    m_debug = std::make_unique<TDebug_Form>(debugLog());
+    m_sort = std::make_unique<TSort_Form>();
+    Sort_Form = m_sort.get();
+    m_etsi = std::make_unique<Tetsi_form>();
+    etsi_form = m_etsi.get();
+    m_valitse = std::make_unique<Tvalitse_oikea_form>();
+    valitse_oikea_form = m_valitse.get();
+    m_asetukset = std::make_unique<Tasetukset_form>();
+    asetukset_ikkuna = m_asetukset.get();
+    debuggaa(QStringLiteral("Formit tehty onnistuneesti"));
+
+    if (eka == u"-debug")
+        m_debug->debug2file->setChecked(true);
+
+    const int latauksia = m_main->ulkoasun_latauksia();
+    if (palvelut().lue_ini)
+        palvelut().lue_ini();
+    else
+        oletusasetukset();
+    // The settings load the skin only when a look option changes on reading.
+    if (m_main->ulkoasun_latauksia() == latauksia)
+        qlt::guarded([this] { m_main->lataa_ulkoasu(); });
+
+    ota_vihjeet_kayttoon();
+    debuggaa(QStringLiteral("[paaohjelma 1/4] asetukset luettu"));
+    debuggaa(QStringLiteral("[paaohjelma 2/4] vihjeet käytössä"));
+
+    const QString oletus = QDir::currentPath() + u'/' + oletustiedosto();
+    if (!eka.isEmpty() && eka.startsWith(u'-')) {
+        tietokanta_tiedosto = oletus;
+    } else if (eka.isEmpty()) {
+        tietokanta_tiedosto = oletus;
+        if (!QFileInfo::exists(oletus))
+            ensimmainen_kaynnistys();
+    } else {
+        tietokanta_tiedosto = eka;
+    }
+
+    if (palvelut().lue_tiedosto) {
+        palvelut().lue_tiedosto(tietokanta_tiedosto);
+    } else {
+        tyhjenna_lista();
+    }
+    // The reader leaves at least one card; the editor needs one to show.
+    if (korttilista.count() < 2)
+        uusin_kortti = &korttilista.add(std::make_unique<TKortti>());
+
+    m_main->aseta_tekstivarit();
+    debuggaa(QStringLiteral("[paaohjelma 3/4] tekstien värit asetettu"));
+    m_main->Tekija->clear();
+    m_main->Timer1->start();
+    m_main->Timer2->start();
+    nykyinen_kortti = 1;
+    debuggaa(QStringLiteral("[paaohjelma 4/4] ajetaan sovellus"));
+    m_main->show();
+    return -1;
+}
+
+void TOhjelma::ensimmainen_kaynnistys()
+{
+    uusi_tietokanta(oletustiedosto());
+    Tfirst_time_startup_form dialog(m_main.get());
+    qlt::ui().execModal(dialog);
+    if (dialog.open_example->isChecked())
+        tietokanta_tiedosto = QStringLiteral("example.qlt");
+    if (dialog.register_qlt->isChecked() && palvelut().rekisteroi_tiedostotyyppi)
+        palvelut().rekisteroi_tiedostotyyppi();
+}
+
+int paaohjelma(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    TOhjelma ohjelma;
+    const int rc = ohjelma.kaynnista(args);
+    if (rc >= 0)
+        return rc;
+    return QApplication::exec();
+}
+
+// ---------------------------------------------------------------- collection and shut-down
+
+void ask4save()
+{
+    if (!korttilista.muutettu)
+        return;
+    if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("Question.SaveChanges")), qlt::MsgType::Information,
+                             qlt::Buttons::YesNo) != qlt::mrYes)
+        return;
+    dosavefields();
+    if (palvelut().tallenna_tiedosto)
+        palvelut().tallenna_tiedosto(tietokanta_tiedosto, true);
+}
+
+void uusi_tietokanta(const QString &fileName)
+{
+    ask4save();
+    if (QFileInfo::exists(fileName)) {
+        qlt::errorBox(kieli.hae(QStringLiteral("Error.FileAlreadyExistsGiveAnotherFilename")));
+        if (Main_form && Main_form->koukut.tyyppi_uusi)
+            Main_form->koukut.tyyppi_uusi();
+        return;
+    }
+    tietokanta_tiedosto = fileName;
+    tyhjenna_lista();
+    auto kortti = std::make_unique<TKortti>();
+    kortti->nimi = kieli.hae(QStringLiteral("Main.GiveMovieName"));
+    uusin_kortti = &korttilista.add(std::move(kortti));
+    if (palvelut().tallenna_tiedosto)
+        palvelut().tallenna_tiedosto(fileName, false);
+}
+
+void lopeta_ohjelma()
+{
+    if (!Main_form || Main_form->lopetettu)
+        return;
+    Main_form->lopetettu = true;
+    TMain_form *f = Main_form;
+    // Every step runs even when one before it failed, so the question to save
+    // is always asked.
+    debuggaa(QStringLiteral("Lopetetaan ohjelmaa ..."));
+    qlt::guarded([] {
+        if (palvelut().Kirjoita_ini)
+            palvelut().Kirjoita_ini();
+    });
+    debuggaa(QStringLiteral("ini kirjoitettu, vapautetaan timerit"));
+    qlt::guarded([f] {
+        f->Timer1->stop();
+        f->Timer2->stop();
+        f->kansikuva_ajastin->stop();
+        if (f->koukut.lista_sulje)
+            f->koukut.lista_sulje();
+        if (Lista_Form)
+            Lista_Form->close();
+    });
+    debuggaa(QStringLiteral("ask4save"));
+    qlt::guarded([] { ask4save(); });
+    debuggaa(QStringLiteral("vapautetaan taustakuvat 1&2"));
+    taustakuva = QImage();
+    taustakuva_muut = QImage();
+    taustakuva_tallessa.reset();
+    debuggaa(QStringLiteral("vapautetaan undo-olio"));
+    debuggaa(QStringLiteral("vapautetaan TKortti ja TKorttiLista"));
+    korttilista.clear();
+    tietokanta.clear();
+    uusin_kortti = nullptr;
+    debuggaa(QStringLiteral("poistetaan tilapäiset kansien kuvat"));
+    qlt::guarded([] {
+        if (palvelut().poista_tilapaiset_kannet)
+            palvelut().poista_tilapaiset_kannet();
+        for (const char *kopio : {"data/kopio.jpg", "data/kopio.bmp", "data/kopio.gif"})
+            QFile::remove(qlt::homePath(QLatin1String(kopio)));
+    });
+    debuggaa(QStringLiteral("terminaattori tulee!"));
+    kieli.nollaa();
+    QCoreApplication::quit();
+}

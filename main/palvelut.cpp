@@ -1,0 +1,7 @@
+#include "main/palvelut.h"
+
+TOhjelman_palvelut &palvelut()
+{
+    static TOhjelman_palvelut p;
+    return p;
+}

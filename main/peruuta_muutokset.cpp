@@ -1,0 +1,67 @@
+#include "main/peruuta_muutokset.h"
+
+#include "core/debugger.h"
+#include "platform/interaction.h"
+#include "platform/stored_path.h"
+#include "platform/program_home.h"
+
+#include <QFileInfo>
+
+std::unique_ptr<TPeruuta_muutokset> peruutus;
+
+namespace {
+
+bool nykyinen_olemassa()
+{
+    return nykyinen_kortti > 0 && nykyinen_kortti < korttilista.count();
+}
+
+} // namespace
+
+TPeruuta_muutokset::TPeruuta_muutokset()
+    : m_kopio(std::make_unique<TKortti>())
+{
+}
+
+bool TPeruuta_muutokset::on_nykyisen() const
+{
+    return nykyinen_olemassa() && m_indeksi == nykyinen_kortti && m_tunniste == korttilista[nykyinen_kortti].tunniste;
+}
+
+void TPeruuta_muutokset::tallenna()
+{
+    if (!nykyinen_olemassa())
+        return;
+    debuggaa(QStringLiteral("Undotiedot tallennettu"));
+    const TKortti &kortti = korttilista[nykyinen_kortti];
+    m_kopio->Assign(kortti);
+    m_indeksi = nykyinen_kortti;
+    m_tunniste = kortti.tunniste;
+}
+
+void TPeruuta_muutokset::tallenna_jos_uusi()
+{
+    // The index alone can point at another card after a sort, a delete or an
+    // open; the card's identity decides.
+    if (!on_nykyisen())
+        tallenna();
+}
+
+bool TPeruuta_muutokset::palauta()
+{
+    if (!on_nykyisen()) {
+        debuggaa(QStringLiteral("Undo: tallennettu kopio kuuluu toiselle kortille, ei palauteta"));
+        return false;
+    }
+    if (!m_kopio->kansikuva.isEmpty()) {
+        const auto path = qlt::resolveStoredPath(qlt::programHome(), m_kopio->kansikuva);
+        if (!path || !QFileInfo::exists(*path)) {
+            qlt::ui().messageDlg(QStringLiteral("ERROR: Cover cannot be restored! It has been deleted"), qlt::MsgType::Information, qlt::Buttons::Ok);
+            m_kopio->kansikuva.clear();
+        }
+    }
+    korttilista[nykyinen_kortti].Assign(*m_kopio);
+    if (paivita)
+        paivita();
+    return true;
+}
