@@ -1,0 +1,285 @@
+#include "main_form_fixture.h"
+
+#include "main/ulkoasu.h"
+#include "support/test_home.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using qlt::test::MainFormTest;
+using qlt::test::scripted;
+
+namespace {
+
+const char *const kButtons[] = {"List", "find", "sort", "del", "new", "prev", "next"};
+
+void kirjoita_kuva(const QString &relative, QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(colour);
+    QDir().mkpath(QFileInfo(qlt::test::homeFile(relative)).absolutePath());
+    ASSERT_TRUE(image.save(qlt::test::homeFile(relative), "BMP"));
+}
+
+// A complete skin folder; `extra` is appended to skin.ini, `skip` names a file not written.
+void tee_skin(const QString &name, const QByteArray &extra = {}, const QString &skip = {})
+{
+    QDir(qlt::test::homeFile("skins/" + name)).removeRecursively();
+    QByteArray ini = "[Provides]\r\nButtons=YES\r\nWindows=YES\r\n"
+                     "[FormBackground]\r\nMain=main_bg.bmp\r\nOthers=others_bg.bmp\r\n"
+                     "[MainForm]\r\nScrollbar_thumb=thumb.bmp\r\nRating_empty=r0.bmp\r\nRating_full=r1.bmp\r\n"
+                     "auto_icon=i1.bmp\r\ncover_icon=i2.bmp\r\ninfo_icon=i3.bmp\r\nlist_icon=i4.bmp\r\n"
+                     "cover_available_icon=i5.bmp\r\ninfo_available_icon=i6.bmp\r\nlist&info_icon=i7.bmp\r\n"
+                     "[SortForm]\r\nSort=s1.bmp\r\nCancel=s2.bmp\r\n[FindForm]\r\nFind=f1.bmp\r\nCancel=f2.bmp\r\n";
+    QStringList files = {"main_bg.bmp", "others_bg.bmp", "thumb.bmp", "r0.bmp", "r1.bmp", "s1.bmp", "s2.bmp", "f1.bmp", "f2.bmp"};
+    for (int i = 1; i <= 7; ++i)
+        files << QStringLiteral("i%1.bmp").arg(i);
+    int left = 8;
+    for (const char *b : kButtons) {
+        ini += QByteArray("[Button.") + b + "]\r\nNormal=" + b + ".bmp\r\nleft=" + QByteArray::number(left) + "\r\n";
+        if (QByteArray(b) != "next")
+            ini += "top=380\r\n";
+        files << QString::fromLatin1(b) + ".bmp";
+        left += 90;
+    }
+    ini += extra;
+    qlt::test::writeHomeFile("skins/" + name + "/skin.ini", ini);
+    for (const QString &f : files)
+        if (f != skip)
+            kirjoita_kuva("skins/" + name + "/" + f, f == "main_bg.bmp" ? QSize(661, 470) : QSize(20, 10), QColor(100, 120, 140));
+}
+
+class SkinTest : public MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        tee_skin("default");
+        asetukset_form().skin_dir.set("default");
+        asetukset_form().button_dir.set("default");
+        asetukset_form().himmenna_taustakuva.set(false);
+        form->koukut.lataa_nappi = [this](QWidget *nappi, const QString &normal, const QString &hilight) {
+            loaded << nappi->objectName() + "=" + QFileInfo(normal).fileName() + "," + QFileInfo(hilight).fileName();
+        };
+    }
+    QStringList loaded;
+};
+
+} // namespace
+
+TEST_F(SkinTest, ColoursAndDefaultsOfTheWindowSkinAreApplied)
+{
+    tee_skin("t_window",
+             "[Texts]\r\nMainForm_normal=$0000FF\r\nmainform_BOTTOM= 255 \r\n"
+             "[Fields]\r\nFields_text=$00FF00\r\nFields_background=\"16777215\"\r\nExtras=$111111\r\nUse_bold_font=1\r\n");
+    asetukset_form().skin_dir.set("t_window");
+    form->lataa_ulkoasu();
+    EXPECT_TRUE(scripted().shown().empty());
+
+    const TAsetukset &a = asetukset_form().asetukset;
+    EXPECT_EQ(a.MainForm_normal, QColor(255, 0, 0)) << "colours are stored blue-green-red";
+    EXPECT_EQ(a.MainForm_Bottom, QColor(255, 0, 0)) << "keys ignore case and values are trimmed";
+    EXPECT_EQ(a.MainForm_hilighted, QColor(255, 255, 0));
+    EXPECT_EQ(a.MainForm_dimmed, QColor(0xEE, 0xEE, 0));
+    EXPECT_EQ(a.Fields_text, QColor(0, 255, 0));
+    EXPECT_EQ(a.Fields_background, QColor(255, 255, 255)) << "quotes are removed";
+    EXPECT_EQ(a.Fields_DownArrow, tcolor_vari(0xC5D6D9));
+    EXPECT_EQ(a.Rating_empty, QStringLiteral("r0.bmp"));
+    EXPECT_EQ(a.icon_hilight, 50);
+    EXPECT_FALSE(a.list_info_icon.isNull());
+
+    EXPECT_EQ(form->Nimi->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(form->tiedosto->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(form->lihavoitu());
+    EXPECT_TRUE(form->nimi_kentta->styleSheet().contains("#00ff00"));
+    EXPECT_TRUE(form->nimi_kentta->styleSheet().contains("bold"));
+    EXPECT_FALSE(form->Extra_info->styleSheet().contains("bold")) << "the extras info field is skinned apart";
+    // Extras 0x111111: no pressed colour (0x111111 - 0x222222 <= 0), focus 0x333333.
+    EXPECT_FALSE(form->Extra[0]->styleSheet().contains(":pressed"));
+    EXPECT_TRUE(form->Extra[0]->styleSheet().contains("#333333"));
+    EXPECT_EQ(taustakuva.size(), QSize(661, 470));
+    EXPECT_FALSE(taustakuva_muut.isNull());
+    EXPECT_FALSE(form->peukalo().isNull());
+}
+
+TEST_F(SkinTest, ButtonsTakeImagesAndPlacesFromTheButtonSkin)
+{
+    tee_skin("t_buttons", "[Buttons]\r\nHilight=25\r\n");
+    kirjoita_kuva("skins/t_buttons/prev_lit.bmp", {20, 10}, Qt::white);
+    {
+        QFile f(qlt::test::homeFile("skins/t_buttons/skin.ini"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("[Button.prev]\r\nHilight=prev_lit.bmp\r\n[Button.List]\r\nHilight=missing.bmp\r\n");
+    }
+    int amount = -1;
+    form->koukut.napin_valo = [&](QWidget *, int hilight, bool) { amount = hilight; };
+    asetukset_form().button_dir.set("t_buttons");
+    form->lataa_ulkoasu();
+    ASSERT_TRUE(scripted().shown().empty()) << scripted().shown()[0].text.toStdString();
+    EXPECT_EQ(loaded, QStringList({"List_button=List.bmp,", "find_button=find.bmp,", "sort_button=sort.bmp,",
+                                   "del_button=del.bmp,", "new_button=new.bmp,", "prev_button=prev.bmp,prev_lit.bmp",
+                                   "next_button=next.bmp,"}));
+    EXPECT_EQ(form->List_button->geometry(), QRect(8, 380, 81, 33));
+    EXPECT_EQ(form->next_button->geometry(), QRect(548, 376, 81, 33)) << "a section without top goes to 376";
+    EXPECT_EQ(amount, 25);
+}
+
+TEST_F(SkinTest, AMissingOrUnsafeSkinFallsBackToTheDefault)
+{
+    const QString names[] = {"no_such_skin", "", "../default", "def\\ault"};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        scripted().reset();
+        asetukset_form().skin_dir.set(name);
+        form->lataa_ulkoasu();
+        ASSERT_EQ(scripted().shown().size(), 1u);
+        EXPECT_EQ(scripted().shown()[0].text,
+                  QStringLiteral("ERROR: Invalid skin setting, using default skin. Fix by going to preferences and saving!"));
+        EXPECT_EQ(asetukset_form().skin_dir.value(), QStringLiteral("default"));
+        EXPECT_EQ(asetukset_form().button_dir.value(), QStringLiteral("default"));
+        EXPECT_EQ(taustakuva.size(), QSize(661, 470));
+    }
+}
+
+TEST_F(SkinTest, AMissingButtonImageStopsTheLoadWithItsName)
+{
+    tee_skin("t_buttons", {}, "del.bmp");
+    asetukset_form().button_dir.set("t_buttons");
+    try {
+        form->lataa_ulkoasu();
+        FAIL() << "no error";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromLocal8Bit(e.what()), QStringLiteral("ERROR: Skin missing file \"skins/t_buttons/del.bmp\""));
+    }
+    EXPECT_EQ(loaded.size(), 3) << "buttons before the missing one were loaded";
+}
+
+TEST_F(SkinTest, AMissingBackgroundOffersTheDefaultSkinOnce)
+{
+    int reads = 0, writes = 0;
+    palvelut().lue_ini = [&] { ++reads; };
+    palvelut().Kirjoita_ini = [&] { ++writes; };
+
+    tee_skin("t_window", {}, "main_bg.bmp");
+    asetukset_form().skin_dir.set("t_window");
+    scripted().answer(qlt::mrYes);
+    form->lataa_ulkoasu();
+    ASSERT_EQ(scripted().shown().size(), 1u);
+    EXPECT_EQ(scripted().shown()[0].text, QStringLiteral("ERROR: Skin files missing! Restore default skin?"));
+    EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNo);
+    EXPECT_EQ(asetukset_form().skin_dir.value(), QStringLiteral("default"));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(taustakuva.size(), QSize(661, 470));
+
+    // No: the error goes on to the caller.
+    scripted().reset();
+    asetukset_form().skin_dir.set("t_window");
+    EXPECT_THROW(form->lataa_ulkoasu(), std::exception);
+
+    // A broken default skin is tried once, then the error goes on.
+    scripted().reset();
+    tee_skin("default", {}, "thumb.bmp");
+    asetukset_form().skin_dir.set("t_window");
+    scripted().answer(qlt::mrYes);
+    scripted().answer(qlt::mrYes);
+    scripted().answer(qlt::mrYes);
+    EXPECT_THROW(form->lataa_ulkoasu(), std::exception);
+    EXPECT_EQ(scripted().shown().size(), 2u);
+}
+
+TEST_F(SkinTest, OnlyYesOffersASkin)
+{
+    struct Case {
+        const char *name;
+        QByteArray provides;
+        bool windows;
+        bool buttons;
+    };
+    const Case cases[] = {
+        {"p_both", "[Provides]\r\nWindows=YES\r\nButtons=YES\r\n", true, true},
+        {"p_windows", "[provides]\r\nwindows=YES\r\n", true, false},
+        {"p_lower", "[Provides]\r\nWindows=yes\r\nButtons=Y\r\n", false, false},
+        {"p_none", "[Other]\r\nWindows=YES\r\n", false, false},
+    };
+    for (const Case &c : cases)
+        qlt::test::writeHomeFile(QStringLiteral("skins/") + c.name + "/skin.ini", c.provides);
+    const QStringList windows = tarjotut_skinit("Windows");
+    const QStringList buttons = tarjotut_skinit("Buttons");
+    for (const Case &c : cases) {
+        EXPECT_EQ(windows.contains(c.name), c.windows) << c.name;
+        EXPECT_EQ(buttons.contains(c.name), c.buttons) << c.name;
+    }
+}
+
+TEST(SkinBytes, BrightenAndDimFollowTheirByteRules)
+{
+    struct Case {
+        int byte;
+        int amount;
+        int brightened;
+        int dimmed;
+    };
+    const Case cases[] = {
+        {204, 50, 254, 154}, {205, 50, 205, 155}, {0, 50, 0, 0},  {40, 40, 80, 40},
+        {41, 40, 81, 1},     {255, 1, 255, 254},  {1, 40, 41, 1}, {214, 40, 254, 174},
+    };
+    for (const Case &c : cases) {
+        QImage image(2, 1, QImage::Format_RGB888);
+        image.fill(QColor(c.byte, c.byte, c.byte));
+        QImage dim = image;
+        kirkasta_bitmap(image, c.amount);
+        himmenna_bitmap(dim, c.amount);
+        EXPECT_EQ(QColor(image.pixel(1, 0)).red(), c.brightened) << c.byte << "+" << c.amount;
+        EXPECT_EQ(QColor(dim.pixel(1, 0)).blue(), c.dimmed) << c.byte << "-" << c.amount;
+    }
+}
+
+TEST(SkinNames, OnlyPlainNamesReachTheFileSystem)
+{
+    for (const char *bad : {"", " ", "..", ".", "a/b", "a\\b", "c:x", "/etc"})
+        EXPECT_FALSE(on_pelkka_nimi(QString::fromLatin1(bad))) << bad;
+    for (const char *good : {"default", "my skin", "main_bg.bmp", "a..b"})
+        EXPECT_TRUE(on_pelkka_nimi(QString::fromLatin1(good))) << good;
+    EXPECT_EQ(skin_polku("default", "../../x"), QString());
+}
+
+TEST_F(SkinTest, DimmingFollowsTheSettingAndRestores)
+{
+    form->lataa_ulkoasu();
+    const QImage original = taustakuva.convertToFormat(QImage::Format_RGB888);
+    form->himmenna_tausta(40);
+    EXPECT_EQ(taustakuva.convertToFormat(QImage::Format_RGB888), original) << "the setting is off";
+    EXPECT_FALSE(taustakuva_tallessa.has_value());
+
+    asetukset_form().himmenna_taustakuva.set(true);
+    form->himmenna_tausta(40);
+    EXPECT_EQ(QColor(taustakuva.pixel(5, 5)), QColor(60, 80, 100));
+    form->palauta_tausta();
+    EXPECT_EQ(taustakuva.convertToFormat(QImage::Format_RGB888), original);
+    EXPECT_FALSE(taustakuva_tallessa.has_value());
+    asetukset_form().himmenna_taustakuva.set(false);
+}
+
+TEST_F(SkinTest, TheReloadRequestAndAltF5ReloadTheSkin)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const int before = form->ulkoasun_latauksia();
+    QCoreApplication::postEvent(form.get(), new QEvent(kSkinReloadEvent));
+    QCoreApplication::sendPostedEvents(form.get());
+    EXPECT_EQ(form->ulkoasun_latauksia(), before + 1);
+    form->activateWindow();
+    QTest::keyClick(form.get(), Qt::Key_F5, Qt::AltModifier);
+    EXPECT_EQ(form->ulkoasun_latauksia(), before + 2);
+    // The same number sent to another object reloads nothing.
+    QObject other;
+    QEvent reload(kSkinReloadEvent);
+    QCoreApplication::sendEvent(&other, &reload);
+    EXPECT_EQ(form->ulkoasun_latauksia(), before + 2);
+}
