@@ -213,11 +213,10 @@ int TOhjelma::kaynnista_suojattuna(const QStringList &args)
         tietokanta_tiedosto = eka;
     }
 
-    if (palvelut().lue_tiedosto) {
+    if (palvelut().lue_tiedosto)
         palvelut().lue_tiedosto(tietokanta_tiedosto);
-    } else {
+    else if (korttilista.count() == 0)
         tyhjenna_lista();
-    }
     // The reader leaves at least one card; the editor needs one to show.
     if (korttilista.count() < 2)
         uusin_kortti = &korttilista.add(std::make_unique<TKortti>());

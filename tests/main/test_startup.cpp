@@ -1,0 +1,299 @@
+#include "core/asetukset_form_code.h"
+#include "core/database_code.h"
+#include "core/debugger.h"
+#include "core/lang_code.h"
+#include "main/first_time_startup_code.h"
+#include "main/lista.h"
+#include "main/main_form_code.h"
+#include "main/paaohjelma.h"
+#include "main/palvelut.h"
+#include "platform/program_home.h"
+#include "platform/single_instance.h"
+
+#include "support/recording_opener.h"
+#include "support/scripted_interaction.h"
+#include "support/test_home.h"
+#include "skin_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using qlt::test::scripted;
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(lockDir.isValid());
+        qlt::test::varmista_oletusskin();
+        kieli.nollaa();
+        palvelut() = TOhjelman_palvelut{};
+        auto &s = asetukset_form();
+        s.default_open.set(QString());
+        s.skin_dir.set(QString());
+        s.button_dir.set(QString());
+        QFile::remove(qlt::test::homeFile("default.qlt"));
+        korttilista.clear();
+        korttilista.muutettu = false;
+        // Record the collection files the start-up reads and writes.
+        palvelut().lue_tiedosto = [this](const QString &path) {
+            read << path;
+            tyhjenna_lista();
+            for (const char *name : {"One", "Two", "Three"}) {
+                auto k = std::make_unique<TKortti>();
+                k->nimi = QString::fromLatin1(name);
+                korttilista.add(std::move(k));
+            }
+            nykyinen_kortti = 3;
+            korttilista.muutettu = false;
+        };
+        palvelut().tallenna_tiedosto = [this](const QString &path, bool update) {
+            written << path + (update ? " update" : " full");
+            korttilista.muutettu = false;
+        };
+        palvelut().rekisteroi_tiedostotyyppi = [this] { ++registered; };
+    }
+    void TearDown() override
+    {
+        ohjelma.reset();
+        debugLog().setDebug2file(false);
+        palvelut() = TOhjelman_palvelut{};
+        korttilista.clear();
+        korttilista.muutettu = false;
+        QFile::remove(qlt::test::homeFile("default.qlt"));
+    }
+
+    int start(const QStringList &args)
+    {
+        ohjelma = std::make_unique<TOhjelma>(lockDir.path());
+        return ohjelma->kaynnista(args);
+    }
+
+    QTemporaryDir lockDir;
+    std::unique_ptr<TOhjelma> ohjelma;
+    QStringList read;
+    QStringList written;
+    int registered = 0;
+};
+
+} // namespace
+
+TEST_F(StartupTest, FirstStartCreatesTheDefaultCollectionAndWelcomes)
+{
+    struct Case {
+        bool example;
+        bool associate;
+        QString opened;
+    };
+    const Case cases[] = {{false, true, "default.qlt"}, {true, false, "example.qlt"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.opened.toStdString());
+        read.clear();
+        written.clear();
+        registered = 0;
+        scripted().reset();
+        QStringList languages;
+        QString caption;
+        scripted().answerModal([&](QDialog &d) {
+            auto &w = dynamic_cast<Tfirst_time_startup_form &>(d);
+            caption = w.windowTitle();
+            for (int i = 0; i < w.languages->count(); ++i)
+                languages << w.languages->itemText(i);
+            EXPECT_EQ(w.languages->currentText(), QStringLiteral("english"));
+            EXPECT_FALSE(w.CheckBox1->isEnabled());
+            if (!c.example)
+                QTest::mouseClick(w.open_example, Qt::LeftButton, {}, QPoint(6, w.open_example->height() / 2));
+            if (!c.associate)
+                QTest::mouseClick(w.register_qlt, Qt::LeftButton, {}, QPoint(6, w.register_qlt->height() / 2));
+            EXPECT_EQ(w.open_example->isChecked(), c.example);
+            QTest::mouseClick(w.Button1, Qt::LeftButton);
+            return w.result();
+        });
+        ASSERT_EQ(start({}), -1);
+        EXPECT_EQ(scripted().count(qlt::test::Shown::Modal), 1);
+        EXPECT_EQ(caption, QStringLiteral("Welcome to quillotheque, select your language ..."));
+        EXPECT_TRUE(languages.contains("English"));
+        EXPECT_TRUE(languages.contains("Suomi"));
+        EXPECT_EQ(written, QStringList({"default.qlt full"}));
+        EXPECT_EQ(read, QStringList({c.opened}));
+        EXPECT_EQ(registered, c.associate ? 1 : 0);
+        EXPECT_EQ(nykyinen_kortti, 1) << "the start shows card 1";
+        ohjelma.reset();
+    }
+}
+
+TEST_F(StartupTest, TheNewDefaultCollectionHoldsOneNamedCard)
+{
+    palvelut().lue_tiedosto = nullptr;
+    scripted().answerModal([](QDialog &d) {
+        dynamic_cast<Tfirst_time_startup_form &>(d).open_example->setChecked(false);
+        return 1;
+    });
+    ASSERT_EQ(start({}), -1);
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[0].kasetilla, QStringLiteral("##")) << "item 0 is the dummy card";
+    EXPECT_EQ(korttilista[1].nimi, QStringLiteral("Give the movie a name"));
+    EXPECT_EQ(uusin_kortti, &korttilista[1]);
+    EXPECT_EQ(tietokanta_tiedosto, qlt::programHome() + "/default.qlt");
+}
+
+TEST_F(StartupTest, ASecondInstanceIsRefusedBeforeAnythingElse)
+{
+    qlt::SingleInstance first(lockDir.path());
+    ASSERT_TRUE(first.tryLock());
+    int removed = 0;
+    palvelut().poista_tiedostotyyppi = [&] { ++removed; };
+    for (const QStringList &args : {QStringList{}, QStringList{"-deregister"}}) {
+        scripted().reset();
+        EXPECT_EQ(start(args), 1);
+        ASSERT_EQ(scripted().shown().size(), 1u);
+        EXPECT_EQ(scripted().shown()[0].text, QStringLiteral("Error: Quillotheque is already running"));
+        EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Error);
+        EXPECT_EQ(Main_form, nullptr);
+    }
+    EXPECT_EQ(removed, 0);
+    EXPECT_TRUE(read.isEmpty());
+}
+
+TEST_F(StartupTest, ALockLeftByADeadProcessDoesNotBlock)
+{
+    // A lock file naming a process that does not exist.
+    QFile stale(lockDir.path() + "/GCquillothequeGC.lock");
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("3999999\nquillotheque\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    stale.close();
+    qlt::SingleInstance lock(lockDir.path());
+    EXPECT_TRUE(lock.tryLock());
+}
+
+TEST_F(StartupTest, DeregisterRemovesAndOpensTheFolderAboveTheHome)
+{
+    int removed = 0;
+    palvelut().poista_tiedostotyyppi = [&] { ++removed; };
+    EXPECT_EQ(start({"-deregister"}), 0);
+    EXPECT_EQ(removed, 1);
+    ASSERT_EQ(scripted().shown().size(), 1u);
+    EXPECT_EQ(scripted().shown()[0].text, QStringLiteral("Voit poistaa ohjelman kansion ja kaiken sen sisällön"));
+    EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Information);
+    ASSERT_EQ(qlt::test::recordingOpener().opened.size(), 1);
+    QDir parent(qlt::programHome());
+    parent.cdUp();
+    EXPECT_EQ(qlt::test::recordingOpener().opened[0], QUrl::fromLocalFile(parent.absolutePath()));
+    EXPECT_EQ(Main_form, nullptr) << "no window is made";
+}
+
+TEST_F(StartupTest, AnOptionStandsForTheDefaultCollectionWithoutTheFirstStart)
+{
+    const QString defaultPath = QDir::currentPath() + "/default.qlt";
+    ASSERT_EQ(start({"-debug"}), -1);
+    EXPECT_TRUE(debugLog().debug2file()) << "-debug switches the log file on";
+    EXPECT_EQ(scripted().count(qlt::test::Shown::Modal), 0) << "no welcome";
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_EQ(read, QStringList({defaultPath}));
+    ohjelma.reset();
+    debugLog().setDebug2file(false);
+
+    read.clear();
+    ASSERT_EQ(start({"-other"}), -1);
+    EXPECT_FALSE(debugLog().debug2file());
+    EXPECT_EQ(read, QStringList({defaultPath}));
+}
+
+TEST_F(StartupTest, ANamedCollectionOpensAtCardOne)
+{
+    ASSERT_EQ(start({"films/my.qlt"}), -1);
+    EXPECT_EQ(read, QStringList({"films/my.qlt"}));
+    EXPECT_EQ(nykyinen_kortti, 1);
+    TMain_form *f = ohjelma->main();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    EXPECT_EQ(f->nimi_kentta->text(), QStringLiteral("One"));
+    EXPECT_TRUE(f->nimi_kentta->hasFocus());
+    EXPECT_EQ(f->Tietue_label->text(), QStringLiteral("Card 1/3"));
+    EXPECT_TRUE(f->Timer1->isActive());
+    EXPECT_TRUE(f->Timer2->isActive());
+    EXPECT_EQ(f->Tekija->text(), QString()) << "the credits start empty and scroll";
+    EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Quillotheque"));
+    ASSERT_NE(Lista_Form, nullptr);
+    EXPECT_EQ(Lista_Form->objectName(), QStringLiteral("Lista_Form"));
+}
+
+TEST_F(StartupTest, AnErrorBeforeTheMessageLoopEndsWithCodeOne)
+{
+    palvelut().lue_tiedosto = [](const QString &) { throw std::runtime_error("disk on fire"); };
+    EXPECT_EQ(start({"x.qlt"}), 1);
+    ASSERT_FALSE(scripted().shown().empty());
+    EXPECT_EQ(scripted().shown().back().text, QStringLiteral("disk on fire"));
+}
+
+TEST_F(StartupTest, ClosingAModifiedCollectionAsksOnceAndSavesOnYes)
+{
+    ASSERT_EQ(start({"my.qlt"}), -1);
+    TMain_form *f = ohjelma->main();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    QTest::keyClicks(f->nimi_kentta, "!");
+    EXPECT_TRUE(korttilista.muutettu);
+
+    scripted().answer(qlt::mrYes);
+    TKortti *shown = &korttilista[1];
+    QString stored;
+    palvelut().tallenna_tiedosto = [&](const QString &path, bool update) {
+        written << path + (update ? " update" : " full");
+        stored = shown->nimi;
+    };
+    f->close();
+    f->Lopeta_Menu->trigger();
+    ASSERT_EQ(scripted().count(qlt::test::Shown::Message), 1);
+    EXPECT_EQ(scripted().shown()[0].text, QStringLiteral("The collection has changed. Save the changes?"));
+    EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNo);
+    EXPECT_EQ(written, QStringList({qlt::programHome() + "/my.qlt update"}));
+    EXPECT_EQ(stored, QStringLiteral("One!")) << "the pending edit was stored first";
+    EXPECT_EQ(korttilista.count(), 0) << "the collection is freed";
+}
+
+TEST_F(StartupTest, ShutDownRunsEveryStepInOrderEvenAfterAFailure)
+{
+    ASSERT_EQ(start({"my.qlt"}), -1);
+    TMain_form *f = ohjelma->main();
+    palvelut().Kirjoita_ini = [] { throw std::runtime_error("cannot write preferences"); };
+    korttilista.muutettu = true;
+    qlt::test::writeHomeFile("data/kopio.jpg", "x");
+    qlt::test::writeHomeFile("data/kopio.gif", "x");
+    debugLog().setDebugEnabled(true);
+    debugLog().setKeepClear(false);
+    debugLog().clear();
+    f->Lopeta_Menu->trigger();
+    debugLog().setDebugEnabled(false);
+    debugLog().setKeepClear(true);
+
+    const QStringList expected = {"Lopetetaan ohjelmaa ...", "ini kirjoitettu, vapautetaan timerit", "ask4save",
+                                  "vapautetaan taustakuvat 1&2", "vapautetaan undo-olio",
+                                  "vapautetaan TKortti ja TKorttiLista", "poistetaan tilapäiset kansien kuvat",
+                                  "terminaattori tulee!"};
+    QStringList steps;
+    for (const QString &line : debugLog().lines())
+        if (expected.contains(line))
+            steps << line;
+    EXPECT_EQ(steps, expected);
+    // The failed settings write is shown, and the question still came.
+    ASSERT_EQ(scripted().shown().size(), 2u);
+    EXPECT_EQ(scripted().shown()[0].text, QStringLiteral("cannot write preferences"));
+    EXPECT_EQ(scripted().shown()[1].text, QStringLiteral("The collection has changed. Save the changes?"));
+    EXPECT_FALSE(f->Timer1->isActive());
+    EXPECT_FALSE(f->Timer2->isActive());
+    EXPECT_FALSE(QFile::exists(qlt::test::homeFile("data/kopio.jpg")));
+    EXPECT_FALSE(QFile::exists(qlt::test::homeFile("data/kopio.gif")));
+    EXPECT_TRUE(taustakuva.isNull());
+}
