@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 Tfirst_time_startup_form::Tfirst_time_startup_form(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -70,4 +71,11 @@ void Tfirst_time_startup_form::lisaa_kieli(const QString &name)
         return;
     const qsizetype dot = name.indexOf(u'.');
     languages->addItem(dot < 0 ? QString() : name.left(dot));
+}
+
+void Tfirst_time_startup_form::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
 }

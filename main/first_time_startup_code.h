@@ -23,6 +23,9 @@ public:
 
     void lisaa_kieli(const QString &name);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void FormCreate();
 };

@@ -270,6 +270,7 @@ TMain_form::TMain_form(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                               | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
+    Q_INIT_RESOURCE(main_form);
     setObjectName(QStringLiteral("Main_form"));
     Main_form = this;
     setWindowTitle(QStringLiteral("Quillotheque v") + versio_teksti());
@@ -655,7 +656,7 @@ void TMain_form::lataa_kielitiedot()
         switch (t.kohde) {
         case TTekstinKohde::Caption:
             if (auto *l = qobject_cast<QLabel *>(o))
-                l->setText(text);
+                l->setText(QString(text).replace(u'\r', u'\n'));
             else if (auto *a = qobject_cast<QAction *>(o))
                 a->setText(text);
             else if (auto *m = qobject_cast<QMenu *>(o))

@@ -203,14 +203,15 @@ void TMain_form::ulkoasu_kentille()
     Kommentti_Kentta->setStyleSheet(tyyli("QPlainTextEdit", a.Fields_text, a.Fields_background, a.Fields_border, bold));
     for (QComboBox *c : asiakasalue->findChildren<QComboBox *>())
         c->setStyleSheet(tyyli("QComboBox", a.Fields_text, a.Fields_background, a.Fields_border, bold)
-                         + QStringLiteral(" QComboBox::drop-down { background-color: %1; border-left: 1px solid %2; }")
+                         + QStringLiteral(" QComboBox::drop-down { background-color: %1; border-left: 1px solid %2; width: 14px; }"
+                                          " QComboBox::down-arrow { image: url(:/main/combo_arrow.png); }")
                                .arg(a.Fields_DownArrow.name(), a.Fields_border.name()));
     extrat_panel->setStyleSheet(QStringLiteral("QFrame#extrat_panel { background-color: %1; border: 1px solid %2; }")
                                     .arg(a.Fields_background.name(), a.Fields_border.name()));
     Extra_info->setStyleSheet(tyyli("QLineEdit", a.Fields_text, a.Extras, a.Fields_border, false));
     hintmemo->setStyleSheet(tyyli("QPlainTextEdit", a.Fields_text, a.Extras, a.Fields_border, false));
     const QString grid = tyyli("QTableWidget", a.Fields_text, a.Fields_background, a.Fields_border, false)
-        + QStringLiteral(" QTableWidget { gridline-color: %1; }").arg(a.Fields_DownArrow.name());
+        + QStringLiteral(" QTableWidget { gridline-color: %1; font-size: 11px; }").arg(a.Fields_DownArrow.name());
     custom_kentat_grid->setStyleSheet(grid);
     Muut_elokuvat_grid->setStyleSheet(grid);
 }
