@@ -635,6 +635,8 @@ void TMain_form::kytke_muutosmerkinta()
     };
     for (QLineEdit *e : asiakasalue->findChildren<QLineEdit *>())
         connect(e, &QLineEdit::textEdited, this, merkitse);
+    for (QComboBox *c : asiakasalue->findChildren<QComboBox *>())
+        connect(c, &QComboBox::activated, this, merkitse);
     connect(Kommentti_Kentta, &QPlainTextEdit::textChanged, this, merkitse);
     connect(custom_kentat_grid, &QTableWidget::itemChanged, this, merkitse);
 }

@@ -431,6 +431,12 @@ TEST_F(MainFormTest, UserEditsMarkTheCollectionAndDisplaysDoNot)
          }},
         {"typing in a field", [&] { QTest::keyClicks(form->nimi_kentta, "x"); }},
         {"a cell of the fields grid", [&] { form->custom_kentat_grid->item(2, 1)->setText("typed"); }},
+        {"choosing a list item",
+         [&] {
+             form->vari_kentta->setFocus();
+             QTest::keyClick(form->vari_kentta, Qt::Key_Down, Qt::AltModifier);
+             QTest::keyClick(form->vari_kentta->view(), Qt::Key_Return);
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
