@@ -64,8 +64,9 @@ public:
 
 // What setting a control from code sets off, beyond its value: the work of
 // the controls' click handlers and the other windows the settings read
-// touches. The main window installs its own; until then nothing happens
-// (only the language texts are loaded and re-texted through `kieli`).
+// touches. The main window installs its own; until then nothing happens but
+// the language load and re-texting through `kieli`, and the colour list's
+// designed first item.
 class AsetusVaikutukset {
 public:
     virtual ~AsetusVaikutukset() = default;
@@ -187,7 +188,7 @@ public:
     BoolAsetus notify_enabled{false};
     TextAsetus notify_dates;
     TextAsetus default_open;
-    IntAsetus nakyma_mode{0};
+    IntAsetus nakyma_mode{0}; // the view popup's checked item 0..3, -1 for none; the main window keeps it in step
     BoolAsetus BuildActorList{false};
     BoolAsetus BuildFromCurrent{false};
     BoolAsetus BuildFromDB{false};
