@@ -12,6 +12,7 @@
 #include "platform/program_home.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -612,8 +613,13 @@ void TMain_form::rakenna_valikot()
 
     NakymaPopUp = new QMenu(this);
     NakymaPopUp->setObjectName(QStringLiteral("NakymaPopUp"));
-    for (const char *n : {"nayta_lista_and_info", "nayta_lista", "nayta_lisatiedot", "nayta_kansi"})
-        item(NakymaPopUp, n)->setCheckable(true);
+    auto *nakymat = new QActionGroup(this);
+    nakymat->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (const char *n : {"nayta_lista_and_info", "nayta_lista", "nayta_lisatiedot", "nayta_kansi"}) {
+        QAction *a = item(NakymaPopUp, n);
+        a->setCheckable(true);
+        nakymat->addAction(a);
+    }
     findChild<QAction *>(QStringLiteral("nayta_lista_and_info"))->setChecked(true);
     item(NakymaPopUp, "automode")->setCheckable(true);
     item(NakymaPopUp, "poista_kansikuva");
@@ -1038,6 +1044,26 @@ bool TMain_form::eventFilter(QObject *watched, QEvent *event)
             TekijaClick();
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- view mode
+
+namespace {
+const char *const kNakymat[] = {"nayta_lista_and_info", "nayta_lista", "nayta_lisatiedot", "nayta_kansi"};
+}
+
+void TMain_form::valitse_nakyma(int mode)
+{
+    for (int i = 0; i < 4; ++i)
+        findChild<QAction *>(QLatin1String(kNakymat[i]))->setChecked(i == mode);
+}
+
+int TMain_form::nakyma() const
+{
+    for (int i = 3; i >= 0; --i)
+        if (findChild<QAction *>(QLatin1String(kNakymat[i]))->isChecked())
+            return i;
+    return -1;
 }
 
 // ---------------------------------------------------------------- slider

@@ -135,6 +135,11 @@ public:
     void himmenna_tausta(int amount);
     void palauta_tausta();
 
+    // Checks the view popup's item of a view mode (0..3), or none for -1.
+    void valitse_nakyma(int mode);
+    // The view mode of the checked item, -1 when none is.
+    int nakyma() const;
+
     // Range and position of the card slider.
     int liukusaadin_min() const { return m_liukuMin; }
     int liukusaadin_max() const { return m_liukuMax; }
@@ -175,6 +180,7 @@ private:
     void aseta_formaatin_leveys(int width);
     void ulkoasu_kentille();
     void lataa_ulkoasu_kerran(bool saa_palata);
+    bool m_ulkoasu_kesken = false;
     void aseta_liukusaadin(int min, int max, int position);
 
     bool m_paivittaa = false; // true while code fills the controls

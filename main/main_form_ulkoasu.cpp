@@ -4,7 +4,6 @@
 
 #include "core/asetukset_form_code.h"
 #include "core/debugger.h"
-#include "main/palvelut.h"
 #include "main/ulkoasu.h"
 #include "platform/interaction.h"
 #include "platform/io_error.h"
@@ -48,7 +47,18 @@ QString napin_osio(const QWidget *nappi)
 
 void TMain_form::lataa_ulkoasu()
 {
-    lataa_ulkoasu_kerran(true);
+    // Reading the settings again on the way to the default skin changes look
+    // options, whose handlers ask for a load; the load in progress covers them.
+    if (m_ulkoasu_kesken)
+        return;
+    m_ulkoasu_kesken = true;
+    try {
+        lataa_ulkoasu_kerran(true);
+    } catch (...) {
+        m_ulkoasu_kesken = false;
+        throw;
+    }
+    m_ulkoasu_kesken = false;
 }
 
 void TMain_form::lataa_ulkoasu_kerran(bool saa_palata)
@@ -151,12 +161,10 @@ void TMain_form::lataa_ulkoasu_kerran(bool saa_palata)
         const bool jo_oletus = ikkunaskin == kDefault && nappiskin == kDefault;
         if (!saa_palata || jo_oletus)
             throw;
-        if (palvelut().lue_ini)
-            palvelut().lue_ini();
+        store.lue_ini();
         store.skin_dir.set(kDefault);
         store.button_dir.set(kDefault);
-        if (palvelut().Kirjoita_ini)
-            palvelut().Kirjoita_ini();
+        store.Kirjoita_ini();
         lataa_ulkoasu_kerran(false);
         return;
     }

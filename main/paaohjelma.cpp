@@ -10,6 +10,7 @@
 #include "main/first_time_startup_code.h"
 #include "main/lista.h"
 #include "main/main_form_code.h"
+#include "main/main_form_vaikutukset.h"
 #include "main/palvelut.h"
 #include "main/sorttaus.h"
 #include "main/ulkoasu.h"
@@ -79,23 +80,6 @@ void ota_vihjeet_kayttoon()
     qApp->installEventFilter(new TVihjeet(qApp));
 }
 
-// Without a settings reader the store still needs the values the start-up
-// relies on: the language, both skins and the default collection's name.
-void oletusasetukset()
-{
-    auto &s = asetukset_form();
-    if (s.language.value().isEmpty())
-        s.language.set(QStringLiteral("English"));
-    if (s.skin_dir.value().isEmpty())
-        s.skin_dir.set(QStringLiteral("default"));
-    if (s.button_dir.value().isEmpty())
-        s.button_dir.set(QStringLiteral("default"));
-    if (s.default_open.value().isEmpty())
-        s.default_open.set(QStringLiteral("default.qlt"));
-    kieli.lataa(qlt::homePath(QStringLiteral("data/lang/") + s.language.value() + QStringLiteral(".lang")));
-    kieli.paivita_ikkunat();
-}
-
 // The default collection's file name; a setting that is not a plain file name
 // cannot make the program write outside its folder.
 QString oletustiedosto()
@@ -113,6 +97,8 @@ TOhjelma::TOhjelma(const QString &lockFolder)
 
 TOhjelma::~TOhjelma()
 {
+    if (m_vaikutukset)
+        asetukset_form().aseta_vaikutukset(nullptr);
     // Windows go before the lock, the main window last.
     m_asetukset.reset();
     m_valitse.reset();
@@ -189,11 +175,11 @@ int TOhjelma::kaynnista_suojattuna(const QStringList &args)
     if (eka == u"-debug")
         m_debug->debug2file->setChecked(true);
 
+    m_vaikutukset = std::make_unique<TPaaikkunan_vaikutukset>();
+    asetukset_form().aseta_vaikutukset(m_vaikutukset.get());
     const int latauksia = m_main->ulkoasun_latauksia();
-    if (palvelut().lue_ini)
-        palvelut().lue_ini();
-    else
-        oletusasetukset();
+    if (!asetukset_form().lue_ini(Tasetukset_store::Kirjoitusvirhe::Varoita))
+        return 1;
     // The settings load the skin only when a look option changes on reading.
     if (m_main->ulkoasun_latauksia() == latauksia)
         qlt::guarded([this] { m_main->lataa_ulkoasu(); });
@@ -296,10 +282,7 @@ void lopeta_ohjelma()
     // Every step runs even when one before it failed, so the question to save
     // is always asked.
     debuggaa(QStringLiteral("Lopetetaan ohjelmaa ..."));
-    qlt::guarded([] {
-        if (palvelut().Kirjoita_ini)
-            palvelut().Kirjoita_ini();
-    });
+    qlt::guarded([] { asetukset_form().Kirjoita_ini(); });
     debuggaa(QStringLiteral("ini kirjoitettu, vapautetaan timerit"));
     qlt::guarded([f] {
         f->Timer1->stop();

@@ -12,6 +12,7 @@ class TSort_Form;
 class Tetsi_form;
 class Tvalitse_oikea_form;
 class Tasetukset_form;
+class TPaaikkunan_vaikutukset;
 namespace qlt {
 class SingleInstance;
 }
@@ -36,6 +37,7 @@ private:
     void ensimmainen_kaynnistys();
 
     std::unique_ptr<qlt::SingleInstance> m_lukko;
+    std::unique_ptr<TPaaikkunan_vaikutukset> m_vaikutukset;
     QString m_lukkokansio;
     // The windows of the whole run, destroyed in reverse order of creation.
     std::unique_ptr<TMain_form> m_main;

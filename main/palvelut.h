@@ -1,22 +1,24 @@
 #pragma once
-// Services of the settings store, the collection files and the file-type
-// registration that the main window's start-up, shut-down and skin loader
-// call. Each one is filled in where its service is built; an empty one does
-// nothing.
+// Services of the collection files and the file-type registration that the
+// main window's start-up and shut-down call. The collection ones are filled
+// in where their service is built; an empty one does nothing. Tests replace
+// any of them.
 #include <QString>
 #include <functional>
 
 struct TOhjelman_palvelut {
-    std::function<void()> lue_ini;
-    std::function<void()> Kirjoita_ini;
-    std::function<void()> resetoi_asetukset;
     // Reads a collection into korttilista as the open one (no merge).
     std::function<void(const QString &)> lue_tiedosto;
     // Writes korttilista to a file; update true changes the archive in place.
     std::function<void(const QString &, bool)> tallenna_tiedosto;
     std::function<void()> poista_tilapaiset_kannet;
-    std::function<void()> rekisteroi_tiedostotyyppi;
-    std::function<void()> poista_tiedostotyyppi;
+    std::function<void()> pura_kaikki_kannet;
+    // The file type of collections with the desktop, for the current user.
+    std::function<void()> rekisteroi_tiedostotyyppi = rekisteroi_qlt;
+    std::function<void()> poista_tiedostotyyppi = poista_qlt;
+
+    static void rekisteroi_qlt();
+    static void poista_qlt();
 };
 
 TOhjelman_palvelut &palvelut();

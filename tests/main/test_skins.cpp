@@ -127,10 +127,7 @@ TEST_F(SkinTest, AMissingButtonImageStopsTheLoadWithItsName)
 
 TEST_F(SkinTest, AMissingBackgroundOffersTheDefaultSkinOnce)
 {
-    int reads = 0, writes = 0;
-    palvelut().lue_ini = [&] { ++reads; };
-    palvelut().Kirjoita_ini = [&] { ++writes; };
-
+    QFile::remove(Tasetukset_store::ini_tiedosto());
     tee_skin("t_window", {}, "main_bg.bmp");
     asetukset_form().skin_dir.set("t_window");
     scripted().answer(qlt::mrYes);
@@ -139,8 +136,10 @@ TEST_F(SkinTest, AMissingBackgroundOffersTheDefaultSkinOnce)
     EXPECT_EQ(scripted().shown()[0].text, QStringLiteral("ERROR: Skin files missing! Restore default skin?"));
     EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNo);
     EXPECT_EQ(asetukset_form().skin_dir.value(), QStringLiteral("default"));
-    EXPECT_EQ(reads, 1);
-    EXPECT_EQ(writes, 1);
+    // The settings were read again and written with the default skin.
+    const QByteArray ini = qlt::test::readHomeFile("data/preferences.ini");
+    EXPECT_TRUE(ini.contains("form_skin_dir=default")) << ini.constData();
+    EXPECT_TRUE(ini.contains("button_skin_dir=default"));
     EXPECT_EQ(taustakuva.size(), QSize(661, 470));
 
     // No: the error goes on to the caller.

@@ -46,6 +46,8 @@ protected:
         s.skin_dir.set(QString());
         s.button_dir.set(QString());
         QFile::remove(qlt::test::homeFile("default.qlt"));
+        QFile::setPermissions(Tasetukset_store::ini_tiedosto(), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(Tasetukset_store::ini_tiedosto());
         korttilista.clear();
         korttilista.muutettu = false;
         // Record the collection files the start-up reads and writes.
@@ -74,6 +76,7 @@ protected:
         korttilista.clear();
         korttilista.muutettu = false;
         QFile::remove(qlt::test::homeFile("default.qlt"));
+        QFile::setPermissions(Tasetukset_store::ini_tiedosto(), QFile::ReadOwner | QFile::WriteOwner);
     }
 
     int start(const QStringList &args)
@@ -122,8 +125,11 @@ TEST_F(StartupTest, FirstStartCreatesTheDefaultCollectionAndWelcomes)
             QTest::mouseClick(w.Button1, Qt::LeftButton);
             return w.result();
         });
+        QFile::remove(Tasetukset_store::ini_tiedosto());
         ASSERT_EQ(start({}), -1);
+        EXPECT_TRUE(QFile::exists(Tasetukset_store::ini_tiedosto())) << "the settings were written";
         EXPECT_EQ(scripted().count(qlt::test::Shown::Modal), 1);
+        EXPECT_EQ(scripted().count(qlt::test::Shown::Message), 0) << scripted().texts().front().toStdString();
         EXPECT_EQ(caption, QStringLiteral("Welcome to quillotheque, select your language ..."));
         EXPECT_TRUE(languages.contains("English"));
         EXPECT_TRUE(languages.contains("Suomi"));
@@ -267,7 +273,8 @@ TEST_F(StartupTest, ShutDownRunsEveryStepInOrderEvenAfterAFailure)
 {
     ASSERT_EQ(start({"my.qlt"}), -1);
     TMain_form *f = ohjelma->main();
-    palvelut().Kirjoita_ini = [] { throw std::runtime_error("cannot write preferences"); };
+    // The settings file cannot be written.
+    ASSERT_TRUE(QFile::setPermissions(Tasetukset_store::ini_tiedosto(), QFile::ReadOwner));
     korttilista.muutettu = true;
     qlt::test::writeHomeFile("data/kopio.jpg", "x");
     qlt::test::writeHomeFile("data/kopio.gif", "x");
@@ -289,7 +296,7 @@ TEST_F(StartupTest, ShutDownRunsEveryStepInOrderEvenAfterAFailure)
     EXPECT_EQ(steps, expected);
     // The failed settings write is shown, and the question still came.
     ASSERT_EQ(scripted().shown().size(), 2u);
-    EXPECT_EQ(scripted().shown()[0].text, QStringLiteral("cannot write preferences"));
+    EXPECT_TRUE(scripted().shown()[0].text.startsWith("Unable to write to")) << scripted().shown()[0].text.toStdString();
     EXPECT_EQ(scripted().shown()[1].text, QStringLiteral("The collection has changed. Save the changes?"));
     EXPECT_FALSE(f->Timer1->isActive());
     EXPECT_FALSE(f->Timer2->isActive());
