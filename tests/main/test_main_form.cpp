@@ -1,5 +1,6 @@
 #include "main_form_fixture.h"
 
+#include "main/main_form_vaikutukset.h"
 #include "main/peruuta_muutokset.h"
 #include "support/test_home.h"
 
@@ -534,4 +535,26 @@ TEST_F(MainFormTest, UndoOfADeletedCoverClearsThePath)
     ASSERT_EQ(scripted().shown().size(), 1u);
     EXPECT_EQ(scripted().shown()[0].text, QStringLiteral("ERROR: Cover cannot be restored! It has been deleted"));
     EXPECT_EQ(korttilista[1].kansikuva, QString());
+}
+
+// ---------------------------------------------------------------- settings effects
+
+TEST_F(MainFormTest, SettingsReachTheMainWindowThroughItsEffects)
+{
+    TPaaikkunan_vaikutukset v;
+    EXPECT_FALSE(v.paaikkuna_nakyvissa());
+    for (int mode : {3, 0, 2, 1, -1}) {
+        v.aseta_nakyma(mode);
+        EXPECT_EQ(form->nakyma(), mode);
+    }
+    // The colour list's first item is the empty card's default colour.
+    EXPECT_EQ(v.vari_oletus(), form->vari_kentta->itemText(0));
+    EXPECT_EQ(v.vari_oletus(), QStringLiteral("Colour"));
+
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_TRUE(v.paaikkuna_nakyvissa());
+    korttilista[1].nimi = "changed";
+    v.updatefields();
+    EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("changed"));
 }
