@@ -1,22 +1,13 @@
 #include "main/ulkoasu.h"
 
-#include "platform/ansi_case.h"
-#include "platform/cp1252.h"
-#include "platform/delphi.h"
 #include "platform/program_home.h"
 #include "platform/stored_path.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
-
-QString avain(const QString &section, const QString &key)
-{
-    return qlt::ansiLowerCase(section.trimmed()) + u'\n' + qlt::ansiLowerCase(key.trimmed());
-}
 
 // Applies f to the blue, green and red bytes of every pixel.
 template <class F>
@@ -38,48 +29,28 @@ void joka_tavu(QImage &image, F f)
 
 bool TSkinIni::lataa(const QString &path)
 {
-    m_values.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_ini = TIniFile();
         return false;
-    const QString text = qlt::fromCp1252(file.readAll());
-    QString section;
-    for (QString line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(u';'))
-            continue;
-        if (line.startsWith(u'[')) {
-            const qsizetype end = line.indexOf(u']');
-            section = line.mid(1, end < 0 ? -1 : end - 1);
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq <= 0)
-            continue;
-        QString value = line.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) || (value.startsWith(u'\'') && value.endsWith(u'\''))))
-            value = value.mid(1, value.size() - 2);
-        const QString k = avain(section, line.left(eq));
-        if (!m_values.contains(k))
-            m_values.insert(k, value);
     }
+    m_ini.parse(file.readAll());
     return true;
 }
 
 QString TSkinIni::lue(const QString &section, const QString &key, const QString &oletus) const
 {
-    return m_values.value(avain(section, key), oletus);
+    return m_ini.ReadString(section, key, oletus);
 }
 
 int TSkinIni::lue_luku(const QString &section, const QString &key, int oletus) const
 {
-    const auto it = m_values.constFind(avain(section, key));
-    return it == m_values.cend() ? oletus : qlt::strToIntDef(*it, oletus);
+    return m_ini.ReadInteger(section, key, oletus);
 }
 
 bool TSkinIni::lue_totuus(const QString &section, const QString &key, bool oletus) const
 {
-    return lue_luku(section, key, oletus ? 1 : 0) != 0;
+    return m_ini.ReadBool(section, key, oletus);
 }
 
 QColor TSkinIni::lue_vari(const QString &section, const QString &key, quint32 oletus) const

@@ -1,14 +1,14 @@
 #pragma once
 // Skin folders under "skins/": their "skin.ini", the plain names it may use,
 // and the byte rules of brightening and dimming pictures.
+#include "core/ini_file.h"
+
 #include <QColor>
-#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
-// A read-only "skin.ini": section and key names ignore case, values are
-// trimmed and lose one pair of enclosing quotes, the first entry wins.
+// A "skin.ini", read by the profile rules of the settings file.
 class TSkinIni {
 public:
     bool lataa(const QString &path);
@@ -21,7 +21,7 @@ public:
     QColor lue_vari(const QString &section, const QString &key, quint32 oletus) const;
 
 private:
-    QHash<QString, QString> m_values; // "section\nkey" in lower case -> value
+    TIniFile m_ini;
 };
 
 // The colour value of a QColor as the skin stores it (0x00BBGGRR).

@@ -77,11 +77,10 @@ TEST_F(SkinTest, ButtonsTakeImagesAndPlacesFromTheButtonSkin)
 {
     tee_skin("t_buttons", "[Buttons]\r\nHilight=25\r\n");
     kirjoita_kuva("skins/t_buttons/prev_lit.bmp", {20, 10}, Qt::white);
-    {
-        QFile f(qlt::test::homeFile("skins/t_buttons/skin.ini"));
-        ASSERT_TRUE(f.open(QIODevice::Append));
-        f.write("[Button.prev]\r\nHilight=prev_lit.bmp\r\n[Button.List]\r\nHilight=missing.bmp\r\n");
-    }
+    QByteArray ini = qlt::test::readHomeFile("skins/t_buttons/skin.ini");
+    ini.replace("[Button.prev]\r\n", "[Button.prev]\r\nHilight=prev_lit.bmp\r\n");
+    ini.replace("[Button.List]\r\n", "[Button.List]\r\nHilight=missing.bmp\r\n");
+    qlt::test::writeHomeFile("skins/t_buttons/skin.ini", ini);
     int amount = -1;
     form->koukut.napin_valo = [&](QWidget *, int hilight, bool) { amount = hilight; };
     asetukset_form().button_dir.set("t_buttons");
