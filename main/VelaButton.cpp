@@ -79,15 +79,21 @@ QString sideFile(const QString &picturePath, const QString &suffix)
 
 // ---------------------------------------------------------------------------
 
-TFadeThread::TFadeThread(const QImage &from, const QImage &to, int startStep, int pauseMs, QObject *parent)
-    : QThread(parent), m_from(from), m_to(to), m_startStep(startStep), m_pauseMs(pauseMs)
+TFadeThread::TFadeThread(const QImage &from, const QImage &to, int startStep, int pauseMs, Sink sink)
+    : m_from(from), m_to(to), m_startStep(startStep), m_pauseMs(pauseMs), m_sink(std::move(sink))
 {
 }
 
 TFadeThread::~TFadeThread()
 {
     Terminate();
-    wait();
+    WaitFor();
+}
+
+void TFadeThread::Start()
+{
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { Execute(); });
 }
 
 void TFadeThread::Terminate()
@@ -97,6 +103,12 @@ void TFadeThread::Terminate()
         m_terminated = true;
     }
     m_wake.notify_all();
+}
+
+void TFadeThread::WaitFor()
+{
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 int TFadeThread::FirstStep(int startStep)
@@ -128,14 +140,14 @@ QImage TFadeThread::Frame(const QImage &from, const QImage &to, int step)
     return frame;
 }
 
-void TFadeThread::run()
+void TFadeThread::Execute()
 {
     const QImage from = as24Bit(m_from);
     QImage to = as24Bit(m_to);
     if (to.size() != from.size())
         to = to.scaled(from.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     for (int step = FirstStep(m_startStep); step <= 10; ++step) {
-        emit FrameReady(step, Frame(from, to, step));
+        m_sink(step, Frame(from, to, step));
         std::unique_lock<std::mutex> guard(m_lock);
         if (m_terminated || step == 10)
             break;
@@ -143,6 +155,7 @@ void TFadeThread::run()
         if (m_terminated)
             break;
     }
+    m_finished = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -388,29 +401,39 @@ void TVelaButton::showLook(const QImage &image)
 void TVelaButton::startFade(const QImage &from, const QImage &to, int pauseMs, int startStep)
 {
     StopFade();
-    auto fade = std::make_unique<TFadeThread>(from, to, startStep, pauseMs);
     const quint64 serial = ++m_fadeSerial;
-    connect(
-        fade.get(), &TFadeThread::FrameReady, this,
-        [this, serial](int step, const QImage &frame) {
-            if (serial != m_fadeSerial)
-                return; // a frame of a fade that has been stopped
-            m_fadeStep = step;
-            m_shown = frame;
-            update();
-        },
-        Qt::QueuedConnection);
-    connect(fade.get(), &QThread::finished, this, [this, serial] { fadeEnded(serial); }, Qt::QueuedConnection);
-    m_fade = std::move(fade);
-    m_fade->start();
+    // Runs on the worker thread. The button outlives the thread: its fade is
+    // always stopped and joined before it goes away.
+    auto sink = [this, serial](int step, const QImage &frame) {
+        {
+            std::lock_guard<std::mutex> guard(m_mailLock);
+            m_mail.push_back({serial, step, frame});
+        }
+        QMetaObject::invokeMethod(this, "drainFrames", Qt::QueuedConnection);
+    };
+    m_fade = std::make_unique<TFadeThread>(from, to, startStep, pauseMs, sink);
+    m_fade->Start();
 }
 
-void TVelaButton::fadeEnded(quint64 serial)
+void TVelaButton::drainFrames()
 {
-    if (serial != m_fadeSerial || !m_fade)
-        return;
-    m_fade->wait();
-    m_fade.reset();
+    std::vector<FadeFrame> arrived;
+    {
+        std::lock_guard<std::mutex> guard(m_mailLock);
+        arrived.swap(m_mail);
+    }
+    for (const FadeFrame &f : arrived) {
+        if (f.serial != m_fadeSerial || !m_fade)
+            continue; // a frame of a fade that has been stopped
+        m_fadeStep = f.step;
+        m_shown = f.image;
+        update();
+        if (f.step == 10) {
+            // The last frame: the thread is ending on its own.
+            m_fade->WaitFor();
+            m_fade.reset();
+        }
+    }
 }
 
 void TVelaButton::StopFade()
@@ -418,9 +441,11 @@ void TVelaButton::StopFade()
     if (!m_fade)
         return;
     m_fade->Terminate();
-    m_fade->wait();
+    m_fade->WaitFor();
     m_fade.reset();
     ++m_fadeSerial;
+    std::lock_guard<std::mutex> guard(m_mailLock);
+    m_mail.clear();
 }
 
 void TVelaButton::WriteBitmapData(QIODevice &stream) const

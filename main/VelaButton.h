@@ -5,27 +5,39 @@
 #include <QImage>
 #include <QSet>
 #include <QString>
-#include <QThread>
 #include <QWidget>
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 class QIODevice;
 
-// Computes the in-between frames of a cross-fade off the GUI thread. Every
-// frame leaves the thread as a finished image through FrameReady (queued to
-// the receiver's thread); the thread never touches a widget.
-class TFadeThread : public QThread {
-    Q_OBJECT
+// Computes the in-between frames of a cross-fade off the GUI thread. Each
+// finished frame is handed to the sink on the worker thread; the sink passes
+// it on to the GUI thread. The thread itself never touches a widget, and its
+// owner always joins it, so nothing it uses goes away while it runs.
+class TFadeThread {
 public:
-    TFadeThread(const QImage &from, const QImage &to, int startStep, int pauseMs, QObject *parent = nullptr);
-    // Tells the thread to stop and waits for its end.
-    ~TFadeThread() override;
+    using Sink = std::function<void(int step, const QImage &frame)>;
 
+    TFadeThread(const QImage &from, const QImage &to, int startStep, int pauseMs, Sink sink);
+    // Tells the thread to stop and waits for its end.
+    ~TFadeThread();
+    TFadeThread(const TFadeThread &) = delete;
+    TFadeThread &operator=(const TFadeThread &) = delete;
+
+    void Start();
     // Asks the loop to end after the frame it is working on; cuts the pause short.
     void Terminate();
+    // Waits until the thread has ended.
+    void WaitFor();
+    // True once the last frame has been handed over or the loop was told to end.
+    bool Finished() const { return m_finished.load(); }
 
     int StartStep() const { return m_startStep; }
     int PauseMs() const { return m_pauseMs; }
@@ -36,20 +48,19 @@ public:
     // over the from image's size. A to image of another size is scaled to it.
     static QImage Frame(const QImage &from, const QImage &to, int step);
 
-signals:
-    void FrameReady(int step, const QImage &frame);
-
-protected:
-    void run() override;
-
 private:
+    void Execute();
+
     const QImage m_from;
     const QImage m_to;
     const int m_startStep;
     const int m_pauseMs;
+    const Sink m_sink;
+    std::thread m_thread;
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_terminated = false;
+    std::atomic<bool> m_finished{false};
 };
 
 class TVelaButton : public QWidget {
@@ -145,6 +156,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
+private slots:
+    // Shows the frames the fade thread has handed over.
+    void drainFrames();
+
 private:
     enum class MapUse { Lit, Disabled };
     QImage usableLightMap(MapUse use);
@@ -153,7 +168,6 @@ private:
     QImage restingLook();
     void showLook(const QImage &image);
     void startFade(const QImage &from, const QImage &to, int pauseMs, int startStep);
-    void fadeEnded(quint64 serial);
     void bitmapChanged();
 
     QImage m_bitmap;
@@ -169,7 +183,15 @@ private:
     QString m_lightMapPath;
     QString m_pressedImagePath;
     std::unique_ptr<TFadeThread> m_fade;
+    // Each fade has its own serial, so frames of a stopped fade are dropped.
     quint64 m_fadeSerial = 0;
+    struct FadeFrame {
+        quint64 serial;
+        int step;
+        QImage image;
+    };
+    std::mutex m_mailLock;
+    std::vector<FadeFrame> m_mail;
     int m_state = 0;
     int m_fadeStep = 0;
     bool m_clickArmed = false;
