@@ -340,7 +340,7 @@ void TVelaButton::FadeToHilight()
     const bool lit = MakeHilightImage();
     if (m_useFading) {
         if (lit && m_hilightOnMouseOver) {
-            startFade(m_bitmap, m_hilightBitmap.isNull() ? m_work : m_hilightBitmap, FadeInPauseMs, 1);
+            startFade(m_bitmap, fadeLitImage(), FadeInPauseMs, 1);
             return;
         }
     } else if (lit) {
@@ -359,9 +359,7 @@ void TVelaButton::FadeToNormal()
     }
     // Fading back from the lit look that was shown; without one there is
     // nothing to fade from but the normal image itself.
-    QImage from = m_hilightBitmap;
-    if (from.isNull())
-        from = m_workIsLit ? m_work : m_bitmap;
+    const QImage from = m_hilightBitmap.isNull() && !m_workIsLit ? m_bitmap : fadeLitImage();
     startFade(from, m_bitmap, FadeOutPauseMs, 11 - m_fadeStep);
 }
 
@@ -381,6 +379,16 @@ void TVelaButton::Paint()
     } else {
         DrawPressed();
     }
+}
+
+QImage TVelaButton::fadeLitImage() const
+{
+    if (m_hilightBitmap.isNull())
+        return m_work;
+    // A ready-made lit image of another size is fitted to the button.
+    if (m_hilightBitmap.size() != m_bitmap.size())
+        return m_hilightBitmap.scaled(m_bitmap.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return m_hilightBitmap;
 }
 
 QImage TVelaButton::restingLook()

@@ -164,6 +164,8 @@ private:
     enum class MapUse { Lit, Disabled };
     QImage usableLightMap(MapUse use);
     bool formActive() const;
+    // The lit picture a fade goes to or comes from, in the button's size.
+    QImage fadeLitImage() const;
     // The look without the mouse: normal, or the disabled look.
     QImage restingLook();
     void showLook(const QImage &image);

@@ -395,6 +395,33 @@ TEST(VelaButtonMouse, HoverFadesInAndLeavingFadesOut)
     EXPECT_EQ(b.ShownImage(), b.Bitmap().convertToFormat(QImage::Format_RGB32));
 }
 
+TEST(VelaButtonMouse, ReadyMadeHilightImageIsWhatTheFadeReaches)
+{
+    const QImage normal = solid(40, 20, qRgb(100, 120, 140));
+    const QImage ready = gradient(40, 20);
+    struct Case {
+        const char *what;
+        QImage hilight;
+        QImage expected;
+    };
+    const std::vector<Case> cases = {
+        {"same size", ready, ready},
+        {"another size is scaled onto the button", solid(80, 10, qRgb(7, 8, 9)), solid(40, 20, qRgb(7, 8, 9))},
+        {"none: the computed lit look", QImage(), TVelaButton::LitLook(normal, 40)},
+    };
+    for (const Case &c : cases) {
+        ButtonForm f(normal);
+        f.button->setHilightBitmap(c.hilight);
+        f.enter();
+        ASSERT_TRUE(f.button->Fading()) << c.what;
+        ASSERT_TRUE(f.settle()) << c.what;
+        EXPECT_EQ(f.button->ShownImage(), c.expected.convertToFormat(QImage::Format_RGB32)) << c.what;
+        f.leave();
+        ASSERT_TRUE(f.settle()) << c.what;
+        EXPECT_EQ(f.button->ShownImage(), normal) << c.what;
+    }
+}
+
 TEST(VelaButtonMouse, LeavingHalfwayFadesOutFromTheMirroredStep)
 {
     ButtonForm f;
@@ -509,10 +536,18 @@ TEST(VelaButtonMouse, PressReleaseAndClick)
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(b.State(), 0);
 
+    // A double click (through the window, as the platform sends it) presses
+    // twice but clicks once.
+    const int downsBefore = int(downs.count());
+    QTest::mouseDClick(f.form.windowHandle(), Qt::LeftButton, {}, b.mapTo(&f.form, at));
+    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_EQ(downs.count(), downsBefore + 2);
+    EXPECT_EQ(b.State(), 0);
+
     // A disabled button takes no clicks.
     b.setEnabled(false);
     QTest::mouseClick(&b, Qt::LeftButton, {}, at);
-    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.count(), 2);
     b.setEnabled(true);
 
     // Leaving while pressed returns to the normal state.
