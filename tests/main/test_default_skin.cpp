@@ -1,5 +1,6 @@
 // The default skin that ships with the program: every picture its skin.ini
 // names is there, in the form and size the windows rely on.
+#include "core/ini_file.h"
 #include "main/VelaButton.h"
 
 #include "support/scripted_interaction.h"
@@ -8,35 +9,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMap>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
 
-using Ini = QMap<QString, QMap<QString, QString>>;
-
-// Section and key names as written; the file holds each once.
-Ini readIni(const QString &path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    const QByteArray bytes = f.readAll();
-    Ini ini;
-    QString section;
-    for (const QByteArray &raw : bytes.split('\n')) {
-        EXPECT_TRUE(raw.isEmpty() || raw.endsWith('\r')) << "lines end in CR LF";
-        const QString line = QString::fromLatin1(raw).trimmed();
-        if (line.startsWith(u'[') && line.endsWith(u']'))
-            section = line.mid(1, line.size() - 2);
-        else if (const qsizetype eq = line.indexOf(u'='); eq > 0)
-            ini[section][line.left(eq)] = line.mid(eq + 1);
-    }
-    return ini;
-}
-
 const QString kSkin = QStringLiteral("skins/default/");
+
+TIniFile skinIni()
+{
+    return TIniFile(qlt::test::homeFile(kSkin + "skin.ini"));
+}
 
 QImage picture(const QString &name)
 {
@@ -60,14 +44,17 @@ int bmpBits(const QString &name)
 
 TEST(DefaultSkin, NamesEveryPictureInItsForm)
 {
-    const Ini ini = readIni(qlt::test::homeFile(kSkin + "skin.ini"));
-    EXPECT_EQ(ini["Provides"]["Buttons"], "YES");
-    EXPECT_EQ(ini["Provides"]["Windows"], "YES");
+    const QByteArray bytes = qlt::test::readHomeFile(kSkin + "skin.ini");
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << "lines end in CR LF";
+    const TIniFile ini = skinIni();
+    EXPECT_EQ(ini.ReadString("Provides", "Buttons", "NO"), "YES");
+    EXPECT_EQ(ini.ReadString("Provides", "Windows", "NO"), "YES");
 
-    const QImage main = picture(ini["FormBackground"]["Main"]);
+    const QImage main = picture(ini.ReadString("FormBackground", "Main", ""));
     EXPECT_GE(main.width(), 661);
     EXPECT_GE(main.height(), 470);
-    const QImage other = picture(ini["FormBackground"]["Others"]);
+    const QImage other = picture(ini.ReadString("FormBackground", "Others", ""));
     EXPECT_GE(other.width(), 465) << "covers the dialogs that draw it once, untiled";
     EXPECT_GE(other.height(), 365);
 
@@ -83,39 +70,46 @@ TEST(DefaultSkin, NamesEveryPictureInItsForm)
         {"MainForm", "list&info_icon", {21, 21}},
     };
     for (const Sized &s : sized) {
-        const QString name = ini[s.section][s.key];
+        const QString name = ini.ReadString(s.section, s.key, "");
         ASSERT_FALSE(name.isEmpty()) << s.key.toStdString();
         EXPECT_EQ(picture(name).size(), s.size) << s.key.toStdString();
         EXPECT_EQ(bmpBits(name), 24) << s.key.toStdString();
     }
-    EXPECT_EQ(picture(ini["MainForm"]["Scrollbar_thumb"]).height(), 17) << "as high as the slider";
+    EXPECT_EQ(picture(ini.ReadString("MainForm", "Scrollbar_thumb", "")).height(), 17) << "as high as the slider";
     EXPECT_EQ(picture("no_cover.gif").height(), 145);
     EXPECT_LE(picture("no_cover.gif").width(), 185);
 
-    // Colours are whole numbers, plain or "$" hexadecimal.
-    for (const QString &section : {QStringLiteral("Texts"), QStringLiteral("Fields")})
-        for (auto it = ini[section].cbegin(); it != ini[section].cend(); ++it) {
-            bool ok = false;
-            const QString v = it.value();
-            if (v.startsWith(u'$'))
-                v.mid(1).toUInt(&ok, 16);
-            else
-                v.toUInt(&ok);
-            EXPECT_TRUE(ok) << it.key().toStdString() << "=" << v.toStdString();
-        }
+    // Every colour is given, and the skin is not the built-in defaults.
+    for (const char *key : {"MainForm_normal", "MainForm_hilighted", "MainForm_dimmed", "MainForm_Bottom", "Others_normal", "Others_hilighted"})
+        EXPECT_NE(ini.ReadInteger("Texts", key, -1), -1) << key;
+    for (const char *key : {"Fields_text", "Fields_background", "Extras", "Fields_border", "Fields_DownArrow"})
+        EXPECT_NE(ini.ReadInteger("Fields", key, -1), -1) << key;
+    EXPECT_NE(ini.ReadInteger("Texts", "MainForm_normal", 0), ini.ReadInteger("Texts", "MainForm_hilighted", 0));
+    EXPECT_EQ(ini.ReadInteger("Buttons", "Hilight", 0), 40);
+    EXPECT_EQ(ini.ReadInteger("MainForm", "icon_hilight", 0), 50);
 }
 
 TEST(DefaultSkin, ButtonsCarryLightMapsAndPressedPictures)
 {
-    const Ini ini = readIni(qlt::test::homeFile(kSkin + "skin.ini"));
+    const TIniFile ini = skinIni();
     QStringList buttons;
+    QList<QRect> places;
     for (const char *prefix : {"List", "find", "sort", "del", "new", "prev", "next"}) {
-        const auto &section = ini[QStringLiteral("Button.") + prefix];
-        ASSERT_FALSE(section["Normal"].isEmpty()) << prefix;
-        EXPECT_EQ(section["top"], "376") << prefix;
-        buttons << section["Normal"];
+        const QString section = QStringLiteral("Button.") + prefix;
+        const QString normal = ini.ReadString(section, "Normal", "");
+        ASSERT_FALSE(normal.isEmpty()) << prefix;
+        EXPECT_FALSE(ini.ValueExists(section, "Hilight")) << prefix << ": lit looks come from the light maps";
+        const QRect place(ini.ReadInteger(section, "left", 0), ini.ReadInteger(section, "top", 376),
+                          ini.ReadInteger(section, "width", 81), ini.ReadInteger(section, "height", 33));
+        EXPECT_EQ(place.top(), 376) << prefix;
+        EXPECT_TRUE(QRect(0, 0, 661, 470).contains(place)) << prefix;
+        for (const QRect &other : places)
+            EXPECT_FALSE(other.intersects(place)) << prefix << " overlaps another button";
+        places << place;
+        buttons << normal;
     }
-    buttons << ini["SortForm"]["Sort"] << ini["SortForm"]["Cancel"] << ini["FindForm"]["Find"] << ini["FindForm"]["Cancel"];
+    buttons << ini.ReadString("SortForm", "Sort", "") << ini.ReadString("SortForm", "Cancel", "")
+            << ini.ReadString("FindForm", "Find", "") << ini.ReadString("FindForm", "Cancel", "");
 
     for (const QString &name : buttons) {
         TVelaButton button;
@@ -136,8 +130,7 @@ TEST(DefaultSkin, ButtonsCarryLightMapsAndPressedPictures)
 
 TEST(DefaultSkin, OtherBackgroundTilesWithoutSeams)
 {
-    const Ini ini = readIni(qlt::test::homeFile(kSkin + "skin.ini"));
-    const QImage other = picture(ini["FormBackground"]["Others"]).convertToFormat(QImage::Format_RGB32);
+    const QImage other = picture(skinIni().ReadString("FormBackground", "Others", "")).convertToFormat(QImage::Format_RGB32);
     auto step = [](QRgb a, QRgb b) {
         return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
     };
