@@ -79,6 +79,9 @@ public:
     // Matched items are removed from the list; the others stay.
     bool UpdateFiles(QStringList &files);
     void SetFileEntry(int index, const TZLBFileEntry &entry);
+    // Appends the registry and the trailer to a readable stream that holds the
+    // member blocks; false when it cannot be written.
+    bool WriteRegistry(QIODevice &stream);
 
 protected:
     // A new, empty temporary file in the archive's own folder.
