@@ -91,13 +91,16 @@ QString asStored(const QString &text)
     return qlt::fromCp1252(qlt::toCp1252(text).left(255));
 }
 
-// Keys are compared ignoring the case of A to Z only.
+// Keys are compared ignoring the case of A to Z only; "/" counts as "\".
 QString foldKey(QStringView key)
 {
     QString folded = key.toString();
-    for (QChar &c : folded)
+    for (QChar &c : folded) {
         if (c >= u'a' && c <= u'z')
             c = QChar(c.unicode() - (u'a' - u'A'));
+        else if (c == u'/')
+            c = u'\\';
+    }
     return folded;
 }
 
@@ -1126,9 +1129,7 @@ void TZLBArchive::ExtractAll(const QString &folder)
 void TZLBArchive::ExtractFile(const QString &folder, const QString &key)
 {
     d->requireOpen();
-    QString stored = key;
-    stored.replace(u'/', u'\\');
-    const int index = d->indexOfKey(foldKey(stored));
+    const int index = d->indexOfKey(foldKey(key));
     if (index < 0)
         fail(kNotInArchive);
     QFile archive(d->name);
