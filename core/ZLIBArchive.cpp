@@ -16,6 +16,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -358,6 +360,57 @@ QString makeUniqueFile(const QString &folder, const QString &prefix)
     return {};
 }
 
+// The CRC-32 of the first length bytes of an open file. Large files are read
+// in parts side by side and the parts' CRCs combined; nullopt on a read error.
+std::optional<quint32> fileCrc(QFile &file, qint64 length)
+{
+    constexpr qint64 kMinPart = 4 << 20;
+    const int fd = file.handle();
+    const int parts = fd < 0 ? 1 : int(std::clamp<qint64>(length / kMinPart, 1, 4));
+    struct Part {
+        qint64 begin = 0;
+        qint64 end = 0;
+        quint32 crc = 0;
+        bool ok = true;
+    };
+    std::vector<Part> work(static_cast<size_t>(parts));
+    for (int i = 0; i < parts; ++i)
+        work[size_t(i)] = Part{length * i / parts, length * (i + 1) / parts};
+    auto run = [fd, &file](Part &part) {
+        QByteArray buffer(int(std::min<qint64>(std::max<qint64>(part.end - part.begin, 1), kIoBlock)), Qt::Uninitialized);
+        for (qint64 at = part.begin; at < part.end && part.ok;) {
+            const qint64 want = std::min<qint64>(part.end - at, buffer.size());
+            qint64 got = -1;
+            if (fd >= 0) {
+                got = ::pread(fd, buffer.data(), size_t(want), off_t(at));
+                if (got < 0 && errno == EINTR)
+                    continue;
+            } else if (file.seek(at)) {
+                got = file.read(buffer.data(), want);
+            }
+            if (got <= 0) {
+                part.ok = false;
+                break;
+            }
+            part.crc = crcUpdate(part.crc, buffer.constData(), got);
+            at += got;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < work.size(); ++i)
+        helpers.emplace_back(run, std::ref(work[i]));
+    run(work[0]);
+    for (std::thread &t : helpers)
+        t.join();
+    quint32 crc = 0;
+    for (const Part &part : work) {
+        if (!part.ok)
+            return std::nullopt;
+        crc = quint32(crc32_combine(crc, part.crc, z_off_t(part.end - part.begin)));
+    }
+    return crc;
+}
+
 bool syncFile(QFile &file)
 {
     return file.flush() && ::fsync(file.handle()) == 0;
@@ -498,8 +551,10 @@ struct TZLBArchive::Private {
     void loadRegistry(QFile &file, qint64 memberAreaEnd);
 
     enum class CopyResult { Ok, ReadError, WriteError };
-    // Writes a member's bytes to out; crc receives the CRC-32 of what was written.
-    CopyResult copyMember(QFile &archive, const TZLBFileEntry &entry, QIODevice &out, quint32 &crc);
+    // Writes a member's bytes to out; crc, when given, receives the CRC-32 of what was written.
+    // A fresh target file may be filled by the kernel straight from the archive.
+    CopyResult copyMember(QFile &archive, const TZLBFileEntry &entry, QIODevice &out, quint32 *crc,
+                          QFile *freshTarget = nullptr);
     void extractToFile(QFile &archive, int index, const QString &folder, bool streamStyleCrc,
                        QHash<QString, QString> &resolvedFolders);
 
@@ -606,9 +661,10 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
 // Extraction -----------------------------------------------------------------
 
 TZLBArchive::Private::CopyResult TZLBArchive::Private::copyMember(QFile &archive, const TZLBFileEntry &entry,
-                                                                    QIODevice &out, quint32 &crc)
+                                                                    QIODevice &out, quint32 *crc, QFile *freshTarget)
 {
-    crc = 0;
+    if (crc)
+        *crc = 0;
     qint64 left = entry.UncompressedSize;
     if (left == 0)
         return CopyResult::Ok;
@@ -620,13 +676,33 @@ TZLBArchive::Private::CopyResult TZLBArchive::Private::copyMember(QFile &archive
     if (entry.Raw) {
         if (left > inputLeft)
             return CopyResult::ReadError;
+        if (freshTarget && !crc && archive.handle() >= 0 && freshTarget->handle() >= 0) {
+            // Whatever this does not copy (an old kernel, another file system)
+            // is read and written below.
+            qint64 at = entry.Offset;
+            while (left > 0) {
+                loff_t from = at;
+                const ssize_t n = ::copy_file_range(archive.handle(), &from, freshTarget->handle(), nullptr,
+                                                    size_t(std::min<qint64>(left, kIoBlock)), 0);
+                if (n <= 0)
+                    break;
+                at += n;
+                left -= n;
+                advanceInChunks(n);
+            }
+            if (left == 0)
+                return CopyResult::Ok;
+            if (!archive.seek(at) || !freshTarget->seek(at - entry.Offset))
+                return CopyResult::ReadError;
+        }
         while (left > 0) {
             const qint64 n = std::min<qint64>(left, output.size());
             if (!readFully(archive, output.data(), n))
                 return CopyResult::ReadError;
             if (!writeFully(out, output.constData(), n))
                 return CopyResult::WriteError;
-            crc = crcUpdate(crc, output.constData(), n);
+            if (crc)
+                *crc = crcUpdate(*crc, output.constData(), n);
             left -= n;
             advanceInChunks(n);
         }
@@ -667,7 +743,8 @@ TZLBArchive::Private::CopyResult TZLBArchive::Private::copyMember(QFile &archive
         }
         if (!writeFully(out, output.constData(), room))
             return CopyResult::WriteError;
-        crc = crcUpdate(crc, output.constData(), room);
+        if (crc)
+            *crc = crcUpdate(*crc, output.constData(), room);
         left -= room;
         advanceInChunks(room);
     }
@@ -718,7 +795,7 @@ void TZLBArchive::Private::extractToFile(QFile &archive, int index, const QStrin
         fail(QString::fromLatin1(kUnableToOpen).arg(target));
     begin(1, QStringLiteral("Extracting %1").arg(entry.FileName), entry.UncompressedSize);
     quint32 crc = 0;
-    switch (copyMember(archive, entry, out, crc)) {
+    switch (copyMember(archive, entry, out, q->CheckCRC ? &crc : nullptr, &out)) {
     case CopyResult::Ok: break;
     case CopyResult::ReadError: fail(QString::fromLatin1(kFileCorrupt).arg(index));
     case CopyResult::WriteError: fail(QString::fromLatin1(kUnableToOpen).arg(target));
@@ -1022,12 +1099,12 @@ bool TZLBArchive::OpenArchive(const QString &fileName)
         const qint64 size = file.size();
         if (size < kTrailerSize)
             fail(kCorrupted);
-        const quint32 crc = StreamCRC(file, kTrailerSize);
+        const std::optional<quint32> crc = fileCrc(file, size - kTrailerSize);
         char trailerBytes[kTrailerSize];
         if (!file.seek(size - kTrailerSize) || !readFully(file, trailerBytes, kTrailerSize))
             fail(kCorrupted);
         const Trailer trailer = Trailer::fromBytes(trailerBytes);
-        if (trailer.crc != crc)
+        if (!crc || trailer.crc != *crc)
             fail(kCorrupted);
         d->trailer = trailer;
     } catch (const EZLBArchiveError &) {
@@ -1148,12 +1225,14 @@ bool TZLBArchive::ExtractToStream(int index, QIODevice &stream)
     if (!openForReading(archive))
         fail(QString::fromLatin1(kUnableToOpen).arg(d->name));
     d->begin(1, QStringLiteral("Extracting %1").arg(entry.FileName), entry.UncompressedSize);
+    // The check covers the stream from its start, as a file target would be,
+    // when the stream can be read back.
+    const bool readBack = CheckCRC && stream.isReadable() && !stream.isSequential();
     quint32 crc = 0;
-    if (d->copyMember(archive, entry, stream, crc) != Private::CopyResult::Ok)
+    if (d->copyMember(archive, entry, stream, CheckCRC && !readBack ? &crc : nullptr) != Private::CopyResult::Ok)
         fail(QString::fromLatin1(kFileCorrupt).arg(index));
     if (CheckCRC) {
-        // The check covers the stream from its start, as a file target would be.
-        if (stream.isReadable() && !stream.isSequential())
+        if (readBack)
             crc = StreamCRC(stream, 0);
         if (crc != entry.CRC32)
             fail(QString::fromLatin1(kFailedCrc).arg(index));

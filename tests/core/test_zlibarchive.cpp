@@ -191,6 +191,23 @@ TEST_F(ZlbRead, BrokenArchivesFailToOpenWithTheirMessage)
     EXPECT_FALSE(zip.IsOpen());
 }
 
+TEST_F(ZlbRead, LargeArchivesAreCheckedWhole)
+{
+    // Big enough to be checked in several parts; a change in any part is found.
+    const QByteArray good = buildArchive({{"big.bin", "", QByteArray(9 << 20, 'b')}, {"small.txt", "", "s"}});
+    const QString name = put("big.qlt", good);
+    ASSERT_TRUE(zip.OpenArchive(name));
+    EXPECT_EQ(zip.GetFileCount(), 2);
+    for (qsizetype at : {qsizetype(0), qsizetype(3 << 20) - 1, qsizetype(3 << 20), qsizetype(6 << 20) + 7,
+                         good.size() - 37}) {
+        SCOPED_TRACE(at);
+        QByteArray bad = good;
+        bad[at] = char(bad[at] ^ 0x10);
+        put("big.qlt", bad);
+        EXPECT_EQ(errorOf([&] { zip.OpenArchive(name); }), "The archive file appears to be corrupted");
+    }
+}
+
 TEST_F(ZlbRead, OperationsNeedAnOpenArchiveAndAValidIndex)
 {
     const QString noArchive = "No archive is currently open";
