@@ -39,7 +39,6 @@ struct TZLBFileEntry {
 };
 
 class TZLBArchive : public QObject {
-    Q_OBJECT
 public:
     explicit TZLBArchive(QObject *owner = nullptr);
     ~TZLBArchive() override;

@@ -5,6 +5,12 @@
 TOmaList korttilista;
 TOmaList tietokanta;
 int nykyinen_kortti = 1;
+QString tietokanta_tiedosto;
+
+QString versio_teksti()
+{
+    return QString::number(versio, 'g', 10).replace(u',', u'.');
+}
 
 void TKortti::Assign(const TKortti &s)
 {

@@ -91,5 +91,12 @@ extern TOmaList korttilista;
 extern TOmaList tietokanta;
 extern int nykyinen_kortti;
 
+// Path of the open collection.
+extern QString tietokanta_tiedosto;
+
+// The program's version and its text with a point whatever the locale ("1.38").
+inline constexpr double versio = 1.38;
+QString versio_teksti();
+
 // Resets korttilista to the dummy card alone and nykyinen_kortti to 1.
 void tyhjenna_lista();
