@@ -6,6 +6,8 @@
 #include "main/main_form_text.h"
 #include "main/paaohjelma.h"
 #include "main/peruuta_muutokset.h"
+#include "main/TVelaScrollUnit.h"
+#include "main/VelaButton.h"
 #include "main/ulkoasu.h"
 #include "platform/delphi.h"
 #include "platform/interaction.h"
@@ -488,20 +490,23 @@ void TMain_form::rakenna_komponentit()
     custom_kentat_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cover_image->hide();
 
-    auto widget = [this](QWidget *&w, const char *name) {
-        w = new QWidget(asiakasalue);
-        w->setObjectName(QLatin1String(name));
-        w->setGeometry(0, 376, 81, 33);
+    auto nappi = [this](TVelaButton *&b, const char *name) {
+        b = new TVelaButton(asiakasalue);
+        b->setObjectName(QLatin1String(name));
+        b->SetBounds(0, 376, 81, 33);
+        b->setHilightOnMouseOver(true);
     };
     // Component order of the buttons: the skin loader walks them in this order.
-    widget(List_button, "List_button");
-    widget(find_button, "find_button");
-    widget(sort_button, "sort_button");
-    widget(del_button, "del_button");
-    widget(new_button, "new_button");
-    widget(prev_button, "prev_button");
-    widget(next_button, "next_button");
-    widget(VelaScroll, "VelaScroll");
+    nappi(List_button, "List_button");
+    nappi(find_button, "find_button");
+    nappi(sort_button, "sort_button");
+    nappi(del_button, "del_button");
+    nappi(new_button, "new_button");
+    nappi(prev_button, "prev_button");
+    nappi(next_button, "next_button");
+    VelaScroll = new TVelaScroll(asiakasalue);
+    VelaScroll->setObjectName(QStringLiteral("VelaScroll"));
+    VelaScroll->setDrawLine(false);
 
     // Place everything where the table says, and the tab order with it.
     std::vector<std::pair<int, QWidget *>> tabs;
@@ -647,7 +652,7 @@ void TMain_form::kytke_muutosmerkinta()
     connect(custom_kentat_grid, &QTableWidget::itemChanged, this, merkitse);
 }
 
-std::array<QWidget *, 7> TMain_form::napit() const
+std::array<TVelaButton *, 7> TMain_form::napit() const
 {
     return {List_button, find_button, sort_button, del_button, new_button, prev_button, next_button};
 }
@@ -1070,9 +1075,11 @@ int TMain_form::nakyma() const
 
 void TMain_form::aseta_liukusaadin(int min, int max, int position)
 {
-    m_liukuMax = std::max(max, min);
-    m_liukuMin = min;
-    m_liukuPaikka = std::clamp(position, m_liukuMin, m_liukuMax);
+    // Widen before narrowing, so that no bound ever passes the other.
+    VelaScroll->setMax(std::max({max, min, VelaScroll->Max()}));
+    VelaScroll->setMin(min);
+    VelaScroll->setMax(std::max(max, min));
+    VelaScroll->setPosition(std::clamp(position, min, std::max(max, min)));
 }
 
 // ---------------------------------------------------------------- free routines

@@ -23,6 +23,8 @@ class QMenu;
 class QPlainTextEdit;
 class QTableWidget;
 class QTimer;
+class TVelaButton;
+class TVelaScroll;
 
 // Place of one component on the client area (661 x 470); tab -1 for none.
 struct TKomponentinPaikka {
@@ -59,12 +61,8 @@ struct TMain_form_koukut {
     std::function<void(const QColor &)> sort_tekstivari; // sort window: panel text colour
     std::function<void(const QColor &, const QColor &)> muut_tekstivarit; // list, search, sort: normal, hilighted
     std::function<void()> tyyppi_uusi;              // File > New
-    // Skinnable controls: a button's image and optional ready-made lit image,
-    // its lit amount and fading, the slider's thumb, and the images of the
-    // sort and search windows' buttons (Sort, Cancel, Find, Cancel).
-    std::function<void(QWidget *, const QString &, const QString &)> lataa_nappi;
-    std::function<void(QWidget *, int, bool)> napin_valo;
-    std::function<void(const QImage &)> lataa_peukalo;
+    // The sort and search windows' buttons: the image files (Sort, Cancel,
+    // Find, Cancel), the lit amount and whether they fade.
     std::function<void(const QStringList &, int, bool)> muiden_napit;
 };
 
@@ -107,9 +105,9 @@ public:
     std::array<QCheckBox *, 9> Extra{};
     QTableWidget *custom_kentat_grid = nullptr, *Muut_elokuvat_grid = nullptr;
     // The seven command buttons and the card slider (skinnable controls).
-    QWidget *List_button = nullptr, *find_button = nullptr, *sort_button = nullptr, *del_button = nullptr,
-            *new_button = nullptr, *prev_button = nullptr, *next_button = nullptr;
-    QWidget *VelaScroll = nullptr;
+    TVelaButton *List_button = nullptr, *find_button = nullptr, *sort_button = nullptr, *del_button = nullptr,
+                *new_button = nullptr, *prev_button = nullptr, *next_button = nullptr;
+    TVelaScroll *VelaScroll = nullptr;
 
     QMenu *Menu_tiedosto = nullptr, *Quick_avaa = nullptr, *MuokkaaMenu = nullptr, *Toiminnot = nullptr,
           *Tulosta = nullptr, *Imdb_menu = nullptr, *Help = nullptr, *NakymaPopUp = nullptr,
@@ -121,7 +119,7 @@ public:
     QTimer *kansikuva_ajastin = nullptr; // one-shot cover timer, 300 ms
 
     // The buttons in component order.
-    std::array<QWidget *, 7> napit() const;
+    std::array<TVelaButton *, 7> napit() const;
 
     void lataa_kielitiedot();
     void updatefields();
@@ -140,15 +138,10 @@ public:
     // The view mode of the checked item, -1 when none is.
     int nakyma() const;
 
-    // Range and position of the card slider.
-    int liukusaadin_min() const { return m_liukuMin; }
-    int liukusaadin_max() const { return m_liukuMax; }
-    int liukusaadin_paikka() const { return m_liukuPaikka; }
     // Use_bold_font of the skin now in force.
     bool lihavoitu() const { return m_lihavoitu; }
     // How many times the skins were loaded.
     int ulkoasun_latauksia() const { return m_latauksia; }
-    QImage peukalo() const { return m_peukalo; }
 
     // Set once the shut-down has run.
     bool lopetettu = false;
@@ -187,8 +180,6 @@ private:
     bool m_naytetty = false;
     bool m_lihavoitu = false;
     int m_latauksia = 0;
-    int m_liukuMin = 1, m_liukuMax = 1, m_liukuPaikka = 1;
-    QImage m_peukalo; // thumb of the card slider
 };
 
 // The main window, created first of all windows.

@@ -4,6 +4,8 @@
 
 #include "core/asetukset_form_code.h"
 #include "core/debugger.h"
+#include "main/VelaButton.h"
+#include "main/TVelaScrollUnit.h"
 #include "main/ulkoasu.h"
 #include "platform/interaction.h"
 #include "platform/io_error.h"
@@ -119,17 +121,18 @@ void TMain_form::lataa_ulkoasu_kerran(bool saa_palata)
     const QString etsi_peru = napit_ini.lue(QStringLiteral("FindForm"), QStringLiteral("Cancel"));
     const int hilight = napit_ini.lue_luku(QStringLiteral("Buttons"), QStringLiteral("Hilight"), 40);
 
-    for (QWidget *nappi : napit()) {
+    for (TVelaButton *nappi : napit()) {
         const QString osio = napin_osio(nappi);
         const QString normaali = skin_polku(nappiskin, napit_ini.lue(osio, QStringLiteral("Normal")));
         if (normaali.isEmpty() || !QFileInfo(normaali).isFile())
             throw qlt::IoError(QStringLiteral("ERROR: Skin missing file \"") + QStringLiteral("skins/") + nappiskin + u'/'
                                + napit_ini.lue(osio, QStringLiteral("Normal")) + u'"');
+        nappi->LoadFromFile(normaali);
         const QString valo = skin_polku(nappiskin, napit_ini.lue(osio, QStringLiteral("Hilight")));
-        if (koukut.lataa_nappi)
-            koukut.lataa_nappi(nappi, normaali, QFileInfo(valo).isFile() ? valo : QString());
-        nappi->setGeometry(napit_ini.lue_luku(osio, QStringLiteral("left"), 0), napit_ini.lue_luku(osio, QStringLiteral("top"), 376),
-                           napit_ini.lue_luku(osio, QStringLiteral("width"), 81), napit_ini.lue_luku(osio, QStringLiteral("height"), 33));
+        if (QFileInfo(valo).isFile())
+            nappi->setHilightBitmap(lataa_kuva(valo));
+        nappi->SetBounds(napit_ini.lue_luku(osio, QStringLiteral("left"), 0), napit_ini.lue_luku(osio, QStringLiteral("top"), 376),
+                         napit_ini.lue_luku(osio, QStringLiteral("width"), 81), napit_ini.lue_luku(osio, QStringLiteral("height"), 33));
     }
 
     a.info_available_icon = lataa_kuva(skin_polku(nappiskin, a.info_available_icon_fn));
@@ -143,9 +146,7 @@ void TMain_form::lataa_ulkoasu_kerran(bool saa_palata)
     try {
         taustakuva = lataa_kuva(skin_polku(ikkunaskin, tausta));
         taustakuva_muut = lataa_kuva(skin_polku(ikkunaskin, tausta_muut));
-        m_peukalo = lataa_kuva(skin_polku(ikkunaskin, peukalo));
-        if (koukut.lataa_peukalo)
-            koukut.lataa_peukalo(m_peukalo);
+        VelaScroll->setThumb(lataa_kuva(skin_polku(ikkunaskin, peukalo)));
         const QStringList muut = {skin_polku(nappiskin, sort_kuva), skin_polku(nappiskin, sort_peru),
                                   skin_polku(nappiskin, etsi_kuva), skin_polku(nappiskin, etsi_peru)};
         for (const QString &p : muut)
@@ -171,9 +172,10 @@ void TMain_form::lataa_ulkoasu_kerran(bool saa_palata)
 
     m_lihavoitu = lihava;
     ulkoasu_kentille();
-    for (QWidget *nappi : napit())
-        if (koukut.napin_valo)
-            koukut.napin_valo(nappi, hilight, store.Fade_buttons.value());
+    for (TVelaButton *nappi : napit()) {
+        nappi->setHilightAmount(hilight);
+        nappi->setUseFading(store.Fade_buttons.value());
+    }
 
     if (koukut.piirra_arvosana)
         koukut.piirra_arvosana();

@@ -1,5 +1,6 @@
 #include "main_form_fixture.h"
 
+#include "main/TVelaScrollUnit.h"
 #include "main/main_form_vaikutukset.h"
 #include "main/peruuta_muutokset.h"
 #include "support/test_home.h"
@@ -273,9 +274,9 @@ TEST_F(MainFormTest, DisplayRulesOfTheCardEditor)
          [](TKortti &) {}, true,
          [](TMain_form &f) {
              EXPECT_EQ(f.Tietue_label->text(), QStringLiteral("Card 1/2"));
-             EXPECT_EQ(f.liukusaadin_min(), 1);
-             EXPECT_EQ(f.liukusaadin_max(), 2);
-             EXPECT_EQ(f.liukusaadin_paikka(), 1);
+             EXPECT_EQ(f.VelaScroll->Min(), 1);
+             EXPECT_EQ(f.VelaScroll->Max(), 2);
+             EXPECT_EQ(f.VelaScroll->Position(), 1);
          }},
         {"relative collection path gets the program folder, letters kept",
          [](TKortti &) { tietokanta_tiedosto = "Default.QLT"; }, true,
@@ -557,4 +558,23 @@ TEST_F(MainFormTest, SettingsReachTheMainWindowThroughItsEffects)
     korttilista[1].nimi = "changed";
     v.updatefields();
     EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("changed"));
+}
+
+TEST_F(MainFormTest, TheSliderFollowsTheCollectionAsItGrowsAndShrinks)
+{
+    struct Step {
+        int cards;
+        int current;
+    };
+    for (const Step &s : {Step{5, 5}, Step{2, 1}, Step{1, 1}, Step{7, 4}}) {
+        tyhjenna_lista();
+        for (int i = 0; i < s.cards; ++i)
+            lisaa_kortti(QString::number(i));
+        nykyinen_kortti = s.current;
+        form->updatefields();
+        EXPECT_EQ(form->VelaScroll->Min(), 1);
+        EXPECT_EQ(form->VelaScroll->Max(), s.cards);
+        EXPECT_EQ(form->VelaScroll->Position(), s.current);
+        EXPECT_EQ(form->Tietue_label->text(), QStringLiteral("Card %1/%2").arg(s.current).arg(s.cards));
+    }
 }

@@ -1,5 +1,7 @@
 #include "main_form_fixture.h"
 
+#include "main/TVelaScrollUnit.h"
+#include "main/VelaButton.h"
 #include "main/ulkoasu.h"
 #include "skin_fixture.h"
 #include "support/test_home.h"
@@ -29,11 +31,7 @@ protected:
         asetukset_form().skin_dir.set("default");
         asetukset_form().button_dir.set("default");
         asetukset_form().himmenna_taustakuva.set(false);
-        form->koukut.lataa_nappi = [this](QWidget *nappi, const QString &normal, const QString &hilight) {
-            loaded << nappi->objectName() + "=" + QFileInfo(normal).fileName() + "," + QFileInfo(hilight).fileName();
-        };
     }
-    QStringList loaded;
 };
 
 } // namespace
@@ -70,7 +68,7 @@ TEST_F(SkinTest, ColoursAndDefaultsOfTheWindowSkinAreApplied)
     EXPECT_TRUE(form->Extra[0]->styleSheet().contains("#333333"));
     EXPECT_EQ(taustakuva.size(), QSize(661, 470));
     EXPECT_FALSE(taustakuva_muut.isNull());
-    EXPECT_FALSE(form->peukalo().isNull());
+    EXPECT_EQ(form->VelaScroll->Thumb().size(), QSize(20, 10));
 }
 
 TEST_F(SkinTest, ButtonsTakeImagesAndPlacesFromTheButtonSkin)
@@ -81,17 +79,22 @@ TEST_F(SkinTest, ButtonsTakeImagesAndPlacesFromTheButtonSkin)
     ini.replace("[Button.prev]\r\n", "[Button.prev]\r\nHilight=prev_lit.bmp\r\n");
     ini.replace("[Button.List]\r\n", "[Button.List]\r\nHilight=missing.bmp\r\n");
     qlt::test::writeHomeFile("skins/t_buttons/skin.ini", ini);
-    int amount = -1;
-    form->koukut.napin_valo = [&](QWidget *, int hilight, bool) { amount = hilight; };
+    kirjoita_kuva("skins/t_buttons/List.bmp", {30, 12}, QColor(1, 2, 3));
+    asetukset_form().Fade_buttons.set(false);
     asetukset_form().button_dir.set("t_buttons");
     form->lataa_ulkoasu();
     ASSERT_TRUE(scripted().shown().empty()) << scripted().shown()[0].text.toStdString();
-    EXPECT_EQ(loaded, QStringList({"List_button=List.bmp,", "find_button=find.bmp,", "sort_button=sort.bmp,",
-                                   "del_button=del.bmp,", "new_button=new.bmp,", "prev_button=prev.bmp,prev_lit.bmp",
-                                   "next_button=next.bmp,"}));
-    EXPECT_EQ(form->List_button->geometry(), QRect(8, 380, 81, 33));
-    EXPECT_EQ(form->next_button->geometry(), QRect(548, 376, 81, 33)) << "a section without top goes to 376";
-    EXPECT_EQ(amount, 25);
+    for (TVelaButton *b : form->napit()) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(b->Bitmap().isNull());
+        EXPECT_EQ(b->HilightBitmap().isNull(), b != form->prev_button) << "only an existing lit image is taken";
+        EXPECT_EQ(b->HilightAmount(), 25);
+        EXPECT_FALSE(b->UseFading());
+    }
+    EXPECT_EQ(QColor(form->List_button->Bitmap().pixel(0, 0)), QColor(1, 2, 3));
+    // The size follows the image; the place comes from the section.
+    EXPECT_EQ(form->List_button->geometry(), QRect(8, 380, 30, 12));
+    EXPECT_EQ(form->next_button->geometry(), QRect(548, 376, 20, 10)) << "a section without top goes to 376";
 }
 
 TEST_F(SkinTest, AMissingOrUnsafeSkinFallsBackToTheDefault)
@@ -121,7 +124,9 @@ TEST_F(SkinTest, AMissingButtonImageStopsTheLoadWithItsName)
     } catch (const std::exception &e) {
         EXPECT_EQ(QString::fromLocal8Bit(e.what()), QStringLiteral("ERROR: Skin missing file \"skins/t_buttons/del.bmp\""));
     }
-    EXPECT_EQ(loaded.size(), 3) << "buttons before the missing one were loaded";
+    // The buttons before the missing one were loaded.
+    EXPECT_FALSE(form->sort_button->Bitmap().isNull());
+    EXPECT_TRUE(form->del_button->Bitmap().isNull());
 }
 
 TEST_F(SkinTest, AMissingBackgroundOffersTheDefaultSkinOnce)
