@@ -642,12 +642,24 @@ QByteArray kokoelman_teksti_kutsuin(const TOmaList &list, const std::function<vo
     return out;
 }
 
+// The archive takes files by their names relative to the program folder
+// (the current folder), with the folder part that becomes the member's path.
+QString arkistonimi(const QString &stored)
+{
+    const auto polku = tiedostopolku(stored);
+    if (!polku)
+        return QString();
+    return QDir(qlt::programHome()).relativeFilePath(*polku);
+}
+
 QStringList kansilista(const TOmaList &list)
 {
     QStringList kannet;
-    for (qsizetype i = 1; i < list.count(); ++i)
-        if (!list[i].kansikuva.isEmpty())
-            kannet << list[i].kansikuva;
+    for (qsizetype i = 1; i < list.count(); ++i) {
+        const QString nimi = list[i].kansikuva.isEmpty() ? QString() : arkistonimi(list[i].kansikuva);
+        if (!nimi.isEmpty())
+            kannet << nimi;
+    }
     return kannet;
 }
 
