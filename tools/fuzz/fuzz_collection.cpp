@@ -54,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         qlt::setUi(&ui);
         QDir().mkpath(dir.path() + QStringLiteral("/data/temp"));
         qlt::setProgramHome(dir.path());
-        QDir::setCurrent(dir.path());
         alustettu = true;
     }
     // Always the plain-text form: short inputs are, longer ones get the marker.

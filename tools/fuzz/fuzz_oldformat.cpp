@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!alustettu) {
         qlt::setUi(&ui);
         qlt::setProgramHome(dir.path());
-        QDir::setCurrent(dir.path());
         alustettu = true;
     }
     const QString path = dir.path() + QStringLiteral("/vanha.dat");
