@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMovie>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using qlt::test::scripted;
@@ -88,6 +90,24 @@ TEST_F(BusyWindow, TakesInputAwayAndGivesBackThePreviousStates)
         EXPECT_EQ(paa.isEnabled(), c.paaEnabled);
         EXPECT_EQ(lista.isEnabled(), c.listaEnabled);
     }
+}
+
+TEST_F(BusyWindow, TheMainWindowTakesNoClicksWhileItShows)
+{
+    auto *nappi = new QPushButton(QStringLiteral("Avaa"), &paa);
+    nappi->resize(80, 24);
+    nappi->show();
+    int painallukset = 0;
+    QObject::connect(nappi, &QPushButton::clicked, [&] { ++painallukset; });
+    {
+        Tprogress_form ikkuna;
+        ikkuna.show();
+        QTest::mouseClick(nappi, Qt::LeftButton);
+        QTest::keyClick(nappi, Qt::Key_Space);
+        EXPECT_EQ(painallukset, 0);
+    }
+    QTest::mouseClick(nappi, Qt::LeftButton);
+    EXPECT_EQ(painallukset, 1);
 }
 
 TEST_F(BusyWindow, WithoutItsPictureTheWindowStillWorks)
