@@ -62,9 +62,78 @@ public:
     qint32 SaveSortBy = 0;
 };
 
+// What setting a control from code sets off, beyond its value: the work of
+// the controls' click handlers and the other windows the settings read
+// touches. The main window installs its own; until then nothing happens but
+// the language load and re-texting through `kieli`, and the colour list's
+// designed first item.
+class AsetusVaikutukset {
+public:
+    virtual ~AsetusVaikutukset() = default;
+
+    // Is the main window shown? Redisplay and cover extraction wait for it.
+    virtual bool paaikkuna_nakyvissa() { return false; }
+    // Reload the window and button skins (they read the skin names and the
+    // fade and field-colour boxes).
+    virtual void lataa_ulkoasu() {}
+    // Repaint the main window.
+    virtual void piirra_paaikkuna() {}
+    // Redisplay the current card (updatefields).
+    virtual void updatefields() {}
+    // Extract every missing cover of the open collection with the busy window
+    // shown; the settings window is disabled meanwhile and the main window is
+    // left disabled when the settings window is open modally.
+    virtual void pura_kaikki_kannet() {}
+    // Check item mode (0..3) of the main window's view popup, or none for -1,
+    // and apply the view without the automatic choice.
+    virtual void aseta_nakyma(int mode) { (void)mode; }
+    // The first item of the main window's colour list at this moment.
+    virtual QString vari_oletus();
+    // Load a language file (Tlang::lataa; throws qlt::IoError).
+    virtual void lataa_kieli(const QString &path);
+    // Re-text the registered windows (Tlang::paivita_ikkunat).
+    virtual void paivita_ikkunat();
+    // Show the settings window modally at a page.
+    virtual void nayta_asetukset(int sivu) { (void)sivu; }
+    // End the program cleanly: no language file could be loaded.
+    virtual void lopeta_ohjelma() {}
+};
+
 class Tasetukset_store {
 public:
     Tasetukset_store();
+
+    // Pages of the settings window that other windows open it at.
+    static constexpr int email_sivu = 7;
+
+    // Installs the effects (not owned); nullptr restores the inert ones.
+    void aseta_vaikutukset(AsetusVaikutukset *vaikutukset);
+    AsetusVaikutukset &vaikutukset() const;
+
+    // "preferences.ini" in the program's data folder.
+    static QString ini_tiedosto();
+
+    // How lue_ini treats a settings file it cannot write back.
+    enum class Kirjoitusvirhe {
+        Heita,   // raise the qlt::IoError to the caller
+        Varoita, // show one warning and go on (at start-up)
+    };
+
+    // Fills the store from the file, loads the language file and re-texts the
+    // windows, then writes the file back. Returns false when no language file
+    // could be loaded: the fixed message was shown and lopeta_ohjelma run.
+    bool lue_ini(Kirjoitusvirhe virhe = Kirjoitusvirhe::Heita);
+    // Writes every key from its holder. Throws qlt::IoError when the file
+    // cannot be written, or after writing it when a password could not be
+    // sealed (that password is then left empty in the file).
+    void Kirjoita_ini();
+    // Deletes the file and reads it again: every setting takes its default.
+    void resetoi_asetukset();
+    // True when the SMTP server, the user's name and address are all set;
+    // otherwise offers the e-mail page of the settings window first.
+    bool tarkista_email_asetukset();
+    // Takes both DPI settings from the current printer; nothing without one.
+    void Detect_DPI_buttonClick();
 
     TAsetukset asetukset;
 
@@ -90,6 +159,9 @@ public:
     TextAsetus maa_kentta_oletus;
     // Tulostus
     TextAsetus Tarroja;
+    IntAsetus UpDown1{14};      // 5..15
+    IntAsetus UpDown_DPI_X{300}; // 50..9999
+    IntAsetus UpDown_DPI_Y{300};
     BoolAsetus print_16bit{false};
     BoolAsetus print_24bit{false};
     TextAsetus DPI_X_EDIT;
@@ -116,7 +188,7 @@ public:
     BoolAsetus notify_enabled{false};
     TextAsetus notify_dates;
     TextAsetus default_open;
-    IntAsetus nakyma_mode{0};
+    IntAsetus nakyma_mode{0}; // the view popup's checked item 0..3, -1 for none; the main window keeps it in step
     BoolAsetus BuildActorList{false};
     BoolAsetus BuildFromCurrent{false};
     BoolAsetus BuildFromDB{false};
@@ -145,6 +217,12 @@ public:
     BoolAsetus ftp_close_if_success{false};
     // Language
     TextAsetus language;
+
+private:
+    void kytke_valinnat();
+    bool lataa_kielitiedosto();
+
+    AsetusVaikutukset *m_vaikutukset = nullptr;
 };
 
 // The program's one store, alive for the whole run.
