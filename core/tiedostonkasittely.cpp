@@ -476,6 +476,8 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
             if (zip.IsOpen())
                 zip.CloseArchive();
             kiinnita_zip_kasittelijat();
+            // A partly extracted text is no collection to recover later.
+            poista_avattu();
             kiire.sulje();
             korruptoitunut(yhdista, list);
             return;

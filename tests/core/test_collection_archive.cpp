@@ -199,6 +199,7 @@ TEST_F(CollectionArchive, ADamagedArchiveReadsAsOneEmptyCard)
     EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("Error.IO.Read.Corrupted")});
     ASSERT_EQ(korttilista.count(), 2);
     EXPECT_EQ(korttilista[1].nimi, "");
+    EXPECT_FALSE(QFile::exists(koti("avattu.$$$")));
 
     // A merge of it leaves the open collection alone.
     scripted().reset();
