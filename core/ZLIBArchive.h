@@ -57,7 +57,10 @@ public:
     std::function<void(const QString &Msg)> OnErrorLogged;
     std::function<void(const QString &Msg, int Percentage)> OnProgress;
 
-    // Reading. Failures raise EZLBArchiveError.
+    // Reading. Failures raise EZLBArchiveError; a failed open leaves no archive open.
+    // File names use "/"; a key is the stored path ("data\temp\") plus the name,
+    // compared ignoring the case of A to Z. A member whose path or name would
+    // lead outside the target folder is refused as corrupt.
     bool OpenArchive(const QString &fileName);
     void CloseArchive();
     QString ArchiveName() const;
@@ -70,14 +73,18 @@ public:
     bool ExtractToStream(int index, QIODevice &stream);
     quint32 StreamCRC(QIODevice &stream, qint64 n);
 
-    // Writing. Each returns whether the archive file was rewritten.
+    // Writing. Each returns whether the archive file was rewritten; after a
+    // failure the archive file and the registry in memory are as they were.
     void CreateArchive(const QString &fileName);
     bool AddFile(const QString &fileName);
     // The list is consumed.
     bool AddFiles(QStringList &files);
-    // Matched items are removed from the list; the others stay.
+    // After a rewrite the matched items are gone from the list; the others stay.
     bool UpdateFiles(QStringList &files);
     void SetFileEntry(int index, const TZLBFileEntry &entry);
+    // Appends the registry and the trailer to a readable stream that holds the
+    // member blocks; false when it cannot be written.
+    bool WriteRegistry(QIODevice &stream);
 
 protected:
     // A new, empty temporary file in the archive's own folder.

@@ -1,0 +1,1368 @@
+#include "core/ZLIBArchive.h"
+
+#include "platform/cp1252.h"
+#include "platform/stored_path.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+constexpr qint64 kTrailerSize = 36;
+constexpr int kNameField = 256;
+// Extraction reports progress once per chunk of this many bytes of a member.
+constexpr qint64 kProgressChunk = 4096;
+// The compressor reports progress each time its output buffer of this size fills.
+constexpr int kDeflateBuffer = 64 * 1024;
+// Block size of our own reads and writes; a multiple of kProgressChunk.
+constexpr qint64 kIoBlock = 256 * 1024;
+// No deflate stream expands more than this (258-byte matches in under two bits each).
+constexpr quint64 kMaxInflateRatio = 1032;
+constexpr quint64 kMaxStoredValue = std::numeric_limits<quint32>::max();
+
+const char *const kNoArchive = "No archive is currently open";
+const char *const kNotFound = "Archive file not found";
+const char *const kUnableToOpen = "Unable to open file (%1)";
+const char *const kCorrupted = "The archive file appears to be corrupted";
+const char *const kBadList = "Unable to read archive file list";
+const char *const kBadIndex = "Index out of bounds";
+const char *const kNoDestination = "Unable to create destination path";
+const char *const kNotInArchive = "File not found in archive";
+const char *const kFileCorrupt = "File (%1) is corrupt";
+const char *const kFailedCrc = "File (%1) failed CRC check";
+const char *const kExists = "File already exists";
+const char *const kAlreadyInArchive = "%1 already exists in the archive";
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw EZLBArchiveError(message);
+}
+
+[[noreturn]] void fail(const char *message)
+{
+    fail(QString::fromLatin1(message));
+}
+
+quint32 getU32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+}
+
+void putU32(char *p, quint32 v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char((v >> 8) & 0xFF);
+    p[2] = char((v >> 16) & 0xFF);
+    p[3] = char((v >> 24) & 0xFF);
+}
+
+// A length byte followed by up to 255 Windows-1252 characters.
+void putShortString(char *field, const QString &text)
+{
+    const QByteArray bytes = qlt::toCp1252(text).left(255);
+    field[0] = char(bytes.size());
+    std::memcpy(field + 1, bytes.constData(), size_t(bytes.size()));
+}
+
+QString getShortString(const char *field)
+{
+    const int length = static_cast<unsigned char>(field[0]);
+    return qlt::fromCp1252(QByteArrayView(field + 1, length));
+}
+
+// What a text becomes once stored in a length-prefixed field.
+QString asStored(const QString &text)
+{
+    return qlt::fromCp1252(qlt::toCp1252(text).left(255));
+}
+
+// Keys are compared ignoring the case of A to Z only; "/" counts as "\".
+QString foldKey(QStringView key)
+{
+    QString folded = key.toString();
+    for (QChar &c : folded) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+        else if (c == u'/')
+            c = u'\\';
+    }
+    return folded;
+}
+
+int zlibLevel(TFileCompressionLevel level)
+{
+    switch (level) {
+    case fcNone: return Z_NO_COMPRESSION;
+    case fcFastest: return Z_BEST_SPEED;
+    case fcMaximum: return Z_BEST_COMPRESSION;
+    case fcDefault: break;
+    }
+    return Z_DEFAULT_COMPRESSION;
+}
+
+quint32 crcUpdate(quint32 crc, const char *data, qint64 size)
+{
+    return quint32(crc32_z(crc, reinterpret_cast<const Bytef *>(data), z_size_t(size)));
+}
+
+// Round half to even of done / total * 100, computed exactly.
+int percentage(qint64 done, qint64 total)
+{
+    if (total <= 0)
+        return 0;
+    const quint64 scaled = quint64(done) * 100;
+    quint64 q = scaled / quint64(total);
+    const quint64 r2 = (scaled % quint64(total)) * 2;
+    if (r2 > quint64(total) || (r2 == quint64(total) && (q & 1)))
+        ++q;
+    return int(q);
+}
+
+bool readFully(QIODevice &in, char *buffer, qint64 size)
+{
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = in.read(buffer + got, size - got);
+        if (n <= 0)
+            return false;
+        got += n;
+    }
+    return true;
+}
+
+bool writeFully(QIODevice &out, const char *data, qint64 size)
+{
+    qint64 put = 0;
+    while (put < size) {
+        const qint64 n = out.write(data + put, size - put);
+        if (n <= 0)
+            return false;
+        put += n;
+    }
+    return true;
+}
+
+// Unbuffered, because every transfer we make is a large block.
+bool openForReading(QFile &file)
+{
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+// The stored name of a file given with "/" separators, and its stored folder
+// when paths are saved: everything up to the first ":" removed, "\" separators.
+QString storedNameOf(const QString &fileName)
+{
+    return asStored(fileName.mid(fileName.lastIndexOf(u'/') + 1));
+}
+
+QString storedPathOf(const QString &fileName)
+{
+    QString folder = fileName.left(fileName.lastIndexOf(u'/') + 1);
+    const qsizetype colon = folder.indexOf(u':');
+    if (colon >= 0)
+        folder = folder.mid(colon + 1);
+    folder.replace(u'/', u'\\');
+    return asStored(folder);
+}
+
+// Nothing extracted may leave the target folder: a stored path may hold no
+// ".." part and no drive, and a name must be one plain file name.
+bool safeMember(const TZLBFileEntry &entry)
+{
+    const QString &name = entry.FileName;
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (QChar c : name)
+        if (c == u'\\' || c == u'/' || c == u':' || c == QChar(0))
+            return false;
+    const QString &path = entry.FilePath;
+    for (QChar c : path)
+        if (c == u':' || c == QChar(0))
+            return false;
+    QString parts = path;
+    parts.replace(u'/', u'\\');
+    for (const QString &part : parts.split(u'\\', Qt::SkipEmptyParts))
+        if (part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+struct Trailer {
+    quint32 crc = 0;
+    quint32 count = 0;
+    quint32 version = 0;
+    quint32 registrySize = 0;
+    quint32 registryOffset = 0;
+    bool compressed = false;
+
+    static Trailer fromBytes(const char *p)
+    {
+        Trailer t;
+        t.crc = getU32(p);
+        t.count = getU32(p + 4);
+        t.version = getU32(p + 8);
+        t.registrySize = getU32(p + 12);
+        t.registryOffset = getU32(p + 16);
+        t.compressed = p[20] == 1;
+        return t;
+    }
+};
+
+// The slot of one member: the stored bytes of its entry (kept so that bytes we
+// do not interpret survive a rewrite), the decoded fields and the folded key.
+struct Slot {
+    QByteArray raw;
+    TZLBFileEntry entry;
+    QString key;
+
+    static Slot fromBytes(QByteArrayView bytes)
+    {
+        Slot s;
+        s.raw = bytes.toByteArray();
+        s.entry = TZLBFileEntry::fromBytes(bytes);
+        s.key = foldKey(s.entry.FilePath + s.entry.FileName);
+        return s;
+    }
+    static Slot fromEntry(const TZLBFileEntry &entry) { return fromBytes(entry.toBytes()); }
+
+    // Takes the block fields of an entry, keeping name, path and the rest.
+    void setBlock(quint32 uncompressed, quint32 stored, quint32 offset, quint32 crc, bool isRaw, quint8 level)
+    {
+        char *p = raw.data();
+        putU32(p + 512, uncompressed);
+        putU32(p + 516, stored);
+        putU32(p + 520, offset);
+        putU32(p + 524, crc);
+        p[528] = isRaw ? 1 : 0;
+        p[529] = char(level);
+        entry.UncompressedSize = uncompressed;
+        entry.StoredSize = stored;
+        entry.Offset = offset;
+        entry.CRC32 = crc;
+        entry.Raw = isRaw;
+        entry.Level = level;
+    }
+    void setOffset(quint32 offset)
+    {
+        putU32(raw.data() + 520, offset);
+        entry.Offset = offset;
+    }
+};
+
+// Where a rewrite puts its bytes: appends only, with the CRC of everything
+// written so far, which is what the trailer needs.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual bool append(const char *data, qint64 size) = 0;
+    virtual qint64 size() const = 0;
+    virtual quint32 crc() const = 0;
+};
+
+class FileSink final : public Sink {
+public:
+    explicit FileSink(QFile &file) : m_file(file) {}
+    bool append(const char *data, qint64 size) override
+    {
+        if (!writeFully(m_file, data, size))
+            return false;
+        m_crc = crcUpdate(m_crc, data, size);
+        m_size += size;
+        return true;
+    }
+    qint64 size() const override { return m_size; }
+    quint32 crc() const override { return m_crc; }
+
+    // Appends len bytes of src from offset; false on a short read or a write error.
+    bool copyFrom(QFile &src, qint64 offset, qint64 len)
+    {
+        if (len == 0)
+            return true;
+        if (!src.seek(offset))
+            return false;
+        QByteArray buffer(int(std::min<qint64>(len, kIoBlock)), Qt::Uninitialized);
+        while (len > 0) {
+            const qint64 n = std::min<qint64>(len, buffer.size());
+            if (!readFully(src, buffer.data(), n) || !append(buffer.constData(), n))
+                return false;
+            len -= n;
+        }
+        return true;
+    }
+
+    // Cuts the file back after a block that could not be finished.
+    bool truncate(qint64 size)
+    {
+        if (!m_file.resize(size) || !m_file.seek(size))
+            return false;
+        m_size = size;
+        return true;
+    }
+
+private:
+    QFile &m_file;
+    qint64 m_size = 0;
+    quint32 m_crc = 0;
+};
+
+// A caller's stream: the registry goes at its end and the CRC covers it from offset 0.
+class DeviceSink final : public Sink {
+public:
+    DeviceSink(QIODevice &device, quint32 crcSoFar) : m_device(device), m_crc(crcSoFar), m_size(device.size()) {}
+    bool append(const char *data, qint64 size) override
+    {
+        if (!writeFully(m_device, data, size))
+            return false;
+        m_crc = crcUpdate(m_crc, data, size);
+        m_size += size;
+        return true;
+    }
+    qint64 size() const override { return m_size; }
+    quint32 crc() const override { return m_crc; }
+
+private:
+    QIODevice &m_device;
+    quint32 m_crc;
+    qint64 m_size;
+};
+
+// Makes a new, empty file with a unique name in a folder; empty when it cannot.
+QString makeUniqueFile(const QString &folder, const QString &prefix)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = QDir(folder).filePath(
+            prefix + QString::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 16).toUpper() + QStringLiteral(".tmp"));
+        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+// The CRC-32 of the first length bytes of an open file. Large files are read
+// in parts side by side and the parts' CRCs combined; nullopt on a read error.
+std::optional<quint32> fileCrc(QFile &file, qint64 length)
+{
+    constexpr qint64 kMinPart = 4 << 20;
+    const int fd = file.handle();
+    const int parts = fd < 0 ? 1 : int(std::clamp<qint64>(length / kMinPart, 1, 4));
+    struct Part {
+        qint64 begin = 0;
+        qint64 end = 0;
+        quint32 crc = 0;
+        bool ok = true;
+    };
+    std::vector<Part> work(static_cast<size_t>(parts));
+    for (int i = 0; i < parts; ++i)
+        work[size_t(i)] = Part{length * i / parts, length * (i + 1) / parts};
+    auto run = [fd, &file](Part &part) {
+        QByteArray buffer(int(std::min<qint64>(std::max<qint64>(part.end - part.begin, 1), kIoBlock)), Qt::Uninitialized);
+        for (qint64 at = part.begin; at < part.end && part.ok;) {
+            const qint64 want = std::min<qint64>(part.end - at, buffer.size());
+            qint64 got = -1;
+            if (fd >= 0) {
+                got = ::pread(fd, buffer.data(), size_t(want), off_t(at));
+                if (got < 0 && errno == EINTR)
+                    continue;
+            } else if (file.seek(at)) {
+                got = file.read(buffer.data(), want);
+            }
+            if (got <= 0) {
+                part.ok = false;
+                break;
+            }
+            part.crc = crcUpdate(part.crc, buffer.constData(), got);
+            at += got;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < work.size(); ++i)
+        helpers.emplace_back(run, std::ref(work[i]));
+    run(work[0]);
+    for (std::thread &t : helpers)
+        t.join();
+    quint32 crc = 0;
+    for (const Part &part : work) {
+        if (!part.ok)
+            return std::nullopt;
+        crc = quint32(crc32_combine(crc, part.crc, z_off_t(part.end - part.begin)));
+    }
+    return crc;
+}
+
+bool syncFile(QFile &file)
+{
+    return file.flush() && ::fsync(file.handle()) == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+QByteArray TZLBFileEntry::toBytes() const
+{
+    QByteArray bytes(kSize, '\0');
+    char *p = bytes.data();
+    putShortString(p, FileName);
+    if (!FilePath.isEmpty())
+        putShortString(p + kNameField, FilePath);
+    putU32(p + 512, UncompressedSize);
+    putU32(p + 516, StoredSize);
+    putU32(p + 520, Offset);
+    putU32(p + 524, CRC32);
+    p[528] = Raw ? 1 : 0;
+    p[529] = char(Level);
+    return bytes;
+}
+
+TZLBFileEntry TZLBFileEntry::fromBytes(QByteArrayView bytes)
+{
+    QByteArray padded = bytes.first(std::min<qsizetype>(bytes.size(), kSize)).toByteArray();
+    if (padded.size() < kSize)
+        padded.append(kSize - padded.size(), '\0');
+    const char *p = padded.constData();
+    TZLBFileEntry e;
+    e.FileName = getShortString(p);
+    e.FilePath = getShortString(p + kNameField);
+    e.UncompressedSize = getU32(p + 512);
+    e.StoredSize = getU32(p + 516);
+    e.Offset = getU32(p + 520);
+    e.CRC32 = getU32(p + 524);
+    e.Raw = p[528] != 0;
+    e.Level = quint8(p[529]);
+    return e;
+}
+
+// ---------------------------------------------------------------------------
+
+struct TZLBArchive::Private {
+    TZLBArchive *q;
+    QString name;
+    bool isNew = false;
+    bool destroying = false;
+    Trailer trailer;
+    std::vector<Slot> registry;
+    QHash<QString, int> keyIndex; // folded key -> first slot with it
+
+    int phase = 5;
+    QString message;
+    qint64 total = 0;
+    qint64 done = 0;
+
+    explicit Private(TZLBArchive *owner) : q(owner) {}
+
+    void requireOpen() const
+    {
+        if (name.isEmpty())
+            fail(kNoArchive);
+    }
+
+    void clearRegistry()
+    {
+        registry.clear();
+        keyIndex.clear();
+    }
+
+    void appendSlot(Slot slot)
+    {
+        if (!keyIndex.contains(slot.key))
+            keyIndex.insert(slot.key, int(registry.size()));
+        registry.push_back(std::move(slot));
+    }
+
+    void rebuildIndex()
+    {
+        keyIndex.clear();
+        for (int i = int(registry.size()) - 1; i >= 0; --i)
+            keyIndex.insert(registry[size_t(i)].key, i);
+    }
+
+    int indexOfKey(const QString &folded) const { return keyIndex.value(folded, -1); }
+
+    QString keyOf(const QString &fileName) const
+    {
+        return (q->SavePaths ? storedPathOf(fileName) : QString()) + storedNameOf(fileName);
+    }
+
+    // Progress -------------------------------------------------------------
+    void begin(int newPhase, const QString &msg, qint64 newTotal)
+    {
+        phase = newPhase;
+        message = msg;
+        total = newTotal;
+        done = 0;
+    }
+
+    void report()
+    {
+        if (destroying || !q->OnProgress)
+            return;
+        if (phase == 5)
+            q->OnProgress(name, 0);
+        else
+            q->OnProgress(message, percentage(done, total));
+    }
+
+    void idle()
+    {
+        phase = 5;
+        report();
+    }
+
+    // Reading reports once per chunk: at every multiple of the chunk size
+    // and at the end, however the bytes were produced.
+    void advanceInChunks(qint64 produced)
+    {
+        if (destroying || !q->OnProgress) {
+            done += produced;
+            return;
+        }
+        while (produced > 0) {
+            const qint64 step = std::min(produced, kProgressChunk - done % kProgressChunk);
+            done += step;
+            produced -= step;
+            if (done % kProgressChunk == 0 || done == total)
+                report();
+        }
+    }
+
+    // Reading ----------------------------------------------------------------
+    void loadRegistry(QFile &file, qint64 memberAreaEnd);
+
+    enum class CopyResult { Ok, ReadError, WriteError };
+    // Writes a member's bytes to out; crc, when given, receives the CRC-32 of what was written.
+    // A fresh target file may be filled by the kernel straight from the archive.
+    CopyResult copyMember(QFile &archive, const TZLBFileEntry &entry, QIODevice &out, quint32 *crc,
+                          QFile *freshTarget = nullptr);
+    void extractToFile(QFile &archive, int index, const QString &folder, bool streamStyleCrc,
+                       QHash<QString, QString> &resolvedFolders);
+
+    // Writing ----------------------------------------------------------------
+    struct Packed {
+        QByteArray deflated;
+        quint32 crc = 0;
+        qint64 size = 0;
+    };
+    bool pack(const QString &fileName, int progressPhase, Packed &out);
+    enum class AddResult { Ok, SourceFailed, SinkFailed };
+    AddResult appendMember(FileSink &sink, const QString &fileName, int progressPhase, Slot &slot);
+    bool writeRegistry(Sink &sink);
+    void expandFolders(QStringList &files);
+    bool rewrite(const std::function<bool(FileSink &sink)> &body);
+    bool replaceArchive(const QString &tmpName);
+};
+
+// Registry -------------------------------------------------------------------
+
+void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
+{
+    const quint64 count = trailer.count;
+    const quint64 needed = count * TZLBFileEntry::kSize;
+    const qint64 offset = trailer.registryOffset;
+    if (offset > memberAreaEnd)
+        fail(kBadList);
+    const quint64 available = quint64(memberAreaEnd - offset);
+
+    auto takeEntry = [&](QByteArrayView bytes) {
+        Slot slot = Slot::fromBytes(bytes);
+        // Every block lies before the registry, and no key is stored twice
+        // (no writer makes such a registry; refusing it bounds what a
+        // crafted registry can make us hold).
+        if (quint64(slot.entry.Offset) + slot.entry.StoredSize > quint64(offset) || keyIndex.contains(slot.key))
+            fail(kBadList);
+        appendSlot(std::move(slot));
+    };
+
+    if (!file.seek(offset))
+        fail(kBadList);
+    if (!trailer.compressed) {
+        if (needed > available)
+            fail(kBadList);
+        QByteArray bytes(qsizetype(needed), Qt::Uninitialized);
+        if (!readFully(file, bytes.data(), qint64(needed)))
+            fail(kBadList);
+        for (quint64 i = 0; i < count; ++i)
+            takeEntry(QByteArrayView(bytes).sliced(qsizetype(i * TZLBFileEntry::kSize), TZLBFileEntry::kSize));
+        return;
+    }
+    if (needed == 0)
+        return;
+    if (needed > available * kMaxInflateRatio)
+        fail(kBadList);
+
+    begin(0, QStringLiteral("Extracting archive registry"), qint64(needed));
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        fail(kBadList);
+    struct End {
+        z_stream &s;
+        ~End() { inflateEnd(&s); }
+    } end{zs};
+
+    QByteArray input(int(std::min<quint64>(available, quint64(kIoBlock))), Qt::Uninitialized);
+    quint64 inputLeft = available;
+    // Entries are taken as they arrive, so memory grows only with real data.
+    QByteArray output(int(kIoBlock), Qt::Uninitialized);
+    QByteArray pending;
+    quint64 produced = 0;
+    while (produced < needed) {
+        if (zs.avail_in == 0) {
+            if (inputLeft == 0)
+                fail(kBadList);
+            const qint64 n = qint64(std::min<quint64>(inputLeft, quint64(input.size())));
+            if (!readFully(file, input.data(), n))
+                fail(kBadList);
+            inputLeft -= quint64(n);
+            zs.next_in = reinterpret_cast<Bytef *>(input.data());
+            zs.avail_in = uInt(n);
+        }
+        const uInt room = uInt(std::min<quint64>(needed - produced, quint64(output.size())));
+        zs.next_out = reinterpret_cast<Bytef *>(output.data());
+        zs.avail_out = room;
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        const uInt got = room - zs.avail_out;
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            fail(kBadList);
+        if (rc == Z_STREAM_END && produced + got < needed)
+            fail(kBadList);
+        produced += got;
+        pending.append(output.constData(), got);
+        qsizetype used = 0;
+        while (pending.size() - used >= TZLBFileEntry::kSize) {
+            takeEntry(QByteArrayView(pending).sliced(used, TZLBFileEntry::kSize));
+            used += TZLBFileEntry::kSize;
+        }
+        pending.remove(0, used);
+        advanceInChunks(got);
+    }
+}
+
+// Extraction -----------------------------------------------------------------
+
+TZLBArchive::Private::CopyResult TZLBArchive::Private::copyMember(QFile &archive, const TZLBFileEntry &entry,
+                                                                    QIODevice &out, quint32 *crc, QFile *freshTarget)
+{
+    if (crc)
+        *crc = 0;
+    qint64 left = entry.UncompressedSize;
+    if (left == 0)
+        return CopyResult::Ok;
+    if (!archive.seek(entry.Offset))
+        return CopyResult::ReadError;
+    qint64 inputLeft = entry.StoredSize;
+    QByteArray output(int(std::min<qint64>(left, kIoBlock)), Qt::Uninitialized);
+
+    if (entry.Raw) {
+        if (left > inputLeft)
+            return CopyResult::ReadError;
+        if (freshTarget && !crc && archive.handle() >= 0 && freshTarget->handle() >= 0) {
+            // Whatever this does not copy (an old kernel, another file system)
+            // is read and written below.
+            qint64 at = entry.Offset;
+            while (left > 0) {
+                loff_t from = at;
+                const ssize_t n = ::copy_file_range(archive.handle(), &from, freshTarget->handle(), nullptr,
+                                                    size_t(std::min<qint64>(left, kIoBlock)), 0);
+                if (n <= 0)
+                    break;
+                at += n;
+                left -= n;
+                advanceInChunks(n);
+            }
+            if (left == 0)
+                return CopyResult::Ok;
+            if (!archive.seek(at) || !freshTarget->seek(at - entry.Offset))
+                return CopyResult::ReadError;
+        }
+        while (left > 0) {
+            const qint64 n = std::min<qint64>(left, output.size());
+            if (!readFully(archive, output.data(), n))
+                return CopyResult::ReadError;
+            if (!writeFully(out, output.constData(), n))
+                return CopyResult::WriteError;
+            if (crc)
+                *crc = crcUpdate(*crc, output.constData(), n);
+            left -= n;
+            advanceInChunks(n);
+        }
+        return CopyResult::Ok;
+    }
+
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return CopyResult::ReadError;
+    struct End {
+        z_stream &s;
+        ~End() { inflateEnd(&s); }
+    } end{zs};
+    QByteArray input(int(std::min<qint64>(std::max<qint64>(inputLeft, 1), kIoBlock)), Qt::Uninitialized);
+    bool streamEnded = false;
+    while (left > 0) {
+        const uInt room = uInt(std::min<qint64>(left, output.size()));
+        zs.next_out = reinterpret_cast<Bytef *>(output.data());
+        zs.avail_out = room;
+        while (zs.avail_out > 0) {
+            if (streamEnded)
+                return CopyResult::ReadError;
+            if (zs.avail_in == 0) {
+                if (inputLeft == 0)
+                    return CopyResult::ReadError;
+                const qint64 n = std::min<qint64>(inputLeft, input.size());
+                if (!readFully(archive, input.data(), n))
+                    return CopyResult::ReadError;
+                inputLeft -= n;
+                zs.next_in = reinterpret_cast<Bytef *>(input.data());
+                zs.avail_in = uInt(n);
+            }
+            const int rc = inflate(&zs, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END)
+                streamEnded = true;
+            else if (rc != Z_OK)
+                return CopyResult::ReadError;
+        }
+        if (!writeFully(out, output.constData(), room))
+            return CopyResult::WriteError;
+        if (crc)
+            *crc = crcUpdate(*crc, output.constData(), room);
+        left -= room;
+        advanceInChunks(room);
+    }
+    return CopyResult::Ok;
+}
+
+void TZLBArchive::Private::extractToFile(QFile &archive, int index, const QString &folder, bool streamStyleCrc,
+                                         QHash<QString, QString> &resolvedFolders)
+{
+    const Slot &slot = registry[size_t(index)];
+    const TZLBFileEntry &entry = slot.entry;
+    if (!safeMember(entry))
+        fail(QString::fromLatin1(kFileCorrupt).arg(index));
+
+    // The folder, plus the stored path when wanted; a leading "\" of the stored
+    // path stays below the folder. Existing folders are found ignoring case.
+    QString stored = q->ExtractWithPath ? entry.FilePath : QString();
+    stored.replace(u'/', u'\\');
+    const QString cacheKey = folder + QChar(0) + stored;
+    QString destination = resolvedFolders.value(cacheKey);
+    if (destination.isEmpty()) {
+        QString base = folder.isEmpty() ? QStringLiteral(".") : folder;
+        while (stored.startsWith(u'\\'))
+            stored.remove(0, 1);
+        if (stored.isEmpty()) {
+            destination = QDir::cleanPath(base);
+        } else {
+            const std::optional<QString> resolved = qlt::resolveStoredPath(base, stored);
+            if (!resolved)
+                fail(QString::fromLatin1(kFileCorrupt).arg(index));
+            destination = QDir::cleanPath(*resolved);
+        }
+        if (!QDir().mkpath(destination) || !QFileInfo(destination).isDir())
+            fail(kNoDestination);
+        resolvedFolders.insert(cacheKey, destination);
+    }
+
+    const QString target = destination + u'/' + entry.FileName;
+    if (QFileInfo::exists(target) && q->OnReplaceFile) {
+        bool replace = false;
+        q->OnReplaceFile(target, replace);
+        if (!replace)
+            return;
+    }
+
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        fail(QString::fromLatin1(kUnableToOpen).arg(target));
+    begin(1, QStringLiteral("Extracting %1").arg(entry.FileName), entry.UncompressedSize);
+    quint32 crc = 0;
+    switch (copyMember(archive, entry, out, q->CheckCRC ? &crc : nullptr, &out)) {
+    case CopyResult::Ok: break;
+    case CopyResult::ReadError: fail(QString::fromLatin1(kFileCorrupt).arg(index));
+    case CopyResult::WriteError: fail(QString::fromLatin1(kUnableToOpen).arg(target));
+    }
+    if (q->CheckCRC && crc != entry.CRC32)
+        fail(QString::fromLatin1(streamStyleCrc ? kFailedCrc : kFileCorrupt).arg(index));
+    out.close();
+    if (q->OnFileExtracted)
+        q->OnFileExtracted(folder + entry.FileName);
+}
+
+// Writing --------------------------------------------------------------------
+
+bool TZLBArchive::Private::pack(const QString &fileName, int progressPhase, Packed &out)
+{
+    QFile source(fileName);
+    if (QFileInfo(fileName).isDir() || !openForReading(source))
+        return false;
+    const qint64 size = source.size();
+    if (size < 0 || quint64(size) > kMaxStoredValue)
+        return false;
+    begin(progressPhase, QStringLiteral("Updating %1").arg(fileName), size);
+
+    z_stream zs{};
+    if (deflateInit2(&zs, zlibLevel(q->CompressionLevel), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    struct End {
+        z_stream &s;
+        ~End() { deflateEnd(&s); }
+    } end{zs};
+
+    out = Packed{};
+    out.deflated.reserve(qsizetype(std::min<quint64>(deflateBound(&zs, uLong(size)), 64u << 20)));
+    QByteArray input(int(std::min<qint64>(std::max<qint64>(size, 1), kIoBlock)), Qt::Uninitialized);
+    QByteArray buffer(kDeflateBuffer, Qt::Uninitialized);
+    zs.next_out = reinterpret_cast<Bytef *>(buffer.data());
+    zs.avail_out = kDeflateBuffer;
+
+    auto drain = [&](int flush) {
+        for (;;) {
+            const int rc = deflate(&zs, flush);
+            if (rc == Z_STREAM_ERROR)
+                return false;
+            if (zs.avail_out == 0) {
+                out.deflated.append(buffer.constData(), kDeflateBuffer);
+                zs.next_out = reinterpret_cast<Bytef *>(buffer.data());
+                zs.avail_out = kDeflateBuffer;
+                done = qint64(zs.total_in);
+                report();
+                continue;
+            }
+            if (flush == Z_FINISH ? rc == Z_STREAM_END : zs.avail_in == 0)
+                return true;
+        }
+    };
+
+    qint64 read = 0;
+    for (;;) {
+        const qint64 n = source.read(input.data(), input.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        read += n;
+        if (quint64(read) > kMaxStoredValue)
+            return false;
+        out.crc = crcUpdate(out.crc, input.constData(), n);
+        zs.next_in = reinterpret_cast<Bytef *>(input.data());
+        zs.avail_in = uInt(n);
+        if (!drain(Z_NO_FLUSH))
+            return false;
+    }
+    if (!drain(Z_FINISH))
+        return false;
+    out.deflated.append(buffer.constData(), kDeflateBuffer - qsizetype(zs.avail_out));
+    out.size = read;
+    return true;
+}
+
+TZLBArchive::Private::AddResult TZLBArchive::Private::appendMember(FileSink &sink, const QString &fileName,
+                                                                    int progressPhase, Slot &slot)
+{
+    Packed packed;
+    if (!pack(fileName, progressPhase, packed))
+        return AddResult::SourceFailed;
+    const qint64 offset = sink.size();
+    const bool raw = packed.deflated.size() >= packed.size;
+    const qint64 stored = raw ? packed.size : packed.deflated.size();
+    if (quint64(offset) + quint64(stored) > kMaxStoredValue)
+        return AddResult::SinkFailed;
+
+    if (!raw) {
+        if (!sink.append(packed.deflated.constData(), stored))
+            return AddResult::SinkFailed;
+    } else if (packed.size > 0) {
+        // The source is read a second time; it must still be what was packed.
+        packed.deflated = QByteArray();
+        QFile source(fileName);
+        quint32 crc = 0;
+        qint64 left = packed.size;
+        bool sourceOk = openForReading(source);
+        QByteArray buffer(int(std::min<qint64>(left, kIoBlock)), Qt::Uninitialized);
+        while (sourceOk && left > 0) {
+            const qint64 n = std::min<qint64>(left, buffer.size());
+            if (!readFully(source, buffer.data(), n)) {
+                sourceOk = false;
+                break;
+            }
+            crc = crcUpdate(crc, buffer.constData(), n);
+            if (!sink.append(buffer.constData(), n))
+                return AddResult::SinkFailed;
+            left -= n;
+        }
+        if (!sourceOk || crc != packed.crc) {
+            if (!sink.truncate(offset))
+                return AddResult::SinkFailed;
+            return AddResult::SourceFailed;
+        }
+    }
+    slot.setBlock(quint32(packed.size), quint32(stored), quint32(offset), packed.crc, raw,
+                  raw ? 0 : quint8(q->CompressionLevel));
+    return AddResult::Ok;
+}
+
+bool TZLBArchive::Private::writeRegistry(Sink &sink)
+{
+    const qint64 registryOffset = sink.size();
+    if (quint64(registryOffset) > kMaxStoredValue)
+        return false;
+    QByteArray entries;
+    entries.reserve(qsizetype(registry.size()) * TZLBFileEntry::kSize);
+    for (const Slot &slot : registry)
+        entries.append(slot.raw);
+
+    begin(4, QStringLiteral("Writing archive registry"), entries.size());
+    QByteArray deflated;
+    bool compressed = false;
+    z_stream zs{};
+    if (deflateInit2(&zs, zlibLevel(q->CompressionLevel), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK) {
+        QByteArray buffer(kDeflateBuffer, Qt::Uninitialized);
+        zs.next_in = reinterpret_cast<Bytef *>(entries.data());
+        zs.avail_in = uInt(entries.size());
+        int rc = Z_OK;
+        do {
+            zs.next_out = reinterpret_cast<Bytef *>(buffer.data());
+            zs.avail_out = kDeflateBuffer;
+            rc = deflate(&zs, Z_FINISH);
+            if (rc == Z_STREAM_ERROR)
+                break;
+            deflated.append(buffer.constData(), kDeflateBuffer - qsizetype(zs.avail_out));
+            if (zs.avail_out == 0) {
+                done = qint64(zs.total_in);
+                report();
+            }
+        } while (rc != Z_STREAM_END);
+        compressed = rc == Z_STREAM_END;
+        deflateEnd(&zs);
+    }
+
+    const QByteArray &body = compressed ? deflated : entries;
+    if (!sink.append(body.constData(), body.size()))
+        return false;
+    if (quint64(sink.size()) > kMaxStoredValue - kTrailerSize)
+        return false;
+
+    char trailer[kTrailerSize] = {};
+    putU32(trailer, sink.crc());
+    putU32(trailer + 4, quint32(registry.size()));
+    putU32(trailer + 8, 1);
+    putU32(trailer + 12, compressed ? quint32(deflated.size()) : 0);
+    putU32(trailer + 16, quint32(registryOffset));
+    trailer[20] = compressed ? 1 : 0;
+    return sink.append(trailer, kTrailerSize);
+}
+
+void TZLBArchive::Private::expandFolders(QStringList &files)
+{
+    QStringList plain;
+    QStringList folders;
+    for (const QString &item : std::as_const(files)) {
+        if (QFileInfo(item).isDir())
+            folders.append(item);
+        else
+            plain.append(item);
+    }
+    files = plain;
+    if (q->RecursePaths)
+        for (const QString &folder : std::as_const(folders))
+            q->AddDirectory(folder, files);
+}
+
+bool TZLBArchive::Private::replaceArchive(const QString &tmpName)
+{
+    const QByteArray from = QFile::encodeName(tmpName);
+    const QByteArray to = QFile::encodeName(name);
+    if (::rename(from.constData(), to.constData()) == 0)
+        return true;
+    if (errno != EXDEV)
+        return false;
+    // The temporary file lies on another file system: copy it beside the
+    // archive first, so the final step is still a rename.
+    const QString sibling = makeUniqueFile(QFileInfo(name).absolutePath(), QStringLiteral("ZLB"));
+    if (sibling.isEmpty())
+        return false;
+    QFile src(tmpName);
+    QFile dst(sibling);
+    bool ok = openForReading(src) && dst.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    if (ok) {
+        FileSink sink(dst);
+        ok = sink.copyFrom(src, 0, src.size()) && syncFile(dst);
+    }
+    src.close();
+    dst.close();
+    if (ok && QFile::exists(name))
+        QFile::setPermissions(sibling, QFile::permissions(name));
+    ok = ok && ::rename(QFile::encodeName(sibling).constData(), to.constData()) == 0;
+    if (!ok)
+        QFile::remove(sibling);
+    else
+        QFile::remove(tmpName);
+    return ok;
+}
+
+bool TZLBArchive::Private::rewrite(const std::function<bool(FileSink &sink)> &body)
+{
+    const QString tmpName = q->GetTempArchiveName();
+    if (tmpName.isEmpty())
+        return false;
+    // The registry is built on a copy; it becomes the component's only when the
+    // archive file has been replaced and read again.
+    const std::vector<Slot> savedRegistry = registry;
+    bool ok = false;
+    {
+        QFile tmp(tmpName);
+        if (tmp.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            FileSink sink(tmp);
+            ok = body(sink) && writeRegistry(sink) && syncFile(tmp);
+            tmp.close();
+            ok = ok && tmp.error() == QFileDevice::NoError;
+        }
+    }
+    if (ok) {
+        if (QFile::exists(name))
+            QFile::setPermissions(tmpName, QFile::permissions(name));
+        ok = replaceArchive(tmpName);
+    }
+    if (!ok) {
+        QFile::remove(tmpName);
+        registry = savedRegistry;
+        rebuildIndex();
+        return false;
+    }
+    const QString archiveName = name;
+    q->CloseArchive();
+    try {
+        return q->OpenArchive(archiveName);
+    } catch (const EZLBArchiveError &) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TZLBArchive::TZLBArchive(QObject *owner) : QObject(owner), d(std::make_unique<Private>(this)) {}
+
+TZLBArchive::~TZLBArchive()
+{
+    d->destroying = true;
+    CloseArchive();
+}
+
+QString TZLBArchive::ArchiveName() const
+{
+    return d->name;
+}
+
+bool TZLBArchive::IsOpen() const
+{
+    return !d->name.isEmpty();
+}
+
+bool TZLBArchive::OpenArchive(const QString &fileName)
+{
+    CloseArchive();
+    if (fileName.isEmpty())
+        return false;
+    d->name = fileName;
+    auto forget = [this] {
+        d->name.clear();
+        d->trailer = Trailer{};
+        d->clearRegistry();
+    };
+
+    QFile file(fileName);
+    try {
+        const QFileInfo info(fileName);
+        if (!info.exists())
+            fail(kNotFound);
+        if (info.isDir() || !openForReading(file))
+            fail(QString::fromLatin1(kUnableToOpen).arg(fileName));
+        const qint64 size = file.size();
+        if (size < kTrailerSize)
+            fail(kCorrupted);
+        const std::optional<quint32> crc = fileCrc(file, size - kTrailerSize);
+        char trailerBytes[kTrailerSize];
+        if (!file.seek(size - kTrailerSize) || !readFully(file, trailerBytes, kTrailerSize))
+            fail(kCorrupted);
+        const Trailer trailer = Trailer::fromBytes(trailerBytes);
+        if (!crc || trailer.crc != *crc)
+            fail(kCorrupted);
+        d->trailer = trailer;
+    } catch (const EZLBArchiveError &) {
+        forget();
+        throw;
+    }
+
+    try {
+        d->loadRegistry(file, file.size() - kTrailerSize);
+    } catch (const std::exception &) { // our own errors and allocation failures
+        file.close();
+        CloseArchive();
+        fail(kBadList);
+    }
+    if (OnArchiveOpened)
+        OnArchiveOpened();
+    file.close();
+    d->idle();
+    return true;
+}
+
+void TZLBArchive::CloseArchive()
+{
+    d->clearRegistry();
+    d->isNew = false;
+    d->trailer = Trailer{};
+    d->name.clear();
+    d->idle();
+}
+
+int TZLBArchive::GetFileCount() const
+{
+    d->requireOpen();
+    return int(d->registry.size());
+}
+
+TZLBFileEntry TZLBArchive::GetFileEntry(int index) const
+{
+    if (index < 0 || index >= int(d->registry.size()))
+        fail(kBadIndex);
+    return d->registry[size_t(index)].entry;
+}
+
+void TZLBArchive::SetFileEntry(int index, const TZLBFileEntry &entry)
+{
+    if (index < 0 || index >= int(d->registry.size()))
+        fail(kBadIndex);
+    d->registry[size_t(index)] = Slot::fromEntry(entry);
+    d->rebuildIndex();
+}
+
+int TZLBArchive::FindFile(const QString &fileName) const
+{
+    d->requireOpen();
+    return d->indexOfKey(foldKey(d->keyOf(fileName)));
+}
+
+bool TZLBArchive::WriteRegistry(QIODevice &stream)
+{
+    const quint32 crc = StreamCRC(stream, 0);
+    if (!stream.seek(stream.size()))
+        return false;
+    DeviceSink sink(stream, crc);
+    return d->writeRegistry(sink);
+}
+
+quint32 TZLBArchive::StreamCRC(QIODevice &stream, qint64 n)
+{
+    const qint64 position = stream.pos();
+    qint64 left = stream.size() - n;
+    quint32 crc = 0;
+    if (left > 0 && stream.seek(0)) {
+        QByteArray buffer(int(std::min<qint64>(left, kIoBlock)), Qt::Uninitialized);
+        while (left > 0) {
+            const qint64 got = stream.read(buffer.data(), std::min<qint64>(left, buffer.size()));
+            if (got <= 0)
+                break;
+            crc = crcUpdate(crc, buffer.constData(), got);
+            left -= got;
+        }
+    }
+    stream.seek(position);
+    return crc;
+}
+
+void TZLBArchive::ExtractAll(const QString &folder)
+{
+    d->requireOpen();
+    QFile archive(d->name);
+    if (!openForReading(archive))
+        fail(QString::fromLatin1(kUnableToOpen).arg(d->name));
+    QHash<QString, QString> resolvedFolders;
+    for (int i = 0; i < int(d->registry.size()); ++i)
+        d->extractToFile(archive, i, folder, false, resolvedFolders);
+    archive.close();
+    d->idle();
+}
+
+void TZLBArchive::ExtractFile(const QString &folder, const QString &key)
+{
+    d->requireOpen();
+    const int index = d->indexOfKey(foldKey(key));
+    if (index < 0)
+        fail(kNotInArchive);
+    QFile archive(d->name);
+    if (!openForReading(archive))
+        fail(QString::fromLatin1(kUnableToOpen).arg(d->name));
+    QHash<QString, QString> resolvedFolders;
+    d->extractToFile(archive, index, folder, true, resolvedFolders);
+    archive.close();
+    d->idle();
+}
+
+bool TZLBArchive::ExtractToStream(int index, QIODevice &stream)
+{
+    const TZLBFileEntry entry = GetFileEntry(index);
+    QFile archive(d->name);
+    if (!openForReading(archive))
+        fail(QString::fromLatin1(kUnableToOpen).arg(d->name));
+    d->begin(1, QStringLiteral("Extracting %1").arg(entry.FileName), entry.UncompressedSize);
+    // The check covers the stream from its start, as a file target would be,
+    // when the stream can be read back.
+    const bool readBack = CheckCRC && stream.isReadable() && !stream.isSequential();
+    quint32 crc = 0;
+    if (d->copyMember(archive, entry, stream, CheckCRC && !readBack ? &crc : nullptr) != Private::CopyResult::Ok)
+        fail(QString::fromLatin1(kFileCorrupt).arg(index));
+    if (CheckCRC) {
+        if (readBack)
+            crc = StreamCRC(stream, 0);
+        if (crc != entry.CRC32)
+            fail(QString::fromLatin1(kFailedCrc).arg(index));
+    }
+    return true;
+}
+
+void TZLBArchive::CreateArchive(const QString &fileName)
+{
+    CloseArchive();
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo::exists(fileName))
+        fail(kExists);
+    d->name = fileName;
+    if (OnArchiveOpened)
+        OnArchiveOpened();
+    d->isNew = true;
+}
+
+bool TZLBArchive::AddFile(const QString &fileName)
+{
+    d->requireOpen();
+    if (FindFile(fileName) >= 0)
+        fail(kExists);
+    return d->rewrite([&](FileSink &sink) {
+        if (!d->isNew) {
+            QFile archive(d->name);
+            if (!openForReading(archive) || !sink.copyFrom(archive, 0, d->trailer.registryOffset))
+                return false;
+        }
+        Slot slot = Slot::fromEntry(TZLBFileEntry{storedNameOf(fileName), SavePaths ? storedPathOf(fileName) : QString()});
+        if (d->appendMember(sink, fileName, 2, slot) != Private::AddResult::Ok)
+            return false;
+        d->appendSlot(std::move(slot));
+        return true;
+    });
+}
+
+bool TZLBArchive::AddFiles(QStringList &files)
+{
+    d->requireOpen();
+    d->expandFolders(files);
+    QStringList items = std::move(files);
+    files.clear();
+    return d->rewrite([&](FileSink &sink) {
+        if (!d->isNew) {
+            QFile archive(d->name);
+            if (!openForReading(archive) || !sink.copyFrom(archive, 0, d->trailer.registryOffset))
+                return false;
+        }
+        for (const QString &item : std::as_const(items)) {
+            if (d->indexOfKey(foldKey(d->keyOf(item))) >= 0) {
+                if (OnErrorLogged)
+                    OnErrorLogged(QString::fromLatin1(kAlreadyInArchive).arg(item));
+                continue;
+            }
+            Slot slot = Slot::fromEntry(TZLBFileEntry{storedNameOf(item), SavePaths ? storedPathOf(item) : QString()});
+            switch (d->appendMember(sink, item, 2, slot)) {
+            case Private::AddResult::Ok:
+                d->appendSlot(std::move(slot));
+                break;
+            case Private::AddResult::SourceFailed:
+                if (OnErrorLogged)
+                    OnErrorLogged(QString::fromLatin1(kUnableToOpen).arg(item));
+                break;
+            case Private::AddResult::SinkFailed:
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+bool TZLBArchive::UpdateFiles(QStringList &files)
+{
+    d->requireOpen();
+    d->expandFolders(files);
+    QStringList remaining = files;
+    QStringList keys;
+    keys.reserve(remaining.size());
+    for (const QString &item : std::as_const(remaining))
+        keys.append(foldKey(d->keyOf(item)));
+
+    const bool ok = d->rewrite([&](FileSink &sink) {
+        QFile archive(d->name);
+        if (!openForReading(archive))
+            return false;
+        for (Slot &slot : d->registry) {
+            const qsizetype match = keys.indexOf(slot.key);
+            if (match >= 0) {
+                const QString item = remaining.at(match);
+                if (d->appendMember(sink, item, 3, slot) != Private::AddResult::Ok)
+                    return false;
+                remaining.removeAt(match);
+                keys.removeAt(match);
+            } else {
+                const qint64 offset = sink.size();
+                if (quint64(offset) + slot.entry.StoredSize > kMaxStoredValue
+                    || !sink.copyFrom(archive, slot.entry.Offset, slot.entry.StoredSize))
+                    return false;
+                slot.setOffset(quint32(offset));
+            }
+        }
+        return true;
+    });
+    if (ok)
+        files = remaining;
+    return ok;
+}
+
+QString TZLBArchive::GetTempArchiveName()
+{
+    return makeUniqueFile(QFileInfo(d->name).absolutePath(), QStringLiteral("ZLB"));
+}
+
+void TZLBArchive::AddDirectory(const QString &folder, QStringList &list)
+{
+    QDir dir(folder);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    for (const QFileInfo &info : entries) {
+        const QString path = prefix + info.fileName();
+        if (info.isDir()) {
+            // A link to a folder could lead back up the tree.
+            if (!info.isSymLink())
+                AddDirectory(path, list);
+        } else {
+            list.append(path);
+        }
+    }
+}
