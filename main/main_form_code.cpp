@@ -290,6 +290,7 @@ TMain_form::TMain_form(QWidget *parent)
     rakenna_komponentit();
     rakenna_valikot();
     kytke_muutosmerkinta();
+    kytke_kortti_komennot();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -17,6 +17,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -180,6 +181,113 @@ private:
     bool m_naytetty = false;
     bool m_lihavoitu = false;
     int m_latauksia = 0;
+    // ---------------------------------------------------------------- card commands
+    // Field rules, typing aids, navigation and card commands, keys and file
+    // commands; their code is in main_form_kentat.cpp, main_form_kirjoitus.cpp,
+    // main_form_navigointi.cpp, main_form_nappaimet.cpp and main_form_tiedosto.cpp.
+public:
+    // Windows of their own that these commands open or ask. Each does nothing
+    // (or answers no) until its window fills it in.
+    struct TKorttiKoukut {
+        std::function<bool()> lista_nakyvissa;          // card list window shown
+        std::function<bool()> hakutulos_lista;          // it holds search results
+        std::function<QWidget *()> lista_ikkuna;        // the window itself
+        std::function<void()> tee_lista;                // rebuild it from all cards
+        std::function<void()> iso_lista;                // big layout
+        std::function<void()> minilista;                // docked mini layout
+        std::function<bool()> lista_sulje_nappi;        // its close button is visible
+        std::function<int()> lista_rivi;                // selected row
+        std::function<int()> lista_riveja;              // rows in it
+        std::function<void(int)> valitse_listan_entry;  // select a row
+        std::function<void()> valitse_kortti_listasta;  // show the selected row's card
+        std::function<void()> lista_fokus;              // focus its grid
+        std::function<int()> kumpi_lista;               // which list: 1 results, 2 all, 3 cancel
+        std::function<void()> etsi_nayta;               // search window, modal
+        std::function<bool()> hakusanoja;               // the search window holds words
+        std::function<void()> etsi_seuraava;            // next match
+        std::function<void()> sort_nayta;               // sort window, modal
+        std::function<void()> kysy_nauhan_pituus;       // tape-length dialog, modal
+        std::function<void()> hae_tietokannasta;        // shared-database look-up of the name
+        std::function<void()> muuta_kentan_nimi;        // rename-field dialog, modal
+        std::function<void()> tallenna_valinnoin;       // save-with-options window, modal
+        std::function<void()> viivasta_kansien_purku;   // put off the deferred cover extraction
+        std::function<void(int)> pura_kansikuva;        // make a card's cover file exist
+        std::function<QString()> satunnainen_kansi_nimi; // a new unused cover name (8 digits)
+    };
+    TKorttiKoukut komennot;
+
+    // Connects the handlers below; the constructor calls it once.
+    void kytke_kortti_komennot();
+
+    // Field rules.
+    void processfields(QObject *sender);
+    void nimi_kentta2Exit();
+    void resizeNimiFields();
+    void siirry_seuraavaan_kenttaan(int alku);
+    void WMKysyPituus();
+    void WMFormaattiVirhe();
+    bool kysyy_pituutta() const { return m_kysyy_pituutta; }
+
+    // Typing aids. Oma_Keypress returns true when it swallowed the key.
+    bool Oma_Keypress(QWidget *sender, QKeyEvent *event);
+    bool taydenna_valinta(QComboBox *combo, QKeyEvent *event);
+    bool taydenna_nimi(QLineEdit *edit, QKeyEvent *event);
+    void OnEnterDoHilight(QObject *sender);
+    void korosta_kentta(QObject *sender);
+    void Kommentti_KenttaMouseMove();
+    void FormMouseMove(const QPoint &globalPos);
+    void textclick(QLabel *label);
+    bool muistio_laajennettu = false;
+
+    // Navigation and card commands.
+    bool nimi_puuttuu(); // the empty-name guard: true when it stopped the command
+    void prev_buttonMouseDown(Qt::MouseButton button);
+    void next_buttonMouseDown(Qt::MouseButton button);
+    void OnVelaScroll();
+    bool FormMouseWheel(const QPoint &globalPos, int delta);
+    void ensimmainen_kortti();
+    void viimeinen_kortti();
+    void new_buttonClick();
+    void del_buttonClick();
+    void MuokkaaMenuClick();
+    void kopioi_korttiClick();
+    void Liita_korttiClick();
+    void List_buttonMouseUp(Qt::MouseButton button);
+    void find_buttonClick();
+    void sort_buttonClick();
+    void Sijainti_Kentta2Change();
+
+    // Keys.
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift, quint32 nativeKey = 0);
+    void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+    void nayta_pikanappaimet();
+    void nayta_kenttien_nimet();
+    QAction *pikanappain(int i) const; // the field shortcut items in table order
+
+    // File commands.
+    void Avaa_MenuClick();
+    void avaa_wanhatietokantaClick();
+    void Uusi_MenuClick();
+    void MergeDatabaseClick();
+    void tayta_pika_avaa();
+    void TiedostoClick(int item); // 1..10
+    void Tallenna_MenuClick();
+    void Tallenna_nimellaClick();
+    void SaveWithOptionsClick();
+    void palaa_kotikansioon();
+
+private:
+    void kytke_kentat();
+    void kytke_kirjoitus();
+    void kytke_navigointi();
+    void kytke_nappaimet();
+    void kytke_tiedosto();
+    void edellinen_tai_seuraava(int suunta, Qt::MouseButton button);
+    bool m_kysyy_pituutta = false;
+    bool m_uusi_kaynnissa = false;
+    bool m_uusi_uudestaan = false;
+    QPoint m_viime_hiiri{-1, -1};
+    QObject *m_kortti_suodin = nullptr;
 };
 
 // The main window, created first of all windows.
@@ -198,3 +306,17 @@ extern int tekija_laskuri;
 void updatefields();
 void dosavefields();
 void aseta_tekstivarit();
+
+// ---------------------------------------------------------------- card commands
+// Appends a new card with the new-card defaults and shows it.
+void lisaa_kortti();
+// Deletes the card at index (never the dummy card 0) and its cover file.
+void poista_kortti(int index);
+// Deletes every card without a name; the shown index stays on a real card.
+void poista_nimettomat();
+// Appends the cast, director and script names of a list's cards to nimilista.
+void lisaa_nimilistaan(const TOmaList &list);
+// The text without "&" characters.
+QString poista_et_merkki(const QString &text);
+void rekisteroi_tiedostotyyppi();
+void poista_tiedostotyyppi();

@@ -1,6 +1,8 @@
 #include "main/palvelut.h"
 
+#include "core/database_code.h"
 #include "core/regftyp.h"
+#include "core/tiedostonkasittely.h"
 
 #include <QCoreApplication>
 
@@ -20,4 +22,14 @@ void TOhjelman_palvelut::rekisteroi_qlt()
 void TOhjelman_palvelut::poista_qlt()
 {
     UnregisterFileType(QStringLiteral(".qlt"), QStringLiteral("qltfile"));
+}
+
+void TOhjelman_palvelut::lue_qlt(const QString &fileName)
+{
+    ::lue_tiedosto(fileName, false, false, korttilista);
+}
+
+void TOhjelman_palvelut::tallenna_qlt(const QString &fileName, bool update)
+{
+    ::tallenna_tiedosto(fileName, korttilista, update);
 }

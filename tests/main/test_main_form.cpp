@@ -38,7 +38,8 @@ TEST_F(MainFormTest, EveryComponentSitsWhereTheLayoutTableSays)
         ASSERT_NE(w, nullptr) << k.nimi;
         const QWidget *parent = k.isanta ? form->findChild<QWidget *>(QLatin1String(k.isanta)) : form->asiakasalue;
         EXPECT_EQ(w->parentWidget(), parent) << k.nimi;
-        if (QLatin1String(k.nimi) != QLatin1String("formaatti_kentta")) { // follows the DVD fields
+        // The format field follows the DVD fields, the original title the name's width.
+        if (QLatin1String(k.nimi) != QLatin1String("formaatti_kentta") && QLatin1String(k.nimi) != QLatin1String("AlkupNimi_kentta")) {
             EXPECT_EQ(w->geometry(), QRect(k.left, k.top, k.width, k.height)) << k.nimi;
         }
         if (k.tab >= 0) {
@@ -333,7 +334,7 @@ TEST_F(MainFormTest, MemoModesKeepPlotAndComments)
     EXPECT_TRUE(form->Kommentti_Kentta->hasFocus());
 
     // Typing into the memo in mode 1 changes the comments only.
-    QTest::keyClick(form->Kommentti_Kentta, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(form->Kommentti_Kentta, Qt::Key_End);
     QTest::keyClicks(form->Kommentti_Kentta, "!");
     EXPECT_TRUE(korttilista.muutettu);
 

@@ -1,0 +1,420 @@
+// Field rules of the card editor: what happens when a field is left, the
+// tape length and format questions that follow, moving on to the next empty
+// field and the widths of the two name fields. The event filter that feeds
+// the card editor's keys, focus, mouse and wheel to the handlers lives here.
+#include "main/main_form_code.h"
+
+#include "core/asetukset_form_code.h"
+#include "core/debugger.h"
+#include "core/lang_code.h"
+#include "main/main_form_tapes.h"
+#include "main/main_form_text.h"
+#include "main/TVelaScrollUnit.h"
+#include "main/VelaButton.h"
+#include "platform/delphi.h"
+#include "platform/interaction.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QPointer>
+#include <QWheelEvent>
+
+namespace {
+
+// True when focus left a field for something that is not a field of this
+// window: a popup, a menu, a message box or another window.
+bool kohde_muualla(const TMain_form *form, const QFocusEvent *event)
+{
+    switch (event->reason()) {
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+    case Qt::ActiveWindowFocusReason:
+        return true;
+    default:
+        break;
+    }
+    QWidget *uusi = QApplication::focusWidget();
+    if (uusi && uusi->window() != form)
+        return true;
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return true;
+    return false;
+}
+
+class TKorttiSuodin : public QObject {
+public:
+    explicit TKorttiSuodin(TMain_form *form) : QObject(form), f(form) {}
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::ShortcutOverride: return oikotie(static_cast<QKeyEvent *>(e));
+        case QEvent::KeyPress: return nappain(o, static_cast<QKeyEvent *>(e));
+        case QEvent::KeyRelease:
+            if (ensimmainen_vastaanottaja(o))
+                qlt::guarded([&] { f->FormKeyUp(static_cast<QKeyEvent *>(e)->key(), static_cast<QKeyEvent *>(e)->modifiers()); });
+            return false;
+        case QEvent::FocusIn: {
+            QObject *kentta = kentta_olio(o);
+            if (kentta && kentta != f->nimi_kentta)
+                qlt::guarded([&] { f->OnEnterDoHilight(kentta); });
+            else if (kentta == f->nimi_kentta)
+                qlt::guarded([&] { f->korosta_kentta(kentta); });
+            return false;
+        }
+        case QEvent::FocusOut: {
+            auto *fe = static_cast<QFocusEvent *>(e);
+            QObject *kentta = kentta_olio(o);
+            if (!kentta || kohde_muualla(f, fe))
+                return false;
+            if (kentta == f->nimi_kentta)
+                qlt::guarded([&] { f->nimi_kentta2Exit(); });
+            else
+                qlt::guarded([&] { f->processfields(kentta); });
+            return false;
+        }
+        case QEvent::Show:
+            // A combo's drop-down list opened.
+            for (QComboBox *c : f->asiakasalue->findChildren<QComboBox *>())
+                if (c->view() && o == c->view()->window())
+                    qlt::guarded([&] { f->OnEnterDoHilight(c); });
+            return false;
+        case QEvent::MouseMove: {
+            auto *me = static_cast<QMouseEvent *>(e);
+            if (o == f->Kommentti_Kentta->viewport())
+                qlt::guarded([&] { f->Kommentti_KenttaMouseMove(); });
+            else if (o == f->asiakasalue)
+                qlt::guarded([&] { f->FormMouseMove(me->globalPosition().toPoint()); });
+            return false;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto *me = static_cast<QMouseEvent *>(e);
+            if (me->button() == Qt::LeftButton && (o == f->Kasikirjoitus || o == f->Kesto))
+                qlt::guarded([&] { f->textclick(static_cast<QLabel *>(o)); });
+            return false;
+        }
+        case QEvent::Wheel: {
+            auto *we = static_cast<QWheelEvent *>(e);
+            const QPoint pos = we->globalPosition().toPoint();
+            QWidget *alla = QApplication::widgetAt(pos);
+            if (alla && alla != o)
+                return false; // handled where the mouse really is
+            bool kasitelty = false;
+            qlt::guarded([&] { kasitelty = f->FormMouseWheel(pos, we->angleDelta().y()); });
+            if (kasitelty)
+                we->accept();
+            return kasitelty;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    // The field whose handlers an event of o concerns: a combo for its line edit.
+    QObject *kentta_olio(QObject *o) const
+    {
+        if (on_yhdistelman_rivi(o))
+            return nullptr; // the combo itself gets the focus events
+        if (auto *le = qobject_cast<QLineEdit *>(o))
+            if (auto *c = qobject_cast<QComboBox *>(le->parent()))
+                return c;
+        if (qobject_cast<QLineEdit *>(o) || qobject_cast<QComboBox *>(o) || o == f->Kommentti_Kentta)
+            return o;
+        return nullptr;
+    }
+
+    static bool on_yhdistelman_rivi(QObject *o)
+    {
+        auto *le = qobject_cast<QLineEdit *>(o);
+        return le && qobject_cast<QComboBox *>(le->parent());
+    }
+
+    bool ensimmainen_vastaanottaja(QObject *o) const
+    {
+        // The window itself only when no widget has the focus (else the key
+        // came to it from a child and was seen there).
+        if (o == f)
+            return QApplication::focusWidget() == nullptr || QApplication::focusWidget()->window() != f;
+        return true;
+    }
+
+    bool oikotie(QKeyEvent *e)
+    {
+        const QKeySequence painettu(e->keyCombination());
+        for (QAction *a : f->actions())
+            if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == painettu) {
+                // A menu shortcut wins over the field's own use of the key.
+                e->ignore();
+                return true;
+            }
+        return false;
+    }
+
+    bool nappain(QObject *o, QKeyEvent *e)
+    {
+        // Keys sent to a combo's line edit go through the combo, as typing does.
+        if (auto *le = qobject_cast<QLineEdit *>(o))
+            if (auto *c = qobject_cast<QComboBox *>(le->parent())) {
+                QCoreApplication::sendEvent(c, e);
+                return true;
+            }
+        if (!ensimmainen_vastaanottaja(o))
+            return false;
+        const QPointer<TMain_form> elossa(f);
+        qlt::guarded([&] { f->FormKeyDown(e->key(), e->modifiers(), e->nativeVirtualKey()); });
+        if (!elossa)
+            return true;
+        QObject *kentta = qobject_cast<QComboBox *>(o) ? o : kentta_olio(o);
+        if (!kentta && o == f->Extra_info)
+            kentta = o;
+        if (!kentta || !static_cast<QWidget *>(o)->isVisible())
+            return false;
+        bool niela = false;
+        qlt::guarded([&] { niela = f->Oma_Keypress(static_cast<QWidget *>(kentta), e); });
+        return niela;
+    }
+
+    TMain_form *f;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- wiring
+
+void TMain_form::kytke_kortti_komennot()
+{
+    auto *suodin = new TKorttiSuodin(this);
+    m_kortti_suodin = suodin;
+    installEventFilter(suodin);
+    for (QWidget *w : asiakasalue->findChildren<QWidget *>()) {
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w)
+            || qobject_cast<QTableWidget *>(w) || qobject_cast<TVelaButton *>(w) || qobject_cast<TVelaScroll *>(w)
+            || w == Kommentti_Kentta || w == hintmemo)
+            w->installEventFilter(suodin);
+    }
+    for (QComboBox *c : asiakasalue->findChildren<QComboBox *>())
+        if (c->view())
+            c->view()->window()->installEventFilter(suodin);
+    Kommentti_Kentta->viewport()->installEventFilter(suodin);
+    Kommentti_Kentta->viewport()->setMouseTracking(true);
+    Kommentti_Kentta->setMouseTracking(true);
+    asiakasalue->setMouseTracking(true);
+    asiakasalue->installEventFilter(suodin);
+    Kasikirjoitus->installEventFilter(suodin);
+    Kesto->installEventFilter(suodin);
+    Kasikirjoitus->setCursor(Qt::PointingHandCursor);
+    Kesto->setCursor(Qt::PointingHandCursor);
+
+    koukut.processfields = [this](QObject *sender) { processfields(sender); };
+    koukut.resizeNimiFields = [this] { resizeNimiFields(); };
+    koukut.korosta_kentta = [this](QObject *sender) { korosta_kentta(sender); };
+
+    kytke_kentat();
+    kytke_kirjoitus();
+    kytke_navigointi();
+    kytke_nappaimet();
+    kytke_tiedosto();
+}
+
+void TMain_form::kytke_kentat() {}
+
+// ---------------------------------------------------------------- field rules
+
+void TMain_form::processfields(QObject *sender)
+{
+    if (nykyinen_kortti < 1 || nykyinen_kortti >= korttilista.count())
+        return;
+    TKortti &kortti = korttilista[nykyinen_kortti];
+    Tasetukset_store &asetukset = asetukset_form();
+
+    if (hintmemo->isVisible())
+        hintmemo->hide();
+
+    if (sender == lainassa_kentta && !kortti.kasetilla.isEmpty()) {
+        const QString nauha = kasetilla_kentta->text();
+        for (qsizetype i = 1; i < korttilista.count(); ++i)
+            if (korttilista[i].kasetilla == nauha)
+                korttilista[i].lainassa = lainassa_kentta->text();
+    }
+
+    if (sender == kasetilla_kentta) {
+        if (kasetilla_kentta->text().isEmpty()) {
+            int suurin = 0;
+            for (qsizetype i = 1; i < korttilista.count(); ++i) {
+                if (i == nykyinen_kortti)
+                    continue;
+                const int arvo = qlt::leadingValue(korttilista[i].kasetilla);
+                if (arvo >= 1 && arvo > suurin)
+                    suurin = arvo;
+            }
+            kasetilla_kentta->setText(QString::number(suurin + 1));
+        }
+        const QString nauha = kasetilla_kentta->text();
+        if (nauha != kortti.kasetilla) {
+            kortti.nauhan_pituus = get_kasetin_pituus(nauha);
+            debuggaa(QStringLiteral("päivitettiin (kas=") + nauha + QStringLiteral(") kestoksi :") + kortti.nauhan_pituus);
+        }
+        kortti.kasetilla = nauha;
+        if (get_kasetin_pituus(nauha).isEmpty() && !nauha.isEmpty() && asetukset.kysy_pituus.value()) {
+            bool ala_kysy = false;
+            if (asetukset.ala_kysy_jos.value()) {
+                for (const QString &sana : qlt::commaTextSplit(asetukset.ala_kysy_jos_sisaltaa.value()))
+                    if (sisaltaa(sana, nauha) || sisaltaa(sana, formaatti_kentta->currentText()))
+                        ala_kysy = true;
+            }
+            if (!ala_kysy)
+                QMetaObject::invokeMethod(this, [this] { qlt::guarded([this] { WMKysyPituus(); }); }, Qt::QueuedConnection);
+        }
+        if (!tarkista_formaatit(nauha))
+            QMetaObject::invokeMethod(this, [this] { qlt::guarded([this] { WMFormaattiVirhe(); }); }, Qt::QueuedConnection);
+    }
+
+    if (sender == kesto_kentta) {
+        QString kesto = kesto_kentta->text();
+        if (kesto.isEmpty() || kesto.contains(QStringLiteral("min"), Qt::CaseInsensitive)
+            || kesto.contains(u'h', Qt::CaseInsensitive))
+            return;
+        kesto += qlt::leadingValue(kesto) <= 10 ? QStringLiteral("h") : QStringLiteral(" min");
+        kesto_kentta->setText(kesto);
+    }
+
+    if (sender == paanayttelijat_kentta) {
+        const QString t = paanayttelijat_kentta->text();
+        QString uusi;
+        uusi.reserve(t.size() + 8);
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            uusi += t[i];
+            if (t[i] == u',' && i + 1 < t.size() && t[i + 1] != u' ')
+                uusi += u' ';
+        }
+        if (uusi != t)
+            paanayttelijat_kentta->setText(uusi);
+    }
+
+    if (sender == formaatti_kentta) {
+        if (sisaltaa(QStringLiteral("DVD"), formaatti_kentta->currentText())) {
+            nayta_dvd_kentat();
+            if (asetukset.jos_dvd_muuta_aani.value())
+                aani_kentta->setEditText(asetukset.aani_kentta_jos_dvd.value());
+            if (asetukset.jos_dvd_muuta_kuva.value())
+                kuvasuhde_kentta->setEditText(asetukset.kuva_kentta_jos_dvd.value());
+            dosavefields();
+        } else {
+            piilota_dvd_kentat();
+        }
+        if (sijainti_kentta->currentText().isEmpty() && sisaltaa(QStringLiteral("DVD"), formaatti_kentta->currentText()))
+            sijainti_kentta->setEditText(QStringLiteral("1"));
+    }
+
+    if (komennot.lista_nakyvissa && komennot.lista_nakyvissa()
+        && !(komennot.hakutulos_lista && komennot.hakutulos_lista()) && komennot.tee_lista)
+        komennot.tee_lista();
+}
+
+void TMain_form::nimi_kentta2Exit()
+{
+    resizeNimiFields();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            qlt::guarded([this] {
+                if (komennot.hae_tietokannasta)
+                    komennot.hae_tietokannasta();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void TMain_form::WMKysyPituus()
+{
+    if (m_kysyy_pituutta)
+        return;
+    m_kysyy_pituutta = true;
+    qlt::guarded([this] {
+        if (komennot.kysy_nauhan_pituus)
+            komennot.kysy_nauhan_pituus();
+    });
+    m_kysyy_pituutta = false;
+}
+
+void TMain_form::WMFormaattiVirhe()
+{
+    qlt::informationBox(kieli.hae(QStringLiteral("Main.FormatViolation")));
+}
+
+void TMain_form::resizeNimiFields()
+{
+    const QFontMetrics fm(nimi_kentta->font());
+    const int w = std::clamp(fm.horizontalAdvance(nimi_kentta->text()) + 10, 177, 401);
+    // Take the text out while resizing so that the field does not scroll.
+    const bool was = m_paivittaa;
+    m_paivittaa = true;
+    const QString teksti = nimi_kentta->text();
+    const int kursori = nimi_kentta->cursorPosition();
+    const bool muokattu = nimi_kentta->isModified();
+    nimi_kentta->blockSignals(true);
+    nimi_kentta->setText(QString());
+    nimi_kentta->resize(w, nimi_kentta->height());
+    nimi_kentta->setText(teksti);
+    nimi_kentta->setCursorPosition(kursori);
+    nimi_kentta->setModified(muokattu);
+    nimi_kentta->blockSignals(false);
+    m_paivittaa = was;
+    AlkupNimi_kentta->setGeometry(nimi_kentta->x() + w - 1, AlkupNimi_kentta->y(), 434 - w, AlkupNimi_kentta->height());
+}
+
+void TMain_form::siirry_seuraavaan_kenttaan(int alku)
+{
+    // The edits and combos that lie directly on the window, by tab order.
+    std::vector<std::pair<int, QWidget *>> kentat;
+    for (const TKomponentinPaikka &p : geometria()) {
+        if (p.tab < 0 || p.isanta)
+            continue;
+        QWidget *w = findChild<QWidget *>(QLatin1String(p.nimi));
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w))
+            kentat.emplace_back(p.tab, w);
+    }
+    int suurin = -1;
+    int kohdalla = -1;
+    QWidget *fokus = QApplication::focusWidget();
+    for (auto &[tab, w] : kentat) {
+        suurin = std::max(suurin, tab);
+        if (fokus && (fokus == w || w->isAncestorOf(fokus)))
+            kohdalla = tab;
+    }
+    // Without a focused field of the list the search starts from the first.
+    const int aloitus = alku != -1 ? alku : std::max(kohdalla, 0);
+    for (int tab = aloitus; tab < suurin; ++tab) {
+        bool loytyi = false;
+        for (auto &[t, w] : kentat) {
+            if (t != tab)
+                continue;
+            QString teksti;
+            if (auto *le = qobject_cast<QLineEdit *>(w))
+                teksti = le->text();
+            else
+                teksti = static_cast<QComboBox *>(w)->currentText();
+            if (teksti.isEmpty() && w->isVisible()) {
+                w->setFocus(Qt::OtherFocusReason);
+                loytyi = true;
+            }
+            break;
+        }
+        if (loytyi)
+            break;
+    }
+    korosta_kentta(nullptr);
+}

@@ -1,0 +1,165 @@
+// Keys of the main window: function keys and Ctrl combinations, and the field
+// shortcuts whose letters the labels show while Ctrl is held.
+#include "main/main_form_code.h"
+
+#include "core/debugger.h"
+#include "core/lang_code.h"
+#include "platform/interaction.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+namespace {
+
+struct TPikanappain {
+    const char *toiminto;   // the hidden menu item
+    QLabel *TMain_form::*nimiko;
+    const char *lyhyt;      // short-key caption
+    const char *tavallinen; // normal caption
+    Qt::Key alku;           // shortcut before any Ctrl press (with Ctrl), 0 for none
+};
+
+const TPikanappain kPikanappaimet[] = {
+    {"Nimi_shortkey", &TMain_form::Nimi, kieliavain("Main.ShortKey.MovieName"), kieliavain("Main.MovieName"), Qt::Key_N},
+    {"pnayt_shortkey", &TMain_form::Paanayttelijat, kieliavain("Main.ShortKey.Cast"), kieliavain("Main.Cast"), Qt::Key_P},
+    {"maa_shortkey", &TMain_form::Maa, kieliavain("Main.ShortKey.Country"), kieliavain("Main.Country"), Qt::Key_I},
+    {"vuosi_shortkey", &TMain_form::Vuosi, kieliavain("Main.ShortKey.Year"), kieliavain("Main.Year"), Qt::Key_T},
+    {"formaatti_shortkey", &TMain_form::Formaatti, kieliavain("Main.ShortKey.Format"), kieliavain("Main.Format"), Qt::Key_F},
+    {"luokitus_shortkey", &TMain_form::Luokitus, kieliavain("Main.ShortKey.Genre"), kieliavain("Main.Genre"), Qt::Key_U},
+    {"kesto_shortkey", &TMain_form::Kesto, kieliavain("Main.ShortKey.Runtime"), kieliavain("Main.Runtime"), Qt::Key_K},
+    {"kasnum_shortkey", &TMain_form::Kasetilla, kieliavain("Main.ShortKey.IDNumber"), kieliavain("Main.IDNumber"), Qt::Key_R},
+    {"aani_shortkey", &TMain_form::Aani, kieliavain("Main.ShortKey.Audiotrack"), kieliavain("Main.AudioTrack"), Qt::Key(0)},
+    {"kuvasuhde_shortkey", &TMain_form::kuvasuhde, kieliavain("Main.ShortKey.AspectRatio"), kieliavain("Main.AspectRatio"), Qt::Key(0)},
+    {"ohjaaja_shortkey", &TMain_form::Ohjaaja, kieliavain("Main.ShortKey.Director"), kieliavain("Main.Director"), Qt::Key_O},
+    {"kommentit_shortkey", &TMain_form::Kommentit, kieliavain("Main.ShortKey.Comments"), kieliavain("Main.Comments"), Qt::Key_M},
+    {"juoni_shortkey", &TMain_form::Juoni, kieliavain("Main.ShortKey.Plot"), kieliavain("Main.Plot"), Qt::Key_J},
+};
+constexpr int kPikanappaimia = int(std::size(kPikanappaimet));
+
+QString otsikko(const char *avain)
+{
+    return kieli.hae(QLatin1String(avain)).replace(u'\r', u'\n');
+}
+
+} // namespace
+
+void TMain_form::kytke_nappaimet()
+{
+    auto *valikko = new QMenu(QStringLiteral("Kenttienpikanppimet1"), this);
+    valikko->setObjectName(QStringLiteral("Kenttienpikanppimet1"));
+    QWidget *const kentat[kPikanappaimia] = {nimi_kentta, paanayttelijat_kentta, maa_kentta, Vuosi_Kentta,
+                                             formaatti_kentta, luokitus_kentta, kesto_kentta, kasetilla_kentta,
+                                             aani_kentta, kuvasuhde_kentta, Ohjaaja_Kentta, nullptr, nullptr};
+    for (int i = 0; i < kPikanappaimia; ++i) {
+        const TPikanappain &p = kPikanappaimet[i];
+        auto *a = new QAction(QLatin1String(p.toiminto), this);
+        a->setObjectName(QLatin1String(p.toiminto));
+        if (p.alku != Qt::Key(0))
+            a->setShortcut(QKeySequence(Qt::CTRL | p.alku));
+        valikko->addAction(a);
+        addAction(a);
+        QWidget *kentta = kentat[i];
+        if (kentta) {
+            connect(a, &QAction::triggered, this, [kentta] { kentta->setFocus(Qt::ShortcutFocusReason); });
+        } else if (i == kPikanappaimia - 2) {
+            connect(a, &QAction::triggered, this, [this] { qlt::guarded([this] { KommentitClick(); }); });
+        } else {
+            connect(a, &QAction::triggered, this, [this] { qlt::guarded([this] { JuoniClick(); }); });
+        }
+    }
+}
+
+QAction *TMain_form::pikanappain(int i) const
+{
+    if (i < 0 || i >= kPikanappaimia)
+        return nullptr;
+    return findChild<QAction *>(QLatin1String(kPikanappaimet[i].toiminto));
+}
+
+void TMain_form::FormKeyDown(int key, Qt::KeyboardModifiers shift, quint32 nativeKey)
+{
+    if (komennot.viivasta_kansien_purku)
+        komennot.viivasta_kansien_purku();
+    debuggaa(QString::number(key));
+    const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool ctrl_yksin = mods == Qt::ControlModifier;
+    if (ctrl_yksin)
+        nayta_pikanappaimet();
+    const bool ctrl_alt = (mods & Qt::ControlModifier) && (mods & Qt::AltModifier);
+
+    if (ctrl_yksin && (key == Qt::Key_Adiaeresis || nativeKey == 222)) {
+        aani_kentta->setFocus(Qt::ShortcutFocusReason);
+    } else if (ctrl_yksin && key == Qt::Key_End) {
+        viimeinen_kortti();
+    } else if (ctrl_yksin && key == Qt::Key_Home) {
+        ensimmainen_kortti();
+    } else if (key == Qt::Key_F2) {
+        if (komennot.tee_lista)
+            komennot.tee_lista();
+        if (komennot.iso_lista)
+            komennot.iso_lista();
+        if (QWidget *lista = komennot.lista_ikkuna ? komennot.lista_ikkuna() : nullptr)
+            lista->show();
+    } else if (key == Qt::Key_F3) {
+        dosavefields();
+        if (komennot.hakusanoja && komennot.hakusanoja()) {
+            if (komennot.etsi_seuraava)
+                komennot.etsi_seuraava();
+        } else if (komennot.etsi_nayta) {
+            komennot.etsi_nayta();
+        }
+    } else if (key == Qt::Key_F4 && mods == Qt::NoModifier) {
+        sort_buttonClick();
+    } else if (key == Qt::Key_F5) {
+        del_buttonClick();
+    } else if (key == Qt::Key_F6) {
+        new_buttonClick();
+    } else if (ctrl_alt && key == Qt::Key_Right) {
+        dosavefields();
+        next_buttonMouseDown(Qt::LeftButton);
+    } else if (ctrl_alt && key == Qt::Key_Left) {
+        dosavefields();
+        prev_buttonMouseDown(Qt::LeftButton);
+    }
+}
+
+void TMain_form::FormKeyUp(int, Qt::KeyboardModifiers)
+{
+    const bool oli = kieli.silmukka_tarkistus;
+    kieli.silmukka_tarkistus = false;
+    if (Nimi->text() == otsikko(kPikanappaimet[0].lyhyt))
+        nayta_kenttien_nimet();
+    kieli.silmukka_tarkistus = oli;
+}
+
+void TMain_form::nayta_pikanappaimet()
+{
+    for (const TPikanappain &p : kPikanappaimet)
+        (this->*(p.nimiko))->setText(otsikko(p.lyhyt));
+    for (int i = 0; i < kPikanappaimia; ++i) {
+        const QString teksti = (this->*(kPikanappaimet[i].nimiko))->text();
+        const qsizetype et = teksti.indexOf(u'&');
+        QString kirjain;
+        if (et >= 0)
+            kirjain = teksti.mid(et + 1, 1);
+        else
+            kirjain = teksti.left(1);
+        QKeySequence uusi;
+        if (!kirjain.isEmpty() && !kirjain[0].isSpace())
+            uusi = QKeySequence::fromString(QStringLiteral("Ctrl+") + kirjain.toUpper(), QKeySequence::PortableText);
+        if (uusi.count() == 1 && uusi[0].key() == Qt::Key_unknown)
+            uusi = QKeySequence();
+        pikanappain(i)->setShortcut(uusi);
+    }
+}
+
+void TMain_form::nayta_kenttien_nimet()
+{
+    for (const TPikanappain &p : kPikanappaimet)
+        (this->*(p.nimiko))->setText(otsikko(p.tavallinen));
+}
