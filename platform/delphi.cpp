@@ -106,7 +106,9 @@ QStringList commaTextSplit(QStringView s)
 {
     QStringList items;
     qsizetype p = 0;
-    const qsizetype n = s.size();
+    // A NUL ends the text, as it ends the character buffer the format comes from.
+    const qsizetype nul = s.indexOf(QChar(u'\0'));
+    const qsizetype n = nul < 0 ? s.size() : nul;
     auto skipBlanks = [&] {
         while (p < n && s[p].unicode() >= 1 && s[p].unicode() <= u' ')
             ++p;

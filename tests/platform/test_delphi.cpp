@@ -75,6 +75,21 @@ TEST(Delphi, CommaTextSplit)
         EXPECT_EQ(commaTextSplit(QString::fromUtf16(c.in)), c.out) << QString::fromUtf16(c.in).toStdString();
 }
 
+TEST(Delphi, CommaTextEndsAtANul)
+{
+    const struct {
+        QString in;
+        QStringList out;
+    } cases[] = {
+        {QString::fromUtf16(u"a,b\0c,d", 7), {"a", "b"}},
+        {QString(1, QChar(0)), {}},
+        {QString::fromUtf16(u"\"x\0y\",z", 7), {"x"}},
+        {QString::fromUtf16(u"a \0", 3), {"a"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(commaTextSplit(c.in), c.out) << c.in.size();
+}
+
 TEST(Delphi, CommaTextJoinRoundTrips)
 {
     const QStringList lists[] = {

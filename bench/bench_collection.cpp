@@ -1,0 +1,292 @@
+// Opening and saving collections of 1,000 and 20,000 cards, with and without
+// one 30 KB cover per card, against the floor measured in the same run:
+// opening against inflating the text member and splitting it into lines,
+// saving against deflating the text at level 9 and copying the cover bytes.
+#include "core/database_code.h"
+#include "core/lang_code.h"
+#include "core/tiedostonkasittely.h"
+#include "platform/interaction.h"
+#include "platform/program_home.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <malloc.h>
+#include <map>
+#include <random>
+#include <sys/resource.h>
+#include <zlib.h>
+
+namespace {
+
+class SilentUi final : public qlt::Interaction {
+public:
+    int messageDlg(const QString &text, qlt::MsgType, qlt::Buttons) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return qlt::mrNo;
+    }
+    void showMessage(const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    std::optional<QString> openFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> saveFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    int execModal(QDialog &) override { return qlt::mrCancel; }
+    void beep() override {}
+};
+
+constexpr int kKansiTavuja = 30 * 1024;
+
+struct Aineisto {
+    QString tiedosto;    // the saved collection
+    QByteArray teksti;   // its text member
+    QByteArray pakattu;  // the text deflated at level 9
+    QStringList kannet;  // cover files, relative to the program folder
+};
+
+std::map<std::pair<int, bool>, Aineisto> g_aineistot;
+std::map<std::string, double> g_ajat; // mean seconds per operation
+std::map<int, double> g_muisti;       // bytes the cards take per text byte
+
+QString sana(std::mt19937 &rng, int pituus)
+{
+    static const char16_t kirjaimet[] = u"abcdefghijklmnopqrstuvwxyzäöå";
+    QString s;
+    for (int i = 0; i < pituus; ++i)
+        s += QChar(kirjaimet[rng() % 29]);
+    return s;
+}
+
+QString lause(std::mt19937 &rng, int sanoja)
+{
+    QStringList l;
+    for (int i = 0; i < sanoja; ++i)
+        l << sana(rng, 2 + int(rng() % 8));
+    return l.join(u' ');
+}
+
+void rakenna_lista(int n, bool kansilla)
+{
+    std::mt19937 rng(20261214u + unsigned(n));
+    static const char *formaatit[] = {"DVD", "VHS", "Blu-ray", "S-VHS"};
+    static const char *luokat[] = {"Drama", "Comedy", "Sci-Fi", "Western", "Crime", "Horror"};
+    tyhjenna_lista();
+    QDir().mkpath(QStringLiteral("data/temp"));
+    for (int i = 1; i <= n; ++i) {
+        TKortti &k = korttilista.add(std::make_unique<TKortti>());
+        k.nimi = lause(rng, 1 + int(rng() % 4));
+        k.alkup_nimi = (i % 3) ? QString() : lause(rng, 3);
+        k.luokitus = QString::fromLatin1(luokat[rng() % 6]);
+        k.maa = QStringLiteral("USA");
+        k.kasetilla = QString::number(i);
+        k.aani = QStringLiteral("Dolby Digital 5.1");
+        k.paanayttelijat = lause(rng, 6);
+        k.ohjaaja = lause(rng, 2);
+        k.juoni = lause(rng, 40 + int(rng() % 30));
+        k.kuvasuhde = QStringLiteral("16:9");
+        k.sijainti = QStringLiteral("Hylly %1").arg(i / 50);
+        k.formaatti = QString::fromLatin1(formaatit[rng() % 4]);
+        k.kesto = QStringLiteral("%1 min").arg(80 + rng() % 100);
+        k.vuosi = QString::number(1930 + rng() % 90);
+        k.varit = QStringLiteral("Colour");
+        k.arvosana = QString::number(rng() % 6);
+        k.lisatieto_nimi[0] = QStringLiteral("Script");
+        k.lisatieto[0] = lause(rng, 2);
+        k.imdb_koodi = QStringLiteral("%1").arg(rng() % 9999999, 7, 10, QChar(u'0'));
+        k.imdb_arvosana = QStringLiteral("%1.%2").arg(rng() % 10).arg(rng() % 10);
+        k.kommentit = (i % 4) ? QString() : lause(rng, 8);
+        k.extrat[rng() % 9] = true;
+        if (kansilla) {
+            k.kansikuva = QStringLiteral("data\\temp\\%1.jpg").arg(10000000 + i);
+            QByteArray kansi(kKansiTavuja, Qt::Uninitialized);
+            for (char &c : kansi)
+                c = char(rng());
+            QFile f(QStringLiteral("data/temp/%1.jpg").arg(10000000 + i));
+            f.open(QIODevice::WriteOnly);
+            f.write(kansi);
+        }
+    }
+}
+
+QByteArray deflate9(const QByteArray &in)
+{
+    uLongf koko = compressBound(uLong(in.size()));
+    QByteArray out(qsizetype(koko), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef *>(out.data()), &koko, reinterpret_cast<const Bytef *>(in.constData()), uLong(in.size()), 9);
+    out.resize(qsizetype(koko));
+    return out;
+}
+
+Aineisto &aineisto(int n, bool kansilla)
+{
+    auto it = g_aineistot.find({n, kansilla});
+    if (it != g_aineistot.end())
+        return it->second;
+    Aineisto a;
+    rakenna_lista(n, kansilla);
+    a.tiedosto = qlt::homePath(QStringLiteral("bench_%1_%2.qlt").arg(n).arg(kansilla));
+    tallenna_tiedosto(a.tiedosto, korttilista, false);
+    a.teksti = kokoelman_teksti(korttilista);
+    a.pakattu = deflate9(a.teksti);
+    for (qsizetype i = 1; i < korttilista.count(); ++i)
+        if (!korttilista[i].kansikuva.isEmpty())
+            a.kannet << QString(korttilista[i].kansikuva).replace(u'\\', u'/');
+    return g_aineistot.emplace(std::make_pair(n, kansilla), std::move(a)).first->second;
+}
+
+std::string avain(const char *op, int n, bool kansilla)
+{
+    return std::string(op) + "/" + std::to_string(n) + (kansilla ? "/covers" : "/plain");
+}
+
+template <class F>
+void mittaa(benchmark::State &state, const std::string &nimi, F &&f)
+{
+    double yhteensa = 0;
+    int kerrat = 0;
+    for (auto _ : state) {
+        const auto alku = std::chrono::steady_clock::now();
+        f();
+        const std::chrono::duration<double> kesto = std::chrono::steady_clock::now() - alku;
+        state.SetIterationTime(kesto.count());
+        yhteensa += kesto.count();
+        ++kerrat;
+    }
+    g_ajat[nimi] = yhteensa / kerrat;
+}
+
+void BM_Open(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const bool kansilla = state.range(1);
+    Aineisto &a = aineisto(n, kansilla);
+    mittaa(state, avain("open", n, kansilla), [&] {
+        lue_tiedosto(a.tiedosto, false, false, korttilista);
+        benchmark::DoNotOptimize(korttilista.count());
+    });
+    if (!kansilla) {
+        // What the cards of this collection take in memory, against the text.
+        tyhjenna_lista();
+        malloc_trim(0);
+        const size_t ennen = mallinfo2().uordblks;
+        lue_tiedosto(a.tiedosto, false, false, korttilista);
+        const size_t jalkeen = mallinfo2().uordblks;
+        g_muisti[n] = double(jalkeen - ennen) / double(a.teksti.size());
+    }
+    state.counters["cards"] = double(korttilista.count() - 1);
+}
+
+void BM_OpenFloor(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const bool kansilla = state.range(1);
+    Aineisto &a = aineisto(n, kansilla);
+    mittaa(state, avain("open-floor", n, kansilla), [&] {
+        QByteArray teksti(a.teksti.size(), Qt::Uninitialized);
+        uLongf koko = uLongf(teksti.size());
+        uncompress(reinterpret_cast<Bytef *>(teksti.data()), &koko, reinterpret_cast<const Bytef *>(a.pakattu.constData()),
+                   uLong(a.pakattu.size()));
+        std::vector<QByteArrayView> rivit;
+        const char *p = teksti.constData();
+        const char *loppu = p + koko;
+        while (p < loppu) {
+            const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(loppu - p)));
+            if (!cr)
+                cr = loppu;
+            rivit.emplace_back(p, cr - p);
+            p = cr + 2;
+        }
+        benchmark::DoNotOptimize(rivit.data());
+    });
+}
+
+void BM_Save(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const bool kansilla = state.range(1);
+    Aineisto &a = aineisto(n, kansilla);
+    lue_tiedosto(a.tiedosto, false, false, korttilista);
+    pura_kaikki_kannet(false);
+    const QString kohde = qlt::homePath(QStringLiteral("tallennus.qlt"));
+    mittaa(state, avain("save", n, kansilla), [&] {
+        QFile::remove(kohde);
+        tallenna_tiedosto(kohde, korttilista, false);
+    });
+}
+
+void BM_SaveFloor(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const bool kansilla = state.range(1);
+    Aineisto &a = aineisto(n, kansilla);
+    // Opening a collection removes the covers of the one before; bring them back.
+    lue_tiedosto(a.tiedosto, false, false, korttilista);
+    pura_kaikki_kannet(false);
+    const QString kohde = qlt::homePath(QStringLiteral("lattia.bin"));
+    mittaa(state, avain("save-floor", n, kansilla), [&] {
+        QFile out(kohde);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        out.write(deflate9(a.teksti));
+        for (const QString &kansi : a.kannet) {
+            QFile f(kansi);
+            f.open(QIODevice::ReadOnly);
+            out.write(f.readAll());
+        }
+    });
+}
+
+void argumentit(benchmark::internal::Benchmark *b)
+{
+    for (int n : {1000, 20000})
+        for (int kansilla : {0, 1})
+            b->Args({n, kansilla});
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_OpenFloor)->Apply(argumentit)->MinTime(1.0);
+BENCHMARK(BM_Open)->Apply(argumentit)->MinTime(1.0);
+BENCHMARK(BM_SaveFloor)->Apply(argumentit)->MinTime(1.0);
+BENCHMARK(BM_Save)->Apply(argumentit)->MinTime(1.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    SilentUi ui;
+    qlt::setUi(&ui);
+    QTemporaryDir koti;
+    QDir().mkpath(koti.path() + QStringLiteral("/data/temp"));
+    qlt::setProgramHome(koti.path());
+    QDir::setCurrent(koti.path());
+    const QString kieli_tiedosto = QCoreApplication::applicationDirPath() + QStringLiteral("/../stage/data/lang/English.lang");
+    try {
+        kieli.lataa(kieli_tiedosto);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "no language texts (%s)\n", e.what());
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\nRatios against the floor of the same run:\n");
+    for (int n : {1000, 20000})
+        for (bool kansilla : {false, true}) {
+            const auto suhde = [&](const char *op, const char *lattia) {
+                const auto a = g_ajat.find(avain(op, n, kansilla));
+                const auto b = g_ajat.find(avain(lattia, n, kansilla));
+                return (a == g_ajat.end() || b == g_ajat.end() || b->second <= 0) ? 0.0 : a->second / b->second;
+            };
+            std::printf("  %6d cards %-12s open %6.2fx   save %6.2fx\n", n, kansilla ? "with covers" : "no covers",
+                        suhde("open", "open-floor"), suhde("save", "save-floor"));
+        }
+    for (const auto &[n, m] : g_muisti)
+        std::printf("  %6d cards in memory: %.2f bytes per byte of the text member\n", n, m);
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    std::printf("  peak memory (max RSS): %.1f MB\n", double(r.ru_maxrss) / 1024.0);
+    return 0;
+}

@@ -1,0 +1,1235 @@
+#include "core/tiedostonkasittely.h"
+
+#include "core/ZLIBArchive.h"
+#include "core/asetukset_form_code.h"
+#include "core/debugger.h"
+#include "core/lang_code.h"
+#include "main/main_form_text.h"
+#include "platform/ansi_case.h"
+#include "platform/cp1252.h"
+#include "platform/delphi.h"
+#include "platform/interaction.h"
+#include "platform/io_error.h"
+#include "platform/program_home.h"
+#include "platform/stored_path.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QLocale>
+#include <QSaveFile>
+#include <QSet>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <jpeglib.h>
+#include <system_error>
+
+namespace {
+
+constexpr int kKorttiRiveja = 56;
+constexpr int kRivimaara = 53;
+constexpr int kMaxKorttiRivi = 1000;
+constexpr char kSeuraavaKortti[] = "## Seuraava kortti";
+const QString kAlkaaTasta = QStringLiteral("## Tietokanta alkaa tästä");
+const QString kVersiollaAlku = QStringLiteral("Tietokanta tallennettu ohjelman versiolla=");
+
+QString avattuPolku() { return qlt::homePath(QString::fromUtf16(kAvattu)); }
+
+// ---------------------------------------------------------------- hooks
+
+void kasittele_viestit()
+{
+    if (auto &f = tiedostohookit().kasittele_viestit)
+        f();
+}
+
+// Lets the busy window repaint during long loops without paying for an
+// event-loop pass on every item.
+class Tahdistin {
+public:
+    Tahdistin() { m_kello.start(); }
+    void tick()
+    {
+        if (m_kello.elapsed() >= 40) {
+            kasittele_viestit();
+            m_kello.restart();
+        }
+    }
+
+private:
+    QElapsedTimer m_kello;
+};
+
+// The busy window for the length of one operation.
+class Kiireikkuna {
+public:
+    explicit Kiireikkuna(bool nayta = true)
+    {
+        if (nayta)
+            avaa();
+    }
+    ~Kiireikkuna() { sulje(); }
+    Kiireikkuna(const Kiireikkuna &) = delete;
+    Kiireikkuna &operator=(const Kiireikkuna &) = delete;
+
+    void avaa()
+    {
+        if (m_auki)
+            return;
+        m_auki = true;
+        if (auto &f = tiedostohookit().nayta_progress)
+            f();
+    }
+    void teksti(const QString &t)
+    {
+        if (!m_auki)
+            return;
+        if (auto &f = tiedostohookit().progress_teksti)
+            f(t);
+    }
+    void sulje()
+    {
+        if (!m_auki)
+            return;
+        m_auki = false;
+        if (auto &f = tiedostohookit().sulje_progress)
+            f();
+    }
+
+private:
+    bool m_auki = false;
+};
+
+void kutsu(const std::function<void()> &f)
+{
+    if (f)
+        f();
+}
+
+// ---------------------------------------------------------------- lists
+
+// Resets a list to its dummy card (korttilista through tyhjenna_lista).
+void nollaa(TOmaList &list)
+{
+    if (&list == &korttilista) {
+        tyhjenna_lista();
+        return;
+    }
+    list.clear();
+    list.add(luo_nollakortti());
+}
+
+std::optional<QString> tiedostopolku(const QString &stored)
+{
+    return qlt::resolveStoredPath(qlt::programHome(), stored);
+}
+
+bool kansi_olemassa(const QString &stored)
+{
+    const auto p = tiedostopolku(stored);
+    return p && QFileInfo(*p).isFile();
+}
+
+bool korvaa_tiedosto(const QString &from, const QString &to)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()), ec);
+    return !ec;
+}
+
+// ---------------------------------------------------------------- lines
+
+// Lines end at CR LF or at a lone CR; a lone LF stays in the line.
+class Rivilukija {
+public:
+    explicit Rivilukija(QByteArrayView data) : m_data(data) {}
+    bool eof() const { return m_pos >= m_data.size(); }
+    QByteArrayView seuraava()
+    {
+        const qsizetype alku = m_pos;
+        const char *base = m_data.data();
+        const void *cr = eof() ? nullptr : std::memchr(base + m_pos, '\r', size_t(m_data.size() - m_pos));
+        if (!cr) {
+            m_pos = m_data.size();
+            return m_data.sliced(alku);
+        }
+        const qsizetype loppu = static_cast<const char *>(cr) - base;
+        m_pos = loppu + 1;
+        if (m_pos < m_data.size() && m_data[m_pos] == '\n')
+            ++m_pos;
+        return m_data.sliced(alku, loppu - alku);
+    }
+
+private:
+    QByteArrayView m_data;
+    qsizetype m_pos = 0;
+};
+
+QString dekoodaa(QByteArrayView raw)
+{
+    if (raw.isEmpty())
+        return QString();
+    if (raw.contains('\n')) {
+        QByteArray ilman(raw.toByteArray());
+        ilman.replace("\n", "");
+        return qlt::fromCp1252(ilman);
+    }
+    return qlt::fromCp1252(raw);
+}
+
+// ---------------------------------------------------------------- card layout
+
+// The text field of a card line (1..56), or nullptr for the other lines.
+template <class K>
+auto tekstikentta(K &k, int rivi) -> decltype(&k.nimi)
+{
+    switch (rivi) {
+    case 1: return &k.nimi;
+    case 2: return &k.luokitus;
+    case 3: return &k.maa;
+    case 4: return &k.kasetilla;
+    case 5: return &k.aani;
+    case 6: return &k.paanayttelijat;
+    case 7: return &k.ohjaaja;
+    case 8: return &k.juoni;
+    case 9: return &k.kuvasuhde;
+    case 10: return &k.sijainti;
+    case 11: return &k.lainassa;
+    case 12: return &k.formaatti;
+    case 13: return &k.kesto;
+    case 14: return &k.vuosi;
+    case 15: return &k.varit;
+    case 16: return &k.arvosana;
+    case 17: return &k.lisatieto[0];
+    case 18: return &k.lisatieto_nimi[0];
+    case 35: return &k.kansikuva;
+    case 36: return &k.imdb_koodi;
+    case 37: return &k.nauhan_pituus;
+    case 38: return &k.kommentit;
+    case 48: return &k.extra_info;
+    case 51: return &k.kansi_url;
+    case 52: return &k.imdb_arvosana;
+    case 53: return &k.alkup_nimi;
+    case 54: return &k.region;
+    case 55: return &k.dvd_tyyppi;
+    default: break;
+    }
+    if (rivi >= 19 && rivi <= 34) {
+        const size_t i = size_t((rivi - 19) / 2 + 1);
+        return (rivi % 2) ? &k.lisatieto[i] : &k.lisatieto_nimi[i];
+    }
+    return nullptr;
+}
+
+bool tyhjaksi_luettava(const QString &s)
+{
+    static const QString kEiMaaritelty = QStringLiteral("Ei määritelty!");
+    if (s.size() == 8 && s.startsWith(u"Custom") && s.endsWith(u':'))
+        return s[6] >= u'1' && s[6] <= u'4';
+    return s == kEiMaaritelty;
+}
+
+// Texts the card reader needs for every card, looked up once per read.
+struct Lukuyhteys {
+    QString script;
+    QString scriptNotDefined;
+    bool yhdista = false;
+    bool kannet_heti = false;
+    QSet<QString> kaytetyt_kannet; // merge: covers of the open cards
+    // The previous card's value per line, so equal values share one string.
+    std::array<QString, kKorttiRiveja + 1> edellinen;
+};
+
+void aseta_kansi(TKortti &k, QString polku, TOmaList &list, Lukuyhteys &y)
+{
+    if (!polku.isEmpty() && !qlt::isSafeStoredPath(polku)) {
+        debuggaa(QStringLiteral("Kansikuvan polku ohitetaan, se osoittaa ohjelmakansion ulkopuolelle: ") + polku);
+        polku.clear();
+    }
+    if (y.yhdista && !polku.isEmpty() && y.kaytetyt_kannet.contains(polku)) {
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), QString::number(list.count()));
+        qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Read.JoinDB")));
+        polku.clear();
+    }
+    if (y.kannet_heti && !polku.isEmpty() && !kansi_olemassa(polku))
+        polku.clear();
+    k.kansikuva = polku;
+}
+
+// Reads one card block; returns the card after its end marker, the 1000th
+// line or the end of the text.
+std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y)
+{
+    auto kortti = std::make_unique<TKortti>();
+    TKortti &k = *kortti;
+    int rivi = 0;
+    while (!r.eof()) {
+        const QByteArrayView raw = r.seuraava();
+        ++rivi;
+        if (rivi > kKorttiRiveja) {
+            if (rivi >= kMaxKorttiRivi)
+                break;
+            if (raw.size() >= qsizetype(sizeof kSeuraavaKortti) - 1 && dekoodaa(raw) == QLatin1String(kSeuraavaKortti))
+                break;
+            continue;
+        }
+        QString s = dekoodaa(raw);
+        if (s == QLatin1String(kSeuraavaKortti))
+            break;
+        if (tyhjaksi_luettava(s))
+            s.clear();
+        QString &edellinen = y.edellinen[size_t(rivi)];
+        if (s == edellinen)
+            s = edellinen;
+        else
+            edellinen = s;
+
+        if (rivi >= 39 && rivi <= 47) {
+            k.extrat[size_t(rivi - 39)] = (s == u"TRUE");
+            continue;
+        }
+        switch (rivi) {
+        case 18:
+            k.lisatieto_nimi[0] = (s.isEmpty() || s == y.scriptNotDefined) ? y.script : s;
+            continue;
+        case 35:
+            aseta_kansi(k, s, list, y);
+            continue;
+        case 49:
+            k.muistionakyma = qlt::leadingValue(s);
+            continue;
+        case 50:
+            k.hae_kansi = s.isEmpty() ? !k.imdb_koodi.isEmpty() : (s == u"TRUE");
+            continue;
+        case 51:
+            k.kansi_url = sisaltaa(QStringLiteral("gfx\\kannet"), s) ? QString() : s;
+            continue;
+        case 56:
+            k.lainahistoria = qlt::commaTextSplit(s);
+            continue;
+        default:
+            break;
+        }
+        if (QString *kentta = tekstikentta(k, rivi))
+            *kentta = s;
+    }
+    return kortti;
+}
+
+// ---------------------------------------------------------------- reader
+
+void korruptoitunut(bool yhdista, TOmaList &list)
+{
+    qlt::errorBox(kieli.hae(QStringLiteral("Error.IO.Read.Corrupted")));
+    if (!yhdista) {
+        nollaa(list);
+        list.add(std::make_unique<TKortti>());
+    }
+    kutsu(tiedostohookit().updatefields);
+}
+
+void poista_avattu()
+{
+    const QString p = avattuPolku();
+    if (QFile::exists(p))
+        QFile::remove(p);
+}
+
+// Files written before 1.37 kept covers in "gfx\kannet" and the original
+// title and the DVD region inside other fields.
+void muunna_vanha(const QString &fname, bool normaali, TOmaList &list, qsizetype eka)
+{
+    qlt::informationBox(kieli.hae(QStringLiteral("IO.OldDBConvert")));
+    debuggaa_aina(QStringLiteral("Päivitetään tietokantaa v1.36->v1.37 .. gfx\\kannet -> data\\temp"));
+    if (normaali)
+        tietokanta_tiedosto = fname;
+    pura_kaikki_kannet(false);
+    static const QString kVanha = QStringLiteral("gfx\\kannet");
+    static const QString kUusi = QStringLiteral("data\\temp");
+    for (qsizetype i = eka; i < list.count(); ++i) {
+        TKortti &k = list[i];
+        if (!k.kansikuva.isEmpty() && sisaltaa(kVanha, k.kansikuva)) {
+            QString uusi = k.kansikuva;
+            uusi.replace(kVanha, kUusi, Qt::CaseInsensitive);
+            const auto vanhaPolku = tiedostopolku(k.kansikuva);
+            const auto uusiPolku = tiedostopolku(uusi);
+            if (vanhaPolku && uusiPolku && QFileInfo(*vanhaPolku).isFile()) {
+                QDir().mkpath(QFileInfo(*uusiPolku).absolutePath());
+                korvaa_tiedosto(*vanhaPolku, *uusiPolku);
+            }
+            k.kansikuva = uusi;
+        }
+        const QString nimi = k.nimi.trimmed();
+        k.alkup_nimi = sulkeissa_oleva(nimi);
+        k.nimi = poista_sulkeet(nimi);
+        if (k.alkup_nimi == k.nimi)
+            k.alkup_nimi.clear();
+        if (sisaltaa(QStringLiteral("DVD R"), k.formaatti)) {
+            const qsizetype r = k.formaatti.indexOf(u'R');
+            k.region = k.formaatti.mid(r < 0 ? 0 : r);
+            k.formaatti = QStringLiteral("DVD");
+        }
+    }
+    QDir koti(qlt::programHome());
+    koti.rmdir(QStringLiteral("gfx/kannet"));
+    koti.rmdir(QStringLiteral("gfx"));
+}
+
+int io_virhenumero(const QString &polku)
+{
+    return QFileInfo::exists(polku) ? 5 : 2;
+}
+
+void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool pelkka_teksti)
+{
+    auto &h = tiedostohookit();
+    const bool normaali = !yhdista && !sisainen;
+
+    if (fname.isEmpty()) {
+        qlt::errorBox(QStringLiteral("Error, lue_tiedosto did not get fname parameter! Aborting..."));
+        return;
+    }
+    if (!QFileInfo(fname).isFile()) {
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
+        qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Read.FileNotExists")));
+        if (normaali) {
+            nollaa(list);
+            list.add(std::make_unique<TKortti>());
+        }
+        return;
+    }
+
+    if (!pelkka_teksti) {
+        const QStorageInfo levy(qlt::programHome());
+        const qint64 koko = QFileInfo(fname).size();
+        if (levy.isValid() && levy.bytesAvailable() >= 0 && levy.bytesAvailable() < 2 * koko)
+            qlt::errorBox(kieli.hae(QStringLiteral("Warning.IO.Read.FreeSpace")));
+
+        const QString avattu = avattuPolku();
+        if (QFile::exists(avattu)) {
+            const int vastaus = qlt::ui().messageDlg(kieli.hae(QStringLiteral("IO.Read.CrashRecovery")),
+                                                     qlt::MsgType::Error, qlt::Buttons::YesNo);
+            if (vastaus == qlt::mrYes) {
+                const QString resume = qlt::homePath(QString::fromUtf16(kResume));
+                if (QFile::exists(resume))
+                    QFile::remove(resume);
+                QFile::rename(avattu, resume);
+                lue(resume, false, false, list, true);
+                return;
+            }
+            QFile::remove(avattu);
+            if (QFile::exists(avattu))
+                qlt::ui().showMessage(QStringLiteral("Error while accessing file, reboot your machine!"));
+        }
+    }
+
+    if (normaali) {
+        list.muutettu = false;
+        nollaa(list);
+    }
+
+    const bool kannet_heti = asetukset_form().avaa_kannet_heti.value();
+    Kiireikkuna kiire(kannet_heti && !sisainen);
+    if (kannet_heti && !sisainen)
+        kasittele_viestit();
+
+    if (normaali)
+        poista_tilapaiset_kannet();
+
+    // Archive phase.
+    bool arkisto = false;
+    if (!pelkka_teksti) {
+        TZLBArchive &zip = Zip();
+        try {
+            arkisto = on_arkisto(fname);
+            if (arkisto) {
+                debuggaa(QStringLiteral("[ZIP opened]"));
+                zip.OnProgress = nullptr;
+                zip.OnFileExtracted = nullptr;
+                zip.OpenArchive(fname);
+                if (kannet_heti)
+                    zip.ExtractAll(qlt::programHome());
+                else
+                    zip.ExtractFile(qlt::programHome(), QString::fromUtf16(kAvattu));
+                zip.CloseArchive();
+                kiinnita_zip_kasittelijat();
+                debuggaa(QStringLiteral("[ZIP closed]"));
+            }
+        } catch (const std::exception &) {
+            if (zip.IsOpen())
+                zip.CloseArchive();
+            kiinnita_zip_kasittelijat();
+            // A partly extracted text is no collection to recover later.
+            poista_avattu();
+            kiire.sulje();
+            korruptoitunut(yhdista, list);
+            return;
+        }
+    }
+
+    const QString tekstitiedosto = arkisto ? avattuPolku() : fname;
+    qint64 koko = 0;
+    {
+        QFile f(tekstitiedosto);
+        if (f.open(QIODevice::ReadOnly)) {
+            koko = f.size();
+        } else {
+            qlt::ui().showMessage(QStringLiteral("Error #") + QString::number(io_virhenumero(tekstitiedosto))
+                                  + QStringLiteral(" while accessing file!"));
+            if (sisainen) {
+                poista_avattu();
+                return;
+            }
+        }
+    }
+    if (koko < 35 && !sisainen) {
+        debuggaa_aina(QStringLiteral("IO ERROR: Tiedosto ") + fname + QStringLiteral(" vie alle 35 tavua tilaa! (")
+                      + QString::number(koko) + QStringLiteral(" tavua)... Keskeytetään tiedoston lukeminen"));
+        debuggaa_aina(QStringLiteral("   -----> Korjataan asettamalla yksi tyhjä kortti.."));
+        if (normaali) {
+            nollaa(list);
+            tietokanta_tiedosto = fname;
+        }
+        list.add(std::make_unique<TKortti>());
+        poista_avattu();
+        return;
+    }
+
+    korjaa_0D0D0A(tekstitiedosto);
+    QByteArray data;
+    {
+        QFile f(tekstitiedosto);
+        if (!f.open(QIODevice::ReadOnly))
+            throw qlt::IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(tekstitiedosto, f.errorString()));
+        data = f.readAll();
+    }
+    Rivilukija r(data);
+
+    // Header.
+    bool otsake_ok = false;
+    double versionumero = 0;
+    while (!r.eof()) {
+        const QString rivi = dekoodaa(r.seuraava());
+        if (!sisaltaa(QStringLiteral("versiolla"), rivi))
+            continue;
+        debuggaa_aina(u'[' + fname + QStringLiteral("] ") + rivi);
+        list.tiedoston_versio = eroita_arvo(rivi);
+        versionumero = mkStr2Float(list.tiedoston_versio);
+        if (list.tiedoston_versio == u"1.18" || list.tiedoston_versio == u"1.17")
+            qlt::informationBox(QStringLiteral(
+                "HUOM: Avaamasi tietokanta on tallennettu ohjelmaversiolla 1.17 tai 1.18\r"
+                "Ohjelmointivirheen takia saatat saada kohta huomautuksen avaamastasi tiedostosta.\r"
+                "Tallenna tietokantasi uudelleen niin pääset eroon siitä!"));
+        if (versionumero > versio)
+            qlt::informationBox(kieli.hae(QStringLiteral("Information.IO.Read.NewerDB")));
+        if (!r.eof())
+            r.seuraava();
+        if (!r.eof()) {
+            const QString riveja = dekoodaa(r.seuraava());
+            if (qlt::leadingValue(eroita_arvo(riveja)) > kRivimaara)
+                qlt::warningBox(kieli.hae(QStringLiteral("Warning.IO.Read.NewFields")));
+        }
+        while (!r.eof()) {
+            if (dekoodaa(r.seuraava()) == kAlkaaTasta) {
+                otsake_ok = true;
+                break;
+            }
+        }
+        break;
+    }
+    if (!otsake_ok) {
+        debuggaa_aina(QStringLiteral("IO ERROR: ") + fname + QStringLiteral(": tietokannan otsikko puuttuu tai on vajaa"));
+        data.clear();
+        poista_avattu();
+        kiire.sulje();
+        korruptoitunut(yhdista, list);
+        return;
+    }
+    debuggaa(QStringLiteral("Aloitetaan tietokannan varsinainen luku"));
+
+    // Cards.
+    Lukuyhteys y;
+    y.script = kieli.hae(QStringLiteral("Main.Script"));
+    y.scriptNotDefined = kieli.hae(QStringLiteral("Main.ScriptNotDefined"));
+    y.yhdista = yhdista;
+    y.kannet_heti = kannet_heti;
+    if (yhdista)
+        for (qsizetype i = 1; i < list.count(); ++i)
+            if (!list[i].kansikuva.isEmpty())
+                y.kaytetyt_kannet.insert(list[i].kansikuva);
+    const qsizetype eka = list.count();
+    while (!r.eof()) {
+        TKortti &k = list.add(lue_kortti(r, list, y));
+        if (yhdista && !k.kansikuva.isEmpty())
+            y.kaytetyt_kannet.insert(k.kansikuva);
+    }
+    debuggaa(QStringLiteral("Suljetaan tietokanta"));
+    data.clear();
+
+    if (versionumero < 1.37)
+        muunna_vanha(fname, normaali, list, eka);
+
+    if (normaali) {
+        tietokanta_tiedosto = fname;
+        if (asetukset_form().notify_enabled.value())
+            kutsu(h.tarkista_myohastymiset);
+    }
+    if (yhdista)
+        list.muutettu = true;
+    kutsu(h.tee_lista);
+    poista_avattu();
+}
+
+// ---------------------------------------------------------------- writer
+
+void kirjoita_teksti(QByteArray &out, const QString &s)
+{
+    if (s.contains(u'\r') || s.contains(u'\n')) {
+        QString t = s;
+        t.replace(u'\r', u' ').replace(u'\n', u' ');
+        out += qlt::toCp1252(t);
+    } else {
+        out += qlt::toCp1252(s);
+    }
+    out += "\r\n";
+}
+
+void kirjoita_totuus(QByteArray &out, bool b) { out += b ? "TRUE\r\n" : "FALSE\r\n"; }
+
+QByteArray kokoelman_teksti_kutsuin(const TOmaList &list, const std::function<void()> &korttikohtainen)
+{
+    QByteArray out;
+    out.reserve(qsizetype(list.count()) * 400 + 200);
+    out += qlt::toCp1252(kVersiollaAlku + versio_teksti()) + "\r\n";
+    out += "Kortteja=" + QByteArray::number(list.count() - 1) + "\r\n";
+    out += "Riveja=" + QByteArray::number(kRivimaara) + "\r\n";
+    out += qlt::toCp1252(kAlkaaTasta) + "\r\n";
+    for (qsizetype i = 1; i < list.count(); ++i) {
+        const TKortti &k = list[i];
+        for (int rivi = 1; rivi <= kKorttiRiveja; ++rivi) {
+            if (const QString *kentta = tekstikentta(k, rivi)) {
+                kirjoita_teksti(out, *kentta);
+            } else if (rivi >= 39 && rivi <= 47) {
+                kirjoita_totuus(out, k.extrat[size_t(rivi - 39)]);
+            } else if (rivi == 49) {
+                out += QByteArray::number(k.muistionakyma) + "\r\n";
+            } else if (rivi == 50) {
+                kirjoita_totuus(out, k.hae_kansi);
+            } else if (rivi == 56) {
+                kirjoita_teksti(out, qlt::commaTextJoin(k.lainahistoria));
+            }
+        }
+        out += kSeuraavaKortti;
+        out += "\r\n";
+        if (korttikohtainen)
+            korttikohtainen();
+    }
+    return out;
+}
+
+// The archive takes files by their names relative to the program folder
+// (the current folder), with the folder part that becomes the member's path.
+QString arkistonimi(const QString &stored)
+{
+    const auto polku = tiedostopolku(stored);
+    if (!polku)
+        return QString();
+    return QDir(qlt::programHome()).relativeFilePath(*polku);
+}
+
+QStringList kansilista(const TOmaList &list)
+{
+    QStringList kannet;
+    for (qsizetype i = 1; i < list.count(); ++i) {
+        const QString nimi = list[i].kansikuva.isEmpty() ? QString() : arkistonimi(list[i].kansikuva);
+        if (!nimi.isEmpty())
+            kannet << nimi;
+    }
+    return kannet;
+}
+
+class Tallennusvirhe : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
+
+// ==================================================================== public
+
+TTiedostoHookit &tiedostohookit()
+{
+    static TTiedostoHookit h;
+    return h;
+}
+
+TZLBArchive &Zip()
+{
+    static TZLBArchive *zip = [] {
+        auto *z = new TZLBArchive;
+        z->CompressionLevel = fcMaximum;
+        z->ExtractWithPath = true;
+        z->SavePaths = true;
+        z->CheckCRC = false;
+        z->RecursePaths = false;
+        z->OnReplaceFile = [](const QString &, bool &Replace) { Replace = false; };
+        return z;
+    }();
+    return *zip;
+}
+
+void kiinnita_zip_kasittelijat()
+{
+    const auto &h = tiedostohookit();
+    Zip().OnProgress = h.ZipProgress;
+    Zip().OnFileExtracted = h.ZipFileExtracted;
+}
+
+bool on_arkisto(const QString &fname)
+{
+    QFile f(fname);
+    if (!f.open(QIODevice::ReadOnly))
+        throw qlt::IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(fname, f.errorString()));
+    if (f.size() < 50)
+        return false;
+    return f.read(10) != "Hae Quillo";
+}
+
+QString eroita_arvo(const QString &jono)
+{
+    if (jono.isEmpty()) {
+        debuggaa_aina(QStringLiteral("VIRHE: eroita_arvo sai tyhjän parametrin!"));
+        return QString();
+    }
+    const qsizetype i = jono.indexOf(u'=');
+    if (i < 0 || i == jono.size() - 1) {
+        debuggaa_aina(QStringLiteral("VIRHE: Eroita_arvo FAILED, i=length(jono), jono=") + jono);
+        return QString();
+    }
+    return jono.mid(i + 1);
+}
+
+void lue_tiedosto(const QString &fname, bool yhdista, bool sisainen, TOmaList &list)
+{
+    lue(fname, yhdista, sisainen, list, false);
+}
+
+QByteArray kokoelman_teksti(const TOmaList &list)
+{
+    return kokoelman_teksti_kutsuin(list, {});
+}
+
+void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
+{
+    auto &h = tiedostohookit();
+    kutsu(h.poista_nimettomat);
+    kasittele_viestit();
+
+    if (asetukset_form().tallenna_sortattuna.value()) {
+        debuggaa(QStringLiteral("Tallennetaan sortattuna... eli sortataan"));
+        int avain = asetukset_form().asetukset.SaveSortBy;
+        if (list.count() - 1 > 1500)
+            avain = 0;
+        if (h.jarjesta)
+            h.jarjesta(avain);
+        kasittele_viestit();
+    }
+
+    const QString avattu = avattuPolku();
+    QFile teksti(avattu);
+    if (!teksti.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
+        qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Write.FileReadOnly")));
+        return;
+    }
+
+    Kiireikkuna kiire;
+    kiire.teksti(kieli.hae(QStringLiteral("IO.Write.Saving1/4")));
+
+    Tahdistin tahti;
+    const QByteArray data = kokoelman_teksti_kutsuin(list, [&] { tahti.tick(); });
+    const bool kirjoitettu = teksti.write(data) == data.size() && teksti.flush();
+    const QString kirjoitusvirhe = teksti.errorString();
+    teksti.close();
+    if (!kirjoitettu || teksti.error() != QFileDevice::NoError) {
+        // A cut-off text is no use for crash recovery; the target is untouched.
+        QFile::remove(avattu);
+        throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2").arg(avattu, kirjoitusvirhe));
+    }
+
+    bool taysi = !paivitys;
+    if (QFileInfo::exists(fname)) {
+        qint64 koko = 0;
+        try {
+            koko = tiedoston_koko(fname);
+        } catch (const qlt::IoError &) {
+            qlt::errorBox(QStringLiteral("#124256, FileSize failed.."));
+        }
+        if (koko == 34)
+            taysi = true;
+    }
+
+    if (taysi)
+        pura_kaikki_kannet(false);
+
+    TZLBArchive &zip = Zip();
+    const QString uusi = fname + QStringLiteral(".uusi$$$");
+    bool onnistui = false;
+    try {
+        if (taysi) {
+            if (QFileInfo::exists(uusi) && !QFile::remove(uusi))
+                throw Tallennusvirhe("stale work file");
+            zip.CreateArchive(uusi);
+        } else {
+            zip.OpenArchive(fname);
+        }
+        kiire.teksti(kieli.hae(QStringLiteral("IO.Write.Saving2/4")));
+        QStringList tiedostot;
+        if (taysi) {
+            tiedostot << QString::fromUtf16(kAvattu);
+            tiedostot << kansilista(list);
+        } else {
+            for (const QString &kansi : kansilista(list))
+                if (zip.FindFile(kansi) < 0 && !tiedostot.contains(kansi))
+                    tiedostot << kansi;
+        }
+        debuggaa(QStringLiteral("TiedostoLista:"));
+        for (const QString &t : tiedostot)
+            debuggaa(t);
+        debuggaa(QStringLiteral("[EOL]"));
+
+        if (taysi) {
+            kiire.teksti(kieli.hae(QStringLiteral("IO.Write.Saving3/4.Writing")));
+            if (!zip.AddFiles(tiedostot))
+                throw Tallennusvirhe("archive not written");
+        } else {
+            kiire.teksti(kieli.hae(QStringLiteral("IO.Write.Saving3/4.Updating")));
+            if (!tiedostot.isEmpty() && !zip.AddFiles(tiedostot))
+                throw Tallennusvirhe("covers not added");
+            tiedostot.clear();
+            tiedostot << QString::fromUtf16(kAvattu);
+            if (!zip.UpdateFiles(tiedostot) || !tiedostot.isEmpty())
+                throw Tallennusvirhe("text member not replaced");
+        }
+        if (zip.FindFile(QString::fromUtf16(kAvattu)) < 0)
+            throw Tallennusvirhe("text member missing");
+        kiire.teksti(kieli.hae(QStringLiteral("IO.Write.Saving4/4")));
+        zip.CloseArchive();
+        if (taysi && !korvaa_tiedosto(uusi, fname))
+            throw Tallennusvirhe("cannot replace the target");
+        QFile::remove(avattu);
+        onnistui = true;
+    } catch (const std::exception &e) {
+        debuggaa_aina(QStringLiteral("Tallennus epäonnistui: ") + QString::fromLocal8Bit(e.what()));
+        if (zip.IsOpen())
+            zip.CloseArchive();
+        if (taysi)
+            QFile::remove(uusi);
+        qlt::errorBox(QStringLiteral("Error while saving!"));
+    }
+
+    kiire.sulje();
+    if (onnistui)
+        tietokanta_tiedosto = fname;
+    kutsu(h.updatefields);
+    if (onnistui)
+        list.muutettu = false;
+}
+
+// ---------------------------------------------------------------- side operations
+
+void kirjoita_lista_tiedostoon(const QString &fname)
+{
+    debuggaa(QStringLiteral("Kirjoitetaan lista tiedostoon: ") + fname);
+    const auto &listarivi = tiedostohookit().listarivi;
+    QString teksti = QStringLiteral("Quillothequen elokuvalista [") + qlt::formatShortDate(QDate::currentDate())
+                     + QStringLiteral("] Tietokanta: ") + QFileInfo(tietokanta_tiedosto).fileName()
+                     + QStringLiteral("\r\n\r\n")
+                     + QStringLiteral("Numero    Elokuvan nimi, Kasetin/levyn tyyppi, Kesto   Luokitus                 Ääniraita")
+                     + QStringLiteral("\r\n\r\n");
+    for (qsizetype i = 1; i < korttilista.count(); ++i)
+        teksti += (listarivi ? listarivi(int(i)) : korttilista[i].nimi) + QStringLiteral("\r\n");
+    QSaveFile f(fname);
+    if (!f.open(QIODevice::WriteOnly))
+        throw qlt::IoError(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, f.errorString()));
+    f.write(qlt::toCp1252(teksti));
+    if (!f.commit())
+        throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2").arg(fname, f.errorString()));
+}
+
+void lue_tietueet(const QString &fname)
+{
+    if (fname.isEmpty()) {
+        qlt::errorBox(QStringLiteral("Virhe! Funktio lue_tietueet ei saanut tiedostoparametriä!"));
+        return;
+    }
+    if (!QFileInfo(fname).isFile()) {
+        qlt::errorBox(QStringLiteral("Virhe! ohjelma yritti lukea tiedoston \"") + fname
+                      + QStringLiteral("\" jota ei kuitenkaan löydy!\r"
+                                       "Ohjelma ohittaa virheen (lukeminen keskeytetty), mutta ohjelman "
+                                       "uudelleenkäynnistäminen on suositeltavaa.\r"
+                                       "Jos ongelma jatkuu ota yhteys ohjelman tekijään."));
+        return;
+    }
+    tyhjenna_lista();
+    QByteArray data;
+    {
+        QFile f(fname);
+        if (f.open(QIODevice::ReadOnly))
+            data = f.readAll();
+        else
+            qlt::ui().showMessage(QStringLiteral("Virhe [") + QString::number(io_virhenumero(fname))
+                                  + QStringLiteral("] tiedoston lukemisessa, ohitetaan..."));
+    }
+    if (data.size() < 35) {
+        debuggaa_aina(QStringLiteral("IO ERROR: Tiedosto ") + fname + QStringLiteral(" vie alle 35 tavua tilaa! (")
+                      + QString::number(data.size()) + QStringLiteral(" tavua)... Keskeytetään tiedoston lukeminen"));
+        debuggaa_aina(QStringLiteral("   -----> Korjataan asettamalla yksi tyhjä kortti.."));
+        nykyinen_kortti = 1;
+        return;
+    }
+    tyhjenna_lista();
+    korttilista.muutettu = false;
+    Rivilukija r(data);
+    while (!r.eof()) {
+        auto kortti = std::make_unique<TKortti>();
+        TKortti &k = *kortti;
+        for (int rivi = 1; rivi <= 16; ++rivi)
+            *tekstikentta(k, rivi) = r.eof() ? QString() : dekoodaa(r.seuraava());
+        const QString skripti = r.eof() ? QString() : dekoodaa(r.seuraava());
+        k.lisatieto_nimi[0] = ennen_kappalemerkkia(skripti);
+        k.lisatieto[0] = kappalemerkin_jalkeen(skripti);
+        if (k.sijainti == u"0")
+            k.sijainti.clear();
+        korttilista.add(std::move(kortti));
+    }
+    kutsu(tiedostohookit().tee_lista);
+    tietokanta_tiedosto = fname;
+    nykyinen_kortti = 1;
+}
+
+void korjaa_0D0D0A(const QString &fname)
+{
+    QFile f(fname);
+    if (!f.open(QIODevice::ReadOnly))
+        throw qlt::IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(fname, f.errorString()));
+    const QByteArray data = f.readAll();
+    f.close();
+    Rivilukija r(data);
+    if (!r.eof())
+        r.seuraava();
+    if (!r.eof() && !r.seuraava().isEmpty())
+        return;
+
+    debuggaa_aina(QStringLiteral("Korjataan 0D0D0A vahingoittunut tiedosto..."));
+    auto &h = tiedostohookit();
+    const QString otsikko = h.hae_otsikko ? h.hae_otsikko() : QString();
+    if (h.aseta_otsikko)
+        h.aseta_otsikko(QStringLiteral("Luetaan/korjataan vahingoittunutta tai väärin tallennettua tietokantaa, odota..."));
+    QByteArray korjattu;
+    korjattu.reserve(data.size() / 2 + 2);
+    Rivilukija kaikki(data);
+    for (qsizetype n = 1; !kaikki.eof(); ++n) {
+        const QByteArrayView rivi = kaikki.seuraava();
+        if (n % 2) {
+            korjattu += rivi;
+            korjattu += "\r\n";
+        }
+    }
+    QSaveFile out(fname);
+    const bool ok = out.open(QIODevice::WriteOnly) && out.write(korjattu) == korjattu.size() && out.commit();
+    if (h.aseta_otsikko)
+        h.aseta_otsikko(otsikko);
+    if (!ok)
+        throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2").arg(fname, out.errorString()));
+}
+
+void pura_kaikki_kannet(bool nayta_progress)
+{
+    if (tietokanta_tiedosto.isEmpty() || !QFileInfo(tietokanta_tiedosto).isFile())
+        return;
+    std::vector<qsizetype> puuttuvat;
+    for (qsizetype i = 1; i < korttilista.count(); ++i) {
+        const QString &kansi = korttilista[i].kansikuva;
+        if (!kansi.isEmpty() && qlt::isSafeStoredPath(kansi) && !kansi_olemassa(kansi))
+            puuttuvat.push_back(i);
+    }
+    if (puuttuvat.empty())
+        return;
+
+    Kiireikkuna kiire(nayta_progress);
+    TZLBArchive &zip = Zip();
+    try {
+        if (!on_arkisto(tietokanta_tiedosto))
+            throw qlt::IoError(QStringLiteral("plain text"));
+        zip.OpenArchive(tietokanta_tiedosto);
+    } catch (const std::exception &) {
+        if (zip.IsOpen())
+            zip.CloseArchive();
+        qlt::errorBox(kieli.hae(QStringLiteral("Error.IO.Read.Corrupted2")));
+        return;
+    }
+    for (const qsizetype i : puuttuvat) {
+        try {
+            zip.ExtractFile(qlt::programHome(), korttilista[i].kansikuva);
+        } catch (const std::exception &) {
+            kieli.tyhjenna_muuttujat();
+            kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), QString::number(i));
+            qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.ExtractAllCovers")));
+        }
+    }
+    zip.CloseArchive();
+}
+
+namespace {
+
+// libjpeg reports fatal errors through error_exit; we jump back out.
+struct JpegVirhe {
+    jpeg_error_mgr mgr;
+    std::jmp_buf paluu;
+};
+
+void jpeg_virhe_exit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<JpegVirhe *>(cinfo->err)->paluu, 1);
+}
+
+void jpeg_hiljaa(j_common_ptr, int) {}
+
+bool pura_jpeg_puskuriin(const QByteArray &data, QImage &kuva)
+{
+    jpeg_decompress_struct cinfo;
+    JpegVirhe virhe;
+    cinfo.err = jpeg_std_error(&virhe.mgr);
+    virhe.mgr.error_exit = jpeg_virhe_exit;
+    virhe.mgr.emit_message = jpeg_hiljaa;
+    if (setjmp(virhe.paluu)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_components != 3 || cinfo.output_width == 0 || cinfo.output_height == 0
+        || cinfo.output_width > 30000 || cinfo.output_height > 30000) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    kuva = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
+    if (kuva.isNull()) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rivi = kuva.scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &rivi, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+bool pakkaa_jpeg(const QImage &lahde, int laatu, QByteArray &tulos)
+{
+    const QImage kuva = lahde.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct cinfo;
+    JpegVirhe virhe;
+    unsigned char *puskuri = nullptr;
+    unsigned long koko = 0;
+    cinfo.err = jpeg_std_error(&virhe.mgr);
+    virhe.mgr.error_exit = jpeg_virhe_exit;
+    virhe.mgr.emit_message = jpeg_hiljaa;
+    if (setjmp(virhe.paluu)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(puskuri);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &puskuri, &koko);
+    cinfo.image_width = JDIMENSION(kuva.width());
+    cinfo.image_height = JDIMENSION(kuva.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, laatu, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rivi = const_cast<uchar *>(kuva.constScanLine(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &rivi, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    tulos = QByteArray(reinterpret_cast<const char *>(puskuri), qsizetype(koko));
+    jpeg_destroy_compress(&cinfo);
+    std::free(puskuri);
+    return true;
+}
+
+bool lue_kuva(const QString &polku, bool jpeg, QImage &kuva)
+{
+    if (!jpeg) {
+        QImageReader lukija(polku);
+        lukija.setDecideFormatFromContent(true);
+        kuva = lukija.read();
+        return !kuva.isNull();
+    }
+    QFile f(polku);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return pura_jpeg_puskuriin(f.readAll(), kuva);
+}
+
+bool kirjoita_tavut(const QString &polku, const QByteArray &tavut)
+{
+    QFile f(polku);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool ok = f.write(tavut) == tavut.size();
+    f.close();
+    return ok && f.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+void kannet2jpg(int laatu, bool puolita)
+{
+    Kiireikkuna kiire;
+    kiire.teksti(kieli.hae(QStringLiteral("IO.Convert2JPG.ExtractingCovers")));
+    pura_kaikki_kannet(false);
+    laatu = std::clamp(laatu, 10, 100);
+    const qsizetype kortteja = korttilista.count() - 1;
+    for (qsizetype i = 1; i < korttilista.count(); ++i) {
+        if (i % 4 == 1)
+            kiire.teksti(kieli.hae(QStringLiteral("IO.Convert2JPG.Repacking")) + QStringLiteral(" [")
+                         + QString::number(i) + u'/' + QString::number(kortteja) + u']');
+        kasittele_viestit();
+        TKortti &k = korttilista[i];
+        const QString pienet = pienet_kirjaimet(k.kansikuva);
+        const bool jpeg = pienet.endsWith(u".jpg");
+        const bool gif = pienet.endsWith(u".gif");
+        if (!jpeg && !gif)
+            continue;
+        const auto vanha = tiedostopolku(k.kansikuva);
+        if (!vanha || !QFileInfo(*vanha).isFile())
+            continue;
+        QImage kuva;
+        if (!lue_kuva(*vanha, jpeg, kuva)) {
+            debuggaa(QStringLiteral("Kansikuvaa ei voitu lukea, ohitetaan: ") + k.kansikuva);
+            continue;
+        }
+        if (gif)
+            kasittele_viestit();
+        if (puolita && kuva.height() / 2 > 210)
+            kuva = kuva.scaled(kuva.width() / 2, kuva.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QByteArray tavut;
+        if (!pakkaa_jpeg(kuva, laatu, tavut)) {
+            debuggaa(QStringLiteral("Kansikuvaa ei voitu pakata, ohitetaan: ") + k.kansikuva);
+            continue;
+        }
+        const QString uusiTallennettu = jpeg ? k.kansikuva : k.kansikuva.left(k.kansikuva.size() - 4) + QStringLiteral(".jpg");
+        const auto uusi = tiedostopolku(uusiTallennettu);
+        if (!uusi)
+            continue;
+        const QString tyo = *uusi + QStringLiteral("$$");
+        const qint64 vanhaKoko = QFileInfo(*vanha).size();
+        if (tavut.size() > vanhaKoko)
+            continue;
+        // A GIF must not take the place of another picture of the same name.
+        if (gif && QFileInfo::exists(*uusi))
+            continue;
+        bool ok = kirjoita_tavut(tyo, tavut) && korvaa_tiedosto(tyo, *uusi);
+        if (ok && gif) {
+            k.kansikuva = uusiTallennettu;
+            QFile::remove(*vanha);
+        }
+        if (!ok) {
+            QFile::remove(tyo);
+            kieli.tyhjenna_muuttujat();
+            kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), QString::number(i));
+            qlt::warningBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Convert2JPG")));
+        }
+    }
+}
+
+void poista_tilapaiset_kannet()
+{
+    QDir kansio(qlt::homePath(QStringLiteral("data/temp")));
+    if (!kansio.exists())
+        return;
+    for (const QFileInfo &fi : kansio.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(fi.absoluteFilePath());
+}
+
+void lue_sisainen_tietokanta()
+{
+    tietokanta.add(luo_nollakortti());
+    lue_tiedosto(QStringLiteral("dbase.qlt"), false, true, tietokanta);
+}
+
+qint64 tiedoston_koko(const QString &fname)
+{
+    if (!QFileInfo::exists(fname)) {
+        debuggaa_aina(QStringLiteral("!! update, function tiedoston koko ei löytänyt parametritiedostoa"));
+        return 0;
+    }
+    QFile f(fname);
+    if (!f.open(QIODevice::ReadOnly))
+        throw qlt::IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(fname, f.errorString()));
+    return f.size();
+}
+
+double mkStr2Float(const QString &str1)
+{
+    if (str1.isEmpty()) {
+        debuggaa_aina(QStringLiteral("VIRHE: mkStr2Float sai tyhjän parametrin!"));
+        return 0;
+    }
+    // The decimal sign may be a comma or a point, whatever the user's locale.
+    auto luku = [](QString s) -> std::optional<double> {
+        s = s.trimmed();
+        if (s.count(u'.') > 1)
+            return std::nullopt;
+        bool ok = false;
+        const double d = QLocale::c().toDouble(s, &ok);
+        if (!ok || !std::isfinite(d))
+            return std::nullopt;
+        return d;
+    };
+    QString pisteilla = str1;
+    pisteilla.replace(u',', u'.');
+    if (const auto d = luku(pisteilla))
+        return *d;
+    qlt::ui().showMessage(QStringLiteral("Virhe: Molemmat muunnosyritykset (mkStr2Float) EPÄONNISTUIVAT, str1=") + pisteilla);
+    return 0;
+}
+
+QString ennen_kappalemerkkia(const QString &s)
+{
+    const qsizetype i = s.lastIndexOf(QChar(0xB6));
+    return i < 0 ? QString() : s.left(i);
+}
+
+QString kappalemerkin_jalkeen(const QString &s)
+{
+    const qsizetype i = s.lastIndexOf(QChar(0xB6));
+    return i < 0 ? s : s.mid(i + 1);
+}

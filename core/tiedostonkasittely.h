@@ -1,0 +1,81 @@
+#pragma once
+// Collection files: the reader and the writer of ".qlt" files, and the
+// routines around them (the plain-text movie list, the oldest card format,
+// cover extraction and re-compression, the shared movie database).
+// Everything works in the program folder, which is the current directory.
+#include "core/database_code.h"
+
+#include <QString>
+#include <functional>
+
+class TZLBArchive;
+
+// What these routines need from windows that live outside the core. Every
+// member does nothing until a window fills it in.
+struct TTiedostoHookit {
+    // The busy window: shown, given a text (empty hides it), closed.
+    std::function<void()> nayta_progress;
+    std::function<void(const QString &)> progress_teksti;
+    std::function<void()> sulje_progress;
+    // Lets the busy window repaint during long work (no user input).
+    std::function<void()> kasittele_viestit;
+    // Rebuilds the card list window when it is visible.
+    std::function<void()> tee_lista;
+    // Redisplays the current card when the main window is visible.
+    std::function<void()> updatefields;
+    // Loan window's check of overdue loans.
+    std::function<void()> tarkista_myohastymiset;
+    // Sorts korttilista by the sort window's key with that index.
+    std::function<void(int avain)> jarjesta;
+    // Removes the cards without a name (and their cover files) from korttilista.
+    std::function<void()> poista_nimettomat;
+    // The main window's caption.
+    std::function<QString()> hae_otsikko;
+    std::function<void(const QString &)> aseta_otsikko;
+    // The main window's handlers of the archive component.
+    std::function<void(const QString &msg, int percentage)> ZipProgress;
+    std::function<void(const QString &filename)> ZipFileExtracted;
+    // One line of the plain-text movie list for card number kortti; without
+    // it the line is the card's name.
+    std::function<QString(int kortti)> listarivi;
+};
+
+TTiedostoHookit &tiedostohookit();
+
+// The program's archive component: maximum compression, paths saved and
+// restored, existing files kept on extraction.
+TZLBArchive &Zip();
+// Gives Zip the main window's progress and extraction handlers from the hooks.
+void kiinnita_zip_kasittelijat();
+
+// File names in the program folder.
+inline constexpr char16_t kAvattu[] = u"avattu.$$$";
+inline constexpr char16_t kResume[] = u"resume.qlt";
+inline constexpr char16_t kTilapaisetKannet[] = u"data\\temp\\";
+
+// The reader. fname may be relative to the program folder.
+void lue_tiedosto(const QString &fname, bool yhdista, bool sisainen, TOmaList &list);
+// True unless the file is plain collection text (under 50 bytes or starting
+// with "Hae Quillo"). Throws qlt::IoError when the file cannot be opened.
+bool on_arkisto(const QString &fname);
+// The text after the first "=" of a line.
+QString eroita_arvo(const QString &jono);
+
+// The writer; paivitys = update the existing archive in place.
+void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys);
+// The collection text of a list (header and card blocks, Windows-1252, CR LF).
+QByteArray kokoelman_teksti(const TOmaList &list);
+
+// Side operations.
+void kirjoita_lista_tiedostoon(const QString &fname);
+void lue_tietueet(const QString &fname);
+void korjaa_0D0D0A(const QString &fname);
+void pura_kaikki_kannet(bool nayta_progress);
+void kannet2jpg(int laatu, bool puolita);
+void poista_tilapaiset_kannet();
+void lue_sisainen_tietokanta();
+qint64 tiedoston_koko(const QString &fname);
+double mkStr2Float(const QString &str1);
+QString ennen_kappalemerkkia(const QString &s);
+QString kappalemerkin_jalkeen(const QString &s);
+

@@ -1,0 +1,134 @@
+#include "main/progress_form_code.h"
+
+#include "core/tiedostonkasittely.h"
+#include "platform/interaction.h"
+#include "platform/program_home.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMovie>
+#include <QScreen>
+
+Tprogress_form *progress_form = nullptr;
+
+namespace {
+
+int progress_syvyys = 0;
+
+void kasittele_viestit()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+QPointer<QWidget> &Tprogress_form::main_form()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+QPointer<QWidget> &Tprogress_form::lista_form()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+Tprogress_form::Tprogress_form(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("progress_form"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setCursor(Qt::WaitCursor);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    resize(kDesignWidth, kDesignHeight);
+
+    working_image = new QLabel(this);
+    working_image->setObjectName(QStringLiteral("working_image"));
+    working_image->move(0, 0);
+
+    Teksti_label = new QLabel(this);
+    Teksti_label->setObjectName(QStringLiteral("Teksti_label"));
+    Teksti_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Teksti_label->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette lpal = Teksti_label->palette();
+    lpal.setColor(QPalette::WindowText, Qt::white);
+    Teksti_label->setPalette(lpal);
+    Teksti_label->setGeometry(0, kLabelTop, kDesignWidth, Teksti_label->fontMetrics().height() + 4);
+    Teksti_label->hide();
+
+    const QString gif = qlt::homePath(QStringLiteral("data/working.gif"));
+    m_movie = new QMovie(gif, QByteArray(), this);
+    if (m_movie->isValid() && m_movie->jumpToFrame(0)) {
+        const QSize koko = m_movie->currentImage().size();
+        working_image->setMovie(m_movie);
+        working_image->resize(koko);
+        working_image->show();
+        resize(koko);
+        Teksti_label->resize(koko.width(), Teksti_label->height());
+        m_movie->start();
+    } else {
+        working_image->hide();
+        qlt::errorBox(QStringLiteral("Cannot load picture \"data\\working.gif\": ") + m_movie->lastErrorString());
+    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+
+    if (QWidget *m = main_form()) {
+        m_mainEnabled = m->isEnabled();
+        m->setEnabled(false);
+    }
+    if (QWidget *l = lista_form()) {
+        m_listaEnabled = l->isEnabled();
+        if (l->isVisible())
+            l->setEnabled(false);
+    }
+    kasittele_viestit();
+}
+
+Tprogress_form::~Tprogress_form()
+{
+    if (QWidget *m = main_form())
+        m->setEnabled(m_mainEnabled);
+    if (QWidget *l = lista_form(); l && l->isVisible())
+        l->setEnabled(m_listaEnabled);
+}
+
+void Tprogress_form::aseta_teksti(const QString &teksti)
+{
+    if (teksti.isEmpty()) {
+        Teksti_label->hide();
+        return;
+    }
+    Teksti_label->setText(teksti);
+    if (!Teksti_label->isVisible())
+        Teksti_label->show();
+}
+
+void kytke_progress_form()
+{
+    auto &h = tiedostohookit();
+    h.nayta_progress = [] {
+        if (progress_syvyys++ > 0)
+            return;
+        progress_form = new Tprogress_form;
+        progress_form->show();
+        kasittele_viestit();
+    };
+    h.progress_teksti = [](const QString &teksti) {
+        if (!progress_form)
+            return;
+        progress_form->aseta_teksti(teksti);
+        kasittele_viestit();
+    };
+    h.sulje_progress = [] {
+        if (progress_syvyys == 0 || --progress_syvyys > 0)
+            return;
+        delete progress_form;
+        progress_form = nullptr;
+    };
+    h.kasittele_viestit = kasittele_viestit;
+}

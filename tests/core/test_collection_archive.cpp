@@ -1,0 +1,231 @@
+// Collections in their archive form: saving and opening with covers, update
+// writes, and the failures that must keep the old file whole.
+#include "collection_fixture.h"
+
+#include "core/ZLIBArchive.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+using namespace collection_test;
+using qlt::test::scripted;
+
+namespace {
+
+class CollectionArchive : public CollectionTest {
+protected:
+    // A list of cards whose covers exist in data/temp.
+    void kortit_kansineen(int n)
+    {
+        for (int i = 1; i <= n; ++i) {
+            TKortti &k = korttilista.add(taysi_kortti(i));
+            kirjoita(QString(k.kansikuva).replace(u'\\', u'/'), "kansi " + QByteArray::number(i) + QByteArray(300, char('a' + i)));
+        }
+    }
+
+    struct Jasen {
+        QString avain;
+        quint32 crc;
+        quint32 offset;
+    };
+    static std::vector<Jasen> jasenet(const QString &tiedosto)
+    {
+        TZLBArchive a;
+        a.SavePaths = true;
+        a.OpenArchive(tiedosto);
+        std::vector<Jasen> out;
+        for (int i = 0; i < a.GetFileCount(); ++i) {
+            const TZLBFileEntry e = a.GetFileEntry(i);
+            out.push_back({e.FilePath + e.FileName, e.CRC32, e.Offset});
+        }
+        return out;
+    }
+    static QByteArray tekstijasen(const QString &tiedosto)
+    {
+        TZLBArchive a;
+        a.SavePaths = true;
+        a.OpenArchive(tiedosto);
+        const int i = a.FindFile(QStringLiteral("avattu.$$$"));
+        EXPECT_GE(i, 0);
+        QByteArray tavut;
+        QBuffer b(&tavut);
+        b.open(QIODevice::ReadWrite);
+        if (i >= 0)
+            a.ExtractToStream(i, b);
+        return tavut;
+    }
+    static std::vector<QString> avaimet(const std::vector<Jasen> &j)
+    {
+        std::vector<QString> out;
+        for (const auto &x : j)
+            out.push_back(x.avain);
+        return out;
+    }
+    static QString koti(const char *rel) { return qlt::test::homeFile(QString::fromLatin1(rel)); }
+};
+
+} // namespace
+
+TEST_F(CollectionArchive, SaveAndOpenGiveTheSameCardsAndText)
+{
+    kortit_kansineen(3);
+    korttilista.muutettu = true;
+    std::vector<QString> kutsut;
+    tiedostohookit().nayta_progress = [&] { kutsut.push_back("nayta"); };
+    tiedostohookit().progress_teksti = [&](const QString &t) { kutsut.push_back(t); };
+    tiedostohookit().sulje_progress = [&] { kutsut.push_back("sulje"); };
+    const QByteArray teksti = kokoelman_teksti(korttilista);
+    std::vector<QByteArray> alkup;
+    for (int i = 1; i <= 3; ++i)
+        alkup.push_back(korttiteksti(korttilista[i]));
+
+    tallenna_tiedosto(koti("oma.qlt"), korttilista, false);
+    EXPECT_TRUE(naytetyt().empty());
+    EXPECT_FALSE(korttilista.muutettu);
+    EXPECT_EQ(tietokanta_tiedosto, koti("oma.qlt"));
+    EXPECT_FALSE(QFile::exists(koti("avattu.$$$")));
+    EXPECT_EQ(kutsut, (std::vector<QString>{"nayta", "Saving (1/4): writing the cards...", "Saving (2/4): listing the files...",
+                                             "Saving (3/4): packing the collection...", "Saving (4/4): finishing...", "sulje"}));
+    EXPECT_EQ(avaimet(jasenet(koti("oma.qlt"))),
+              (std::vector<QString>{"avattu.$$$", "data\\temp\\10000001.jpg", "data\\temp\\10000002.jpg", "data\\temp\\10000003.jpg"}));
+    EXPECT_EQ(tekstijasen(koti("oma.qlt")), teksti);
+
+    // Opening deletes the extracted covers and takes only the text.
+    tiedostohookit() = {};
+    lue_tiedosto(koti("oma.qlt"), false, false, korttilista);
+    EXPECT_TRUE(naytetyt().empty());
+    ASSERT_EQ(korttilista.count(), 4);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(korttiteksti(korttilista[i]), alkup[size_t(i - 1)]) << i;
+    EXPECT_FALSE(QFile::exists(koti("data/temp/10000001.jpg")));
+    EXPECT_FALSE(QFile::exists(koti("avattu.$$$")));
+
+    // The covers come out on demand, each to where its card expects it.
+    pura_kaikki_kannet(false);
+    EXPECT_TRUE(naytetyt().empty());
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/temp/10000002.jpg")), "kansi 2" + QByteArray(300, 'c'));
+
+    // An unchanged update save keeps the text member byte for byte.
+    tallenna_tiedosto(koti("oma.qlt"), korttilista, true);
+    EXPECT_TRUE(naytetyt().empty());
+    EXPECT_EQ(tekstijasen(koti("oma.qlt")), teksti);
+    EXPECT_EQ(jasenet(koti("oma.qlt")).size(), 4u);
+
+    // With all covers extracted at open they are there at once.
+    asetukset_form().avaa_kannet_heti.set(true);
+    lue_tiedosto(koti("oma.qlt"), false, false, korttilista);
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/temp/10000003.jpg")), "kansi 3" + QByteArray(300, 'd'));
+    EXPECT_EQ(korttilista[3].kansikuva, "data\\temp\\10000003.jpg");
+}
+
+TEST_F(CollectionArchive, AnUpdateAddsOnlyTheNewCoverAndReplacesTheText)
+{
+    kortit_kansineen(2);
+    tallenna_tiedosto(koti("paivitys.qlt"), korttilista, false);
+    const auto ennen = jasenet(koti("paivitys.qlt"));
+    ASSERT_EQ(ennen.size(), 3u);
+
+    TKortti &uusi = korttilista.add(taysi_kortti(3));
+    kirjoita(QStringLiteral("data/temp/10000003.jpg"), "uusi kansi");
+    uusi.nimi = QStringLiteral("Lisätty");
+    korttilista.muutettu = true;
+    tallenna_tiedosto(koti("paivitys.qlt"), korttilista, true);
+    EXPECT_TRUE(naytetyt().empty());
+    EXPECT_FALSE(korttilista.muutettu);
+
+    const auto jalkeen = jasenet(koti("paivitys.qlt"));
+    EXPECT_EQ(avaimet(jalkeen),
+              (std::vector<QString>{"avattu.$$$", "data\\temp\\10000001.jpg", "data\\temp\\10000002.jpg", "data\\temp\\10000003.jpg"}));
+    EXPECT_NE(jalkeen[0].crc, ennen[0].crc);
+    EXPECT_EQ(jalkeen[1].crc, ennen[1].crc);
+    EXPECT_EQ(jalkeen[2].crc, ennen[2].crc);
+    EXPECT_EQ(tekstijasen(koti("paivitys.qlt")), kokoelman_teksti(korttilista));
+}
+
+TEST_F(CollectionArchive, ASmallTargetGetsAFullWrite)
+{
+    kortit_kansineen(1);
+    kirjoita(QStringLiteral("pieni.qlt"), QByteArray(34, 'x'));
+    tallenna_tiedosto(koti("pieni.qlt"), korttilista, true);
+    EXPECT_TRUE(naytetyt().empty());
+    EXPECT_EQ(avaimet(jasenet(koti("pieni.qlt"))), (std::vector<QString>{"avattu.$$$", "data\\temp\\10000001.jpg"}));
+
+    // Any other file that is not an archive refuses an update and stays as it was.
+    kirjoita(QStringLiteral("teksti.qlt"), QByteArray(35, 'x'));
+    korttilista.muutettu = true;
+    tallenna_tiedosto(koti("teksti.qlt"), korttilista, true);
+    EXPECT_EQ(naytetyt(), std::vector<QString>{"Error while saving!"});
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("teksti.qlt")), QByteArray(35, 'x'));
+    EXPECT_TRUE(korttilista.muutettu);
+    EXPECT_EQ(tietokanta_tiedosto, koti("pieni.qlt"));
+}
+
+TEST_F(CollectionArchive, AFailedSaveKeepsTheOldFileAndOffersTheTextAtTheNextOpen)
+{
+    kortit_kansineen(2);
+    tallenna_tiedosto(koti("turva.qlt"), korttilista, false);
+    const QByteArray vanha = qlt::test::readHomeFile(QStringLiteral("turva.qlt"));
+
+    // The new archive cannot be made beside the target.
+    kirjoita(QStringLiteral("turva.qlt.uusi$$$/este"), "x");
+    korttilista[1].nimi = QStringLiteral("Muutettu");
+    korttilista.muutettu = true;
+    tallenna_tiedosto(koti("turva.qlt"), korttilista, false);
+    EXPECT_EQ(naytetyt(), std::vector<QString>{"Error while saving!"});
+    EXPECT_TRUE(korttilista.muutettu);
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("turva.qlt")), vanha);
+    ASSERT_TRUE(QFile::exists(koti("avattu.$$$")));
+    QDir(koti("turva.qlt.uusi$$$")).removeRecursively();
+
+    // The working text is the newest state of the collection.
+    scripted().reset();
+    scripted().answer(qlt::mrYes);
+    lue_tiedosto(koti("turva.qlt"), false, false, korttilista);
+    EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("IO.Read.CrashRecovery")});
+    ASSERT_EQ(korttilista.count(), 3);
+    EXPECT_EQ(korttilista[1].nimi, "Muutettu");
+    EXPECT_TRUE(tietokanta_tiedosto.endsWith(QStringLiteral("resume.qlt")));
+}
+
+TEST_F(CollectionArchive, ADamagedArchiveReadsAsOneEmptyCard)
+{
+    kortit_kansineen(1);
+    tallenna_tiedosto(koti("rikki.qlt"), korttilista, false);
+    QByteArray tavut = qlt::test::readHomeFile(QStringLiteral("rikki.qlt"));
+    tavut[10] = char(tavut[10] ^ 0x55);
+    kirjoita(QStringLiteral("rikki.qlt"), tavut);
+
+    lue_tiedosto(koti("rikki.qlt"), false, false, korttilista);
+    EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("Error.IO.Read.Corrupted")});
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[1].nimi, "");
+    EXPECT_FALSE(QFile::exists(koti("avattu.$$$")));
+
+    // A merge of it leaves the open collection alone.
+    scripted().reset();
+    korttilista.add(taysi_kortti(5));
+    lue_tiedosto(koti("rikki.qlt"), true, false, korttilista);
+    EXPECT_EQ(korttilista.count(), 3);
+
+    // Covers of a collection that is not an archive cannot be extracted.
+    scripted().reset();
+    tietokanta_tiedosto = kirjoita(QStringLiteral("tavallinen.qlt"), otsake() + blokki());
+    korttilista[2].kansikuva = QStringLiteral("data\\temp\\puuttuu.jpg");
+    pura_kaikki_kannet(false);
+    EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("Error.IO.Read.Corrupted2")});
+}
+
+TEST_F(CollectionArchive, TheShippedCollectionsOpen)
+{
+    lue_tiedosto(QStringLiteral("example.qlt"), false, false, korttilista);
+    EXPECT_TRUE(naytetyt().empty());
+    EXPECT_EQ(korttilista.count(), 13);
+    pura_kaikki_kannet(false);
+    EXPECT_TRUE(naytetyt().empty());
+    for (qsizetype i = 1; i < korttilista.count(); ++i)
+        EXPECT_TRUE(QFile::exists(qlt::test::homeFile(QString(korttilista[i].kansikuva).replace(u'\\', u'/')))) << i;
+
+    lue_sisainen_tietokanta();
+    EXPECT_TRUE(naytetyt().empty());
+    EXPECT_GE(tietokanta.count(), 201);
+}

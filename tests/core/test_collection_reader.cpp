@@ -1,0 +1,358 @@
+// Reading collection texts: plain-text detection, the header, every rule of
+// the card block, merging, crash recovery and the conversion of old files.
+#include "collection_fixture.h"
+
+#include "core/debugger.h"
+#include "platform/io_error.h"
+
+using namespace collection_test;
+using qlt::test::scripted;
+
+namespace {
+
+class Reader : public CollectionTest {
+protected:
+    void lue(const QByteArray &sisalto, bool yhdista = false)
+    {
+        lue_tiedosto(kirjoita(QStringLiteral("luku.qlt"), sisalto), yhdista, false, korttilista);
+    }
+};
+
+} // namespace
+
+TEST_F(Reader, PlainTextIsShortOrMarked)
+{
+    struct Case {
+        QByteArray bytes;
+        bool arkisto;
+    } cases[] = {
+        {QByteArray(49, 'x'), false},
+        {"Hae Quillo" + QByteArray(40, 'x'), false},
+        {QByteArray(50, 'x'), true},
+        {"Hae quillo" + QByteArray(40, 'x'), true},
+        {QByteArray(), false},
+    };
+    for (const auto &c : cases) {
+        kirjoita(QStringLiteral("raja.bin"), c.bytes);
+        EXPECT_EQ(on_arkisto(QStringLiteral("raja.bin")), c.arkisto) << c.bytes.size();
+    }
+    EXPECT_THROW(on_arkisto(QStringLiteral("ei_ole.qlt")), qlt::IoError);
+}
+
+TEST_F(Reader, RoundTripKeepsEveryFieldAndByte)
+{
+    TOmaList alkup;
+    alkup.add(luo_nollakortti());
+    for (int n = 1; n <= 3; ++n)
+        alkup.add(taysi_kortti(n));
+    const QByteArray teksti = kokoelman_teksti(alkup);
+    lue("Hae Quillotheque\r\n" + teksti);
+
+    ASSERT_EQ(korttilista.count(), 4);
+    EXPECT_TRUE(naytetyt().empty());
+    EXPECT_EQ(korttilista.tiedoston_versio, "1.38");
+    EXPECT_EQ(tietokanta_tiedosto, "luku.qlt");
+    EXPECT_FALSE(korttilista.muutettu);
+    const TKortti &k = korttilista[2];
+    EXPECT_EQ(k.aani, "Ääniraita Dolby");
+    EXPECT_EQ(k.kasetilla, "Kyllä");
+    EXPECT_EQ(k.juoni, "Juoni maksaa 5 €, “lainaukset” ja ‰");
+    EXPECT_EQ(k.paanayttelijat, "Émile, Zoë");
+    EXPECT_EQ(k.lisatieto_nimi[8], "Kenttä 8");
+    EXPECT_EQ(k.lainahistoria, alkup[2].lainahistoria);
+    EXPECT_EQ(k.muistionakyma, 2);
+    EXPECT_FALSE(k.hae_kansi);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(korttiteksti(korttilista[n]), korttiteksti(alkup[n])) << n;
+    EXPECT_EQ(kokoelman_teksti(korttilista), teksti);
+}
+
+TEST_F(Reader, CardLineRules)
+{
+    const QByteArray scriptNotDefined = qlt::toCp1252(teksti("Main.ScriptNotDefined"));
+    struct Case {
+        const char *nimi;
+        std::map<int, QByteArray> rivit;
+        std::function<void(const TKortti &)> tarkista;
+    } cases[] = {
+        {"booleans are exactly TRUE", {{39, "TRUE "}, {40, "true"}, {41, "TRUE"}, {47, "True"}},
+         [](const TKortti &k) {
+             EXPECT_FALSE(k.extrat[0]);
+             EXPECT_FALSE(k.extrat[1]);
+             EXPECT_TRUE(k.extrat[2]);
+             EXPECT_FALSE(k.extrat[8]);
+         }},
+        {"script label empty", {{18, ""}}, [](const TKortti &k) { EXPECT_EQ(k.lisatieto_nimi[0], "Script"); }},
+        {"script label not defined", {{18, scriptNotDefined}},
+         [](const TKortti &k) { EXPECT_EQ(k.lisatieto_nimi[0], "Script"); }},
+        {"script label kept", {{18, "Tuottaja"}, {20, ""}},
+         [](const TKortti &k) {
+             EXPECT_EQ(k.lisatieto_nimi[0], "Tuottaja");
+             EXPECT_EQ(k.lisatieto_nimi[1], "");
+         }},
+        {"cover search follows the IMDb code", {{36, "0123456"}, {50, ""}},
+         [](const TKortti &k) { EXPECT_TRUE(k.hae_kansi); }},
+        {"no cover search without a code", {{36, ""}, {50, ""}}, [](const TKortti &k) { EXPECT_FALSE(k.hae_kansi); }},
+        {"old cover address dropped", {{51, "http://x/GFX\\Kannet/1.jpg"}},
+         [](const TKortti &k) { EXPECT_EQ(k.kansi_url, ""); }},
+        {"cover address kept", {{51, "http://x/gfx/kannet/1.jpg"}},
+         [](const TKortti &k) { EXPECT_EQ(k.kansi_url, "http://x/gfx/kannet/1.jpg"); }},
+        {"placeholders read empty",
+         {{2, "Ei m\xe4\xe4ritelty!"}, {3, "Custom1:"}, {4, "Custom4:"}, {5, "Custom5:"}, {6, "Ei m\xe4\xe4ritelty"}},
+         [](const TKortti &k) {
+             EXPECT_EQ(k.luokitus, "");
+             EXPECT_EQ(k.maa, "");
+             EXPECT_EQ(k.kasetilla, "");
+             EXPECT_EQ(k.aani, "Custom5:");
+             EXPECT_EQ(k.paanayttelijat, "Ei määritelty");
+         }},
+        {"memo mode reads leading digits", {{49, "12abc"}}, [](const TKortti &k) { EXPECT_EQ(k.muistionakyma, 12); }},
+        {"memo mode unreadable", {{49, "abc"}}, [](const TKortti &k) { EXPECT_EQ(k.muistionakyma, 0); }},
+        {"line feeds removed", {{8, "yksi\nkaksi\n"}}, [](const TKortti &k) { EXPECT_EQ(k.juoni, "yksikaksi"); }},
+        {"cover paths outside the program folder",
+         {{35, "..\\..\\etc\\passwd"}},
+         [](const TKortti &k) { EXPECT_EQ(k.kansikuva, ""); }},
+        {"absolute cover path", {{35, "/etc/passwd"}}, [](const TKortti &k) { EXPECT_EQ(k.kansikuva, ""); }},
+        {"cover path with a drive", {{35, "C:\\kuvat\\a.jpg"}}, [](const TKortti &k) { EXPECT_EQ(k.kansikuva, ""); }},
+        {"relative cover path kept", {{35, "data\\temp\\a.jpg"}},
+         [](const TKortti &k) { EXPECT_EQ(k.kansikuva, "data\\temp\\a.jpg"); }},
+        {"history split at commas and blanks", {{56, "\"a b\",c d,\"\"\"q\"\"\""}},
+         [](const TKortti &k) { EXPECT_EQ(k.lainahistoria, (QStringList{"a b", "c", "d", "\"q\""})); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nimi);
+        lue(otsake() + blokki(c.rivit));
+        ASSERT_EQ(korttilista.count(), 2);
+        c.tarkista(korttilista[1]);
+    }
+}
+
+TEST_F(Reader, BlockStructure)
+{
+    struct Case {
+        const char *nimi;
+        QByteArray runko;
+        QStringList nimet;
+    } cases[] = {
+        {"header only", {}, {}},
+        {"end marker missing at the end", blokki({{1, "A"}}) + blokki({{1, "B"}}, false), {"A", "B"}},
+        {"empty lines after the last marker", blokki({{1, "A"}}) + "\r\n\r\n", {"A", ""}},
+        {"lines beyond the layout ignored", blokki({{1, "A"}}, false) + "ylim\xe4\xe4r\xe4inen\r\n## Seuraava kortti\r\n" + blokki({{1, "B"}}),
+         {"A", "B"}},
+        {"lone CR ends a line", QByteArray("A\rLuokka\r\n"), {"A"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nimi);
+        lue(otsake() + c.runko);
+        QStringList nimet;
+        for (qsizetype i = 1; i < korttilista.count(); ++i)
+            nimet << korttilista[i].nimi;
+        EXPECT_EQ(nimet, c.nimet);
+    }
+    EXPECT_EQ(korttilista[1].luokitus, "Luokka");
+}
+
+TEST_F(Reader, TheThousandthLineEndsACard)
+{
+    QByteArray runko = blokki({{1, "A"}}, false);
+    for (int r = 57; r < 1000; ++r)
+        runko += "x\r\n";
+    runko += "ei merkki\r\n"; // line 1000
+    runko += blokki({{1, "B"}});
+    lue(otsake() + runko);
+    ASSERT_EQ(korttilista.count(), 3);
+    EXPECT_EQ(korttilista[1].nimi, "A");
+    EXPECT_EQ(korttilista[2].nimi, "B");
+}
+
+TEST_F(Reader, VersionNotices)
+{
+    const QString vanha = QStringLiteral(
+        "HUOM: Avaamasi tietokanta on tallennettu ohjelmaversiolla 1.17 tai 1.18\r"
+        "Ohjelmointivirheen takia saatat saada kohta huomautuksen avaamastasi tiedostosta.\r"
+        "Tallenna tietokantasi uudelleen niin pääset eroon siitä!");
+    struct Case {
+        QByteArray versio;
+        QByteArray riveja;
+        std::vector<QString> naytetaan;
+    } cases[] = {
+        {"1.38", "53", {}},
+        {"1,38", "53", {}},
+        {"1.17", "53", {vanha}},
+        {"1.18", "53", {vanha}},
+        {"1.39", "53", {teksti("Information.IO.Read.NewerDB")}},
+        {"1.38", "54", {teksti("Warning.IO.Read.NewFields")}},
+        {"1.38", "60 kentt\xe4\xe4", {teksti("Warning.IO.Read.NewFields")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.versio.toStdString() + " " + c.riveja.toStdString());
+        scripted().reset();
+        // The 1.17/1.18 files are also older than 1.37 and get converted.
+        lue(otsake(c.versio, c.riveja) + blokki());
+        std::vector<QString> ilman_muunnosta;
+        for (const QString &t : naytetyt())
+            if (t != teksti("IO.OldDBConvert"))
+                ilman_muunnosta.push_back(t);
+        EXPECT_EQ(ilman_muunnosta, c.naytetaan);
+        EXPECT_EQ(korttilista.count(), 2);
+    }
+}
+
+TEST_F(Reader, MissingShortAndBrokenFiles)
+{
+    korttilista.add(taysi_kortti(1));
+    lue_tiedosto(QString(), false, false, korttilista);
+    EXPECT_EQ(naytetyt(), std::vector<QString>{"Error, lue_tiedosto did not get fname parameter! Aborting..."});
+    EXPECT_EQ(korttilista.count(), 2);
+
+    scripted().reset();
+    lue_tiedosto(QStringLiteral("puuttuu.qlt"), false, false, korttilista);
+    EXPECT_EQ(naytetyt(), std::vector<QString>{"Cannot open the collection, the file does not exist:\rpuuttuu.qlt"});
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[1].nimi, "");
+
+    // Under 35 bytes: one empty card and the name recorded, no message.
+    scripted().reset();
+    korttilista.add(taysi_kortti(2));
+    lue("Hae Quillo\r\n");
+    EXPECT_TRUE(naytetyt().empty());
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[1].nimi, "");
+    EXPECT_EQ(tietokanta_tiedosto, "luku.qlt");
+
+    // A text that never reaches the header's end is a damaged file.
+    for (const QByteArray &rikki : {QByteArray("Hae Quillotheque\r\nei otsaketta ollenkaan\r\n\r\n\r\n"),
+                                    QByteArray("Hae Quillotheque\r\nversiolla=1.38\r\nKortteja=1\r\nRiveja=53\r\n") + blokki()}) {
+        scripted().reset();
+        korttilista.add(taysi_kortti(3));
+        lue(rikki);
+        EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("Error.IO.Read.Corrupted")});
+        ASSERT_EQ(korttilista.count(), 2);
+        EXPECT_EQ(korttilista[1].nimi, "");
+    }
+    EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("avattu.$$$"))));
+}
+
+TEST_F(Reader, MergeAppendsAndRefusesAReusedCover)
+{
+    korttilista.add(taysi_kortti(1)).kansikuva = QStringLiteral("data\\temp\\a.jpg");
+    korttilista.add(taysi_kortti(2)).kansikuva = QString();
+    tietokanta_tiedosto = QStringLiteral("avoin.qlt");
+    const QByteArray ennen = korttiteksti(korttilista[1]);
+
+    lue(otsake() + blokki({{1, "Uusi 1"}, {35, "data\\temp\\a.jpg"}}) + blokki({{1, "Uusi 2"}, {35, "data\\temp\\b.jpg"}})
+            + blokki({{1, "Uusi 3"}, {35, "data\\temp\\b.jpg"}}),
+        true);
+
+    ASSERT_EQ(korttilista.count(), 6);
+    EXPECT_EQ(korttiteksti(korttilista[1]), ennen);
+    EXPECT_EQ(korttilista[3].nimi, "Uusi 1");
+    EXPECT_EQ(korttilista[3].kansikuva, "");
+    EXPECT_EQ(korttilista[4].kansikuva, "data\\temp\\b.jpg");
+    EXPECT_EQ(korttilista[5].kansikuva, "");
+    EXPECT_TRUE(korttilista.muutettu);
+    EXPECT_EQ(tietokanta_tiedosto, "avoin.qlt");
+    EXPECT_EQ(naytetyt(), (std::vector<QString>{
+                              "Card 3 uses a cover picture that a card of the open collection already uses. The card was added without its cover.",
+                              "Card 5 uses a cover picture that a card of the open collection already uses. The card was added without its cover."}));
+
+    // A damaged file leaves the open collection as it was.
+    scripted().reset();
+    lue("Hae Quillotheque\r\nroskaa\r\n" + QByteArray(60, 'x'), true);
+    EXPECT_EQ(korttilista.count(), 6);
+    EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("Error.IO.Read.Corrupted")});
+}
+
+TEST_F(Reader, CrashRecoveryOffersTheWorkingFile)
+{
+    const QByteArray kesken = "Tietokanta tallennettu ohjelman versiolla=1.38\r\nKortteja=1\r\nRiveja=53\r\n"
+                              "## Tietokanta alkaa t\xe4st\xe4\r\n"
+                              + blokki({{1, "Pelastettu"}});
+    const QByteArray toinen = otsake() + blokki({{1, "Avattava"}});
+
+    kirjoita(QStringLiteral("avattu.$$$"), kesken);
+    kirjoita(QStringLiteral("resume.qlt"), "vanha");
+    scripted().answer(qlt::mrYes);
+    lue(toinen);
+    ASSERT_EQ(scripted().shown().size(), 1u);
+    EXPECT_EQ(scripted().shown()[0].text, teksti("IO.Read.CrashRecovery"));
+    EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Error);
+    EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNo);
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[1].nimi, "Pelastettu");
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("resume.qlt")), kesken);
+    EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("avattu.$$$"))));
+    EXPECT_TRUE(tietokanta_tiedosto.endsWith(QStringLiteral("resume.qlt")));
+
+    // No: the working file goes and the chosen file is read.
+    scripted().reset();
+    kirjoita(QStringLiteral("avattu.$$$"), kesken);
+    scripted().answer(qlt::mrNo);
+    lue(toinen);
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[1].nimi, "Avattava");
+    EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("avattu.$$$"))));
+}
+
+TEST_F(Reader, FilesOlderThan137AreConverted)
+{
+    kirjoita(QStringLiteral("gfx/kannet/a.jpg"), "kuva");
+    lue(otsake("1.36") + blokki({{1, "  Elokuva (Movie)  "}, {12, "dvd R2 PAL"}, {35, "gfx\\kannet\\a.jpg"}})
+        + blokki({{1, "Sama (Sama)"}, {12, "VHS"}}));
+    EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("IO.OldDBConvert")});
+    ASSERT_EQ(korttilista.count(), 3);
+    const TKortti &k = korttilista[1];
+    EXPECT_EQ(k.nimi, "Elokuva");
+    EXPECT_EQ(k.alkup_nimi, "Movie");
+    EXPECT_EQ(k.formaatti, "DVD");
+    EXPECT_EQ(k.region, "R2 PAL");
+    EXPECT_EQ(k.kansikuva, "data\\temp\\a.jpg");
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/temp/a.jpg")), "kuva");
+    EXPECT_FALSE(QFileInfo::exists(qlt::test::homeFile(QStringLiteral("gfx"))));
+    EXPECT_EQ(korttilista[2].nimi, "Sama");
+    EXPECT_EQ(korttilista[2].alkup_nimi, "");
+    EXPECT_EQ(korttilista[2].formaatti, "VHS");
+}
+
+TEST_F(Reader, DoubledLineBreaksAreRepaired)
+{
+    QByteArray tupla = otsake() + blokki({{1, "Korjattu"}, {2, "Luokka"}});
+    tupla.replace("\r\n", "\r\r\n");
+    lue(tupla);
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[1].nimi, "Korjattu");
+    EXPECT_EQ(korttilista[1].luokitus, "Luokka");
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("luku.qlt")), otsake() + blokki({{1, "Korjattu"}, {2, "Luokka"}}));
+}
+
+TEST_F(Reader, CallsTheWindowsItNeeds)
+{
+    std::vector<QString> kutsut;
+    auto &h = tiedostohookit();
+    h.nayta_progress = [&] { kutsut.push_back("nayta"); };
+    h.sulje_progress = [&] { kutsut.push_back("sulje"); };
+    h.tee_lista = [&] { kutsut.push_back("tee_lista"); };
+    h.tarkista_myohastymiset = [&] { kutsut.push_back("myohassa"); };
+    h.updatefields = [&] { kutsut.push_back("updatefields"); };
+
+    lue(otsake() + blokki());
+    EXPECT_EQ(kutsut, (std::vector<QString>{"tee_lista"}));
+
+    kutsut.clear();
+    asetukset_form().avaa_kannet_heti.set(true);
+    asetukset_form().notify_enabled.set(true);
+    lue(otsake() + blokki({{35, "data\\temp\\puuttuu.jpg"}}));
+    EXPECT_EQ(kutsut, (std::vector<QString>{"nayta", "myohassa", "tee_lista", "sulje"}));
+    // With all covers extracted at open, a cover file that is not there is forgotten.
+    EXPECT_EQ(korttilista[1].kansikuva, "");
+
+    // The shared database is read without the busy window and without the overdue check.
+    kutsut.clear();
+    kirjoita(QStringLiteral("dbase.qlt"), otsake() + blokki({{1, "Tietokannasta"}}));
+    lue_sisainen_tietokanta();
+    EXPECT_EQ(kutsut, (std::vector<QString>{"tee_lista"}));
+    ASSERT_EQ(tietokanta.count(), 2);
+    EXPECT_EQ(tietokanta[0].nimi, QString::fromUtf16(kNollakorttiNimi));
+    EXPECT_EQ(tietokanta[1].nimi, "Tietokannasta");
+    EXPECT_EQ(korttilista.count(), 2);
+}

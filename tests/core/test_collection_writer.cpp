@@ -1,0 +1,142 @@
+// Writing collections: the text the writer produces, the sort before saving,
+// and the failures that must leave the old file and the modified flag alone.
+#include "collection_fixture.h"
+
+#include "platform/io_error.h"
+
+#include <QDir>
+
+using namespace collection_test;
+using qlt::test::scripted;
+
+namespace {
+
+class Writer : public CollectionTest {};
+
+QList<QByteArray> rivit(const QByteArray &teksti)
+{
+    QList<QByteArray> r = teksti.split('\n');
+    for (QByteArray &x : r)
+        if (x.endsWith('\r'))
+            x.chop(1);
+    return r;
+}
+
+} // namespace
+
+TEST_F(Writer, HeaderAndCardBlocks)
+{
+    TOmaList l;
+    l.add(luo_nollakortti());
+    EXPECT_EQ(kokoelman_teksti(l), QByteArray("Tietokanta tallennettu ohjelman versiolla=1.38\r\n"
+                                              "Kortteja=0\r\n"
+                                              "Riveja=53\r\n"
+                                              "## Tietokanta alkaa t\xe4st\xe4\r\n"));
+
+    l.add(taysi_kortti(1));
+    l.add(std::make_unique<TKortti>());
+    const QByteArray teksti = kokoelman_teksti(l);
+    const auto r = rivit(teksti);
+    ASSERT_EQ(r.size(), 4 + 2 * 57 + 1);
+    EXPECT_EQ(r[1], "Kortteja=2");
+    EXPECT_EQ(r.last(), "");
+    // Card 1 starts at line 5; line numbers below are within the block.
+    auto kortin = [&](int kortti, int rivi) { return r[4 + (kortti - 1) * 57 + rivi - 1]; };
+    EXPECT_EQ(kortin(1, 1), "Elokuva 1");
+    EXPECT_EQ(kortin(1, 5), "\xc4\xe4niraita Dolby");
+    EXPECT_EQ(kortin(1, 8), "Juoni maksaa 5 \x80, \x93lainaukset\x94 ja \x89");
+    EXPECT_EQ(kortin(1, 18), "Kentt\xe4 0");
+    EXPECT_EQ(kortin(1, 33), "Arvo 8");
+    EXPECT_EQ(kortin(1, 34), "Kentt\xe4 8");
+    EXPECT_EQ(kortin(1, 35), "data\\temp\\10000001.jpg");
+    EXPECT_EQ(kortin(1, 39), "TRUE");
+    EXPECT_EQ(kortin(1, 40), "FALSE");
+    EXPECT_EQ(kortin(1, 49), "2");
+    EXPECT_EQ(kortin(1, 50), "FALSE");
+    EXPECT_EQ(kortin(1, 53), "Original 1");
+    EXPECT_EQ(kortin(1, 56), "\"#LENTTO# Matti Meik\xe4l\xe4inen,1.2.2003\",,\"a\"\"b\"");
+    EXPECT_EQ(kortin(1, 57), "## Seuraava kortti");
+    // An empty card: empty texts, FALSE extras, cover search on, empty history.
+    EXPECT_EQ(kortin(2, 1), "");
+    EXPECT_EQ(kortin(2, 49), "0");
+    EXPECT_EQ(kortin(2, 50), "TRUE");
+    EXPECT_EQ(kortin(2, 56), "");
+}
+
+TEST_F(Writer, LineBreaksInAnyFieldBecomeBlanks)
+{
+    TOmaList l;
+    l.add(luo_nollakortti());
+    TKortti &k = l.add(std::make_unique<TKortti>());
+    k.nimi = "Nimi\r\nrivi";
+    k.juoni = "eka\r\ntoka\nkolmas\rnelj\u00e4s";
+    k.kommentit = "a\nb";
+    k.lisatieto[8] = "x\ry";
+    k.lainahistoria = QStringList{"rivi\r\nvaihto", "b"};
+    const auto r = rivit(kokoelman_teksti(l));
+    ASSERT_EQ(r.size(), 4 + 57 + 1);
+    EXPECT_EQ(r[4 + 0], "Nimi  rivi");
+    EXPECT_EQ(r[4 + 7], "eka  toka kolmas nelj\xe4s");
+    EXPECT_EQ(r[4 + 37], "a b");
+    EXPECT_EQ(r[4 + 32], "x y");
+    EXPECT_EQ(r[4 + 55], "\"rivi  vaihto\",b");
+}
+
+TEST_F(Writer, SortsBeforeSavingByTheChosenKeyUpTo1500Cards)
+{
+    asetukset_form().tallenna_sortattuna.set(true);
+    asetukset_form().asetukset.SaveSortBy = 3;
+    std::vector<std::pair<qsizetype, int>> kutsut;
+    tiedostohookit().jarjesta = [&](int avain) { kutsut.emplace_back(korttilista.count() - 1, avain); };
+    int poistot = 0;
+    tiedostohookit().poista_nimettomat = [&] { ++poistot; };
+
+    for (int n = 0; n < 1500; ++n)
+        korttilista.add(std::make_unique<TKortti>()).nimi = QString::number(n);
+    tallenna_tiedosto(qlt::test::homeFile(QStringLiteral("lajittelu.qlt")), korttilista, false);
+    korttilista.add(std::make_unique<TKortti>()).nimi = QStringLiteral("1501");
+    tallenna_tiedosto(qlt::test::homeFile(QStringLiteral("lajittelu.qlt")), korttilista, false);
+    asetukset_form().tallenna_sortattuna.set(false);
+    tallenna_tiedosto(qlt::test::homeFile(QStringLiteral("lajittelu.qlt")), korttilista, false);
+
+    EXPECT_EQ(kutsut, (std::vector<std::pair<qsizetype, int>>{{1500, 3}, {1501, 0}}));
+    EXPECT_EQ(poistot, 3);
+}
+
+TEST_F(Writer, AWorkingFileThatCannotBeMadeStopsTheSave)
+{
+    const QString kohde = kirjoita(QStringLiteral("vanha.qlt"), "Hae Quillo vanha sis\xe4lt\xf6");
+    QDir().mkpath(qlt::test::homeFile(QStringLiteral("avattu.$$$")));
+    int naytot = 0;
+    tiedostohookit().nayta_progress = [&] { ++naytot; };
+    korttilista.add(taysi_kortti(1));
+    korttilista.muutettu = true;
+
+    tallenna_tiedosto(kohde, korttilista, false);
+    EXPECT_EQ(naytetyt(), std::vector<QString>{"Cannot save the collection to vanha.qlt: the working file in the "
+                                               "program folder cannot be written."});
+    EXPECT_TRUE(korttilista.muutettu);
+    EXPECT_EQ(naytot, 0);
+    EXPECT_EQ(qlt::test::readHomeFile(kohde), "Hae Quillo vanha sis\xe4lt\xf6");
+}
+
+TEST_F(Writer, AFullDiskKeepsTheOldFileAndTheModifiedFlag)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    const QString kohde = kirjoita(QStringLiteral("vanha.qlt"), "Hae Quillo vanha");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), qlt::test::homeFile(QStringLiteral("avattu.$$$"))));
+    std::vector<QString> kutsut;
+    tiedostohookit().nayta_progress = [&] { kutsut.push_back("nayta"); };
+    tiedostohookit().sulje_progress = [&] { kutsut.push_back("sulje"); };
+    korttilista.add(taysi_kortti(1));
+    korttilista.muutettu = true;
+    tietokanta_tiedosto = QStringLiteral("edellinen.qlt");
+
+    EXPECT_THROW(tallenna_tiedosto(kohde, korttilista, false), qlt::IoError);
+    EXPECT_EQ(kutsut, (std::vector<QString>{"nayta", "sulje"}));
+    EXPECT_TRUE(korttilista.muutettu);
+    EXPECT_EQ(tietokanta_tiedosto, "edellinen.qlt");
+    EXPECT_EQ(qlt::test::readHomeFile(kohde), "Hae Quillo vanha");
+    EXPECT_FALSE(QFileInfo(qlt::test::homeFile(QStringLiteral("avattu.$$$"))).isSymLink());
+}

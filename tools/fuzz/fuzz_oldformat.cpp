@@ -1,0 +1,49 @@
+// The oldest card files come from outside the program: reading one must never
+// crash, and every 17 lines make one card.
+#include "core/database_code.h"
+#include "core/tiedostonkasittely.h"
+#include "tools/fuzz/fuzz_support.h"
+#include "platform/program_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static qlt::fuzz::SilentUi ui;
+    static QTemporaryDir dir;
+    static bool alustettu = false;
+    if (!alustettu) {
+        qlt::setUi(&ui);
+        qlt::setProgramHome(dir.path());
+        alustettu = true;
+    }
+    const QString path = dir.path() + QStringLiteral("/vanha.dat");
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    lue_tietueet(path);
+    if (size >= 35) {
+        // Lines end at CR (CR LF counts once); a text that does not end with a
+        // break has one more line.
+        qsizetype rivit = 0;
+        for (size_t i = 0; i < size; ++i)
+            if (data[i] == '\r')
+                ++rivit;
+        if (data[size - 1] != '\r' && !(size >= 2 && data[size - 1] == '\n' && data[size - 2] == '\r'))
+            ++rivit;
+        if (korttilista.count() - 1 != (rivit + 16) / 17) {
+            std::fprintf(stderr, "%lld lines gave %lld cards\n", static_cast<long long>(rivit),
+                         static_cast<long long>(korttilista.count() - 1));
+            std::abort();
+        }
+    }
+    return 0;
+}
