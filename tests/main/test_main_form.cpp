@@ -255,10 +255,10 @@ TEST_F(MainFormTest, DisplayRulesOfTheCardEditor)
     const Case cases[] = {
         {"empty script label and value show Main.Script",
          [](TKortti &) {}, true,
-         [](TMain_form &f) { EXPECT_EQ(f.Kasikirjoitus->text(), QStringLiteral("Screenplay")); }},
+         [](TMain_form &f) { EXPECT_EQ(f.Kasikirjoitus->text(), QStringLiteral("Script")); }},
         {"empty label with a value shows Main.ScriptNotDefined",
          [](TKortti &k) { k.lisatieto[0] = "Someone"; }, true,
-         [](TMain_form &f) { EXPECT_EQ(f.Kasikirjoitus->text(), QStringLiteral("(field has no name)")); }},
+         [](TMain_form &f) { EXPECT_EQ(f.Kasikirjoitus->text(), QStringLiteral("Script not defined")); }},
         {"position 0 shows empty",
          [](TKortti &k) { k.sijainti = "0"; }, true,
          [](TMain_form &f) { EXPECT_EQ(f.sijainti_kentta->currentText(), QString()); }},
@@ -316,7 +316,7 @@ TEST_F(MainFormTest, StoringTakesTheShownFormsAsTheNewValues)
     EXPECT_EQ(korttilista[1].kesto, QStringLiteral("1h 30min"));
     EXPECT_EQ(korttilista[1].sijainti, QString());
     // The default label becomes the card's own label.
-    EXPECT_EQ(korttilista[1].lisatieto_nimi[0], QStringLiteral("Screenplay"));
+    EXPECT_EQ(korttilista[1].lisatieto_nimi[0], QStringLiteral("Script"));
 }
 
 TEST_F(MainFormTest, MemoModesKeepPlotAndComments)

@@ -3,7 +3,7 @@
 // second write gives the same bytes as the first.
 #include "core/database_code.h"
 #include "core/tiedostonkasittely.h"
-#include "platform/interaction.h"
+#include "tools/fuzz/fuzz_support.h"
 #include "platform/program_home.h"
 
 #include <QDir>
@@ -14,17 +14,6 @@
 #include <cstdlib>
 
 namespace {
-
-class SilentUi final : public qlt::Interaction {
-public:
-    int messageDlg(const QString &, qlt::MsgType, qlt::Buttons) override { return qlt::mrNo; }
-    void showMessage(const QString &) override {}
-    std::optional<QString> openFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    int execModal(QDialog &) override { return qlt::mrCancel; }
-    void beep() override {}
-};
 
 bool kirjoita(const QString &path, const QByteArray &bytes)
 {
@@ -47,7 +36,7 @@ QByteArray lue_ja_kirjoita(const QString &path, const QByteArray &bytes, bool yh
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static SilentUi ui;
+    static qlt::fuzz::SilentUi ui;
     static QTemporaryDir dir;
     static bool alustettu = false;
     if (!alustettu) {

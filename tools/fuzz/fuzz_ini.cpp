@@ -2,7 +2,7 @@
 // and the settings read itself must never crash, and keep their rules.
 #include "core/asetukset_form_code.h"
 #include "core/ini_file.h"
-#include "platform/interaction.h"
+#include "tools/fuzz/fuzz_support.h"
 #include "platform/printer_resolution.h"
 #include "platform/program_home.h"
 
@@ -13,17 +13,6 @@
 #include <cstdlib>
 
 namespace {
-
-class SilentUi final : public qlt::Interaction {
-public:
-    int messageDlg(const QString &, qlt::MsgType, qlt::Buttons) override { return qlt::mrNo; }
-    void showMessage(const QString &) override {}
-    std::optional<QString> openFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    int execModal(QDialog &) override { return qlt::mrCancel; }
-    void beep() override {}
-};
 
 class NoPrinter final : public qlt::PrinterResolution {
 public:
@@ -45,7 +34,7 @@ void check(bool condition)
 struct Setup {
     QTemporaryDir home;
     QTemporaryDir config;
-    SilentUi ui;
+    qlt::fuzz::SilentUi ui;
     NoPrinter printer;
     QuietEffects effects;
 

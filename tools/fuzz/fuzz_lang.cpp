@@ -1,31 +1,16 @@
 // Language files come from outside the program: loading and looking up must
 // never crash, whatever the bytes.
 #include "core/lang_code.h"
-#include "platform/interaction.h"
+#include "tools/fuzz/fuzz_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
 
-namespace {
-
-class SilentUi final : public qlt::Interaction {
-public:
-    int messageDlg(const QString &, qlt::MsgType, qlt::Buttons) override { return qlt::mrOk; }
-    void showMessage(const QString &) override {}
-    std::optional<QString> openFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    int execModal(QDialog &) override { return qlt::mrCancel; }
-    void beep() override {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static SilentUi ui;
+    static qlt::fuzz::SilentUi ui;
     static QTemporaryDir dir;
     qlt::setUi(&ui);
     const QString path = dir.path() + QStringLiteral("/fuzz.lang");

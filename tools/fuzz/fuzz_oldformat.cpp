@@ -2,7 +2,7 @@
 // crash, and every 17 lines make one card.
 #include "core/database_code.h"
 #include "core/tiedostonkasittely.h"
-#include "platform/interaction.h"
+#include "tools/fuzz/fuzz_support.h"
 #include "platform/program_home.h"
 
 #include <QDir>
@@ -12,24 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-class SilentUi final : public qlt::Interaction {
-public:
-    int messageDlg(const QString &, qlt::MsgType, qlt::Buttons) override { return qlt::mrOk; }
-    void showMessage(const QString &) override {}
-    std::optional<QString> openFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    int execModal(QDialog &) override { return qlt::mrCancel; }
-    void beep() override {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static SilentUi ui;
+    static qlt::fuzz::SilentUi ui;
     static QTemporaryDir dir;
     static bool alustettu = false;
     if (!alustettu) {
