@@ -108,7 +108,8 @@ void TMain_form::Avaa_MenuClick()
             koukut.lista_sulje();
         ask4save();
         if (QFileInfo::exists(*nimi)) {
-            lue_tiedosto(*nimi, false, false, korttilista);
+            if (palvelut().lue_tiedosto)
+                palvelut().lue_tiedosto(*nimi);
         } else if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("Question.FileNotFoundCreateNew")),
                                         qlt::MsgType::Information, qlt::Buttons::YesNo)
                    == qlt::mrYes) {
@@ -225,7 +226,8 @@ void TMain_form::TiedostoClick(int item)
     if (polku.isEmpty())
         return;
     ask4save();
-    lue_tiedosto(polku, false, false, korttilista);
+    if (palvelut().lue_tiedosto)
+        palvelut().lue_tiedosto(polku);
     if (korttilista.count() < 2)
         uusin_kortti = &korttilista.add(std::make_unique<TKortti>());
     nykyinen_kortti = std::clamp(nykyinen_kortti, 1, int(korttilista.count() - 1));
@@ -237,7 +239,8 @@ void TMain_form::Tallenna_MenuClick()
     if (nimi_puuttuu())
         return;
     dosavefields();
-    tallenna_tiedosto(tietokanta_tiedosto, korttilista, true);
+    if (palvelut().tallenna_tiedosto)
+        palvelut().tallenna_tiedosto(tietokanta_tiedosto, true);
     if (korttilista.count() < 2)
         uusin_kortti = &korttilista.add(std::make_unique<TKortti>());
     nykyinen_kortti = std::clamp(nykyinen_kortti, 1, int(korttilista.count() - 1));
@@ -252,7 +255,8 @@ void TMain_form::Tallenna_nimellaClick()
     const auto nimi = qlt::ui().saveFileName(tiedostopyynto());
     palaa_kotikansioon();
     if (nimi && !nimi->isEmpty())
-        tallenna_tiedosto(*nimi, korttilista, false);
+        if (palvelut().tallenna_tiedosto)
+            palvelut().tallenna_tiedosto(*nimi, false);
     if (korttilista.count() < 2)
         uusin_kortti = &korttilista.add(std::make_unique<TKortti>());
     nykyinen_kortti = std::clamp(nykyinen_kortti, 1, int(korttilista.count() - 1));
