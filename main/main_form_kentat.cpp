@@ -15,6 +15,7 @@
 #include "platform/interaction.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -106,13 +107,16 @@ public:
             return false;
         }
         case QEvent::Wheel: {
+            // Seen where the wheel would act: a widget that takes wheel
+            // events itself, or the client area for the others.
+            const bool tekija = o == f->asiakasalue || qobject_cast<QComboBox *>(o)
+                || o == f->Kommentti_Kentta->viewport() || o == f->custom_kentat_grid->viewport()
+                || o == f->Muut_elokuvat_grid->viewport();
+            if (!tekija)
+                return false;
             auto *we = static_cast<QWheelEvent *>(e);
-            const QPoint pos = we->globalPosition().toPoint();
-            QWidget *alla = QApplication::widgetAt(pos);
-            if (alla && alla != o)
-                return false; // handled where the mouse really is
             bool kasitelty = false;
-            qlt::guarded([&] { kasitelty = f->FormMouseWheel(pos, we->angleDelta().y()); });
+            qlt::guarded([&] { kasitelty = f->FormMouseWheel(we->globalPosition().toPoint(), we->angleDelta().y()); });
             if (kasitelty)
                 we->accept();
             return kasitelty;
@@ -144,6 +148,13 @@ private:
 
     bool ensimmainen_vastaanottaja(QObject *o) const
     {
+        // Keys that a field passed on to its parents were seen at the field.
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || w == f->asiakasalue)
+            return false;
+        if (qobject_cast<QAbstractScrollArea *>(w->parentWidget()))
+            return false; // a viewport
+
         // The window itself only when no widget has the focus (else the key
         // came to it from a child and was seen there).
         if (o == f)
@@ -209,6 +220,8 @@ void TMain_form::kytke_kortti_komennot()
         if (c->view())
             c->view()->window()->installEventFilter(suodin);
     Kommentti_Kentta->viewport()->installEventFilter(suodin);
+    custom_kentat_grid->viewport()->installEventFilter(suodin);
+    Muut_elokuvat_grid->viewport()->installEventFilter(suodin);
     Kommentti_Kentta->viewport()->setMouseTracking(true);
     Kommentti_Kentta->setMouseTracking(true);
     asiakasalue->setMouseTracking(true);

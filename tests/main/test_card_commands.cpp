@@ -1,0 +1,416 @@
+#include "card_editor_fixture.h"
+
+#include "core/asetukset_form_code.h"
+#include "core/lang_code.h"
+#include "main/TVelaScrollUnit.h"
+#include "main/VelaButton.h"
+#include "main/peruuta_muutokset.h"
+#include "platform/program_home.h"
+#include "support/test_home.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QWheelEvent>
+
+using qlt::test::CardEditorTest;
+using qlt::test::lisaa_kortti;
+using qlt::test::scripted;
+
+namespace {
+
+// The wheel over the middle of w. Widgets that ignore the wheel pass it on to
+// the client area, where it is sent here.
+void vierita(QWidget *w, int delta)
+{
+    QWidget *target = w;
+    if (!qobject_cast<QAbstractScrollArea *>(w->parentWidget()))
+        target = w->window()->findChild<QWidget *>("asiakasalue");
+    const QPoint global = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
+    const QPoint pos = target->mapFromGlobal(global);
+    QWheelEvent e(pos, global, QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &e);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- moving
+
+TEST_F(CardEditorTest, PreviousAndNextStopWithABeepAtTheEnds)
+{
+    kortit({"A", "B", "C"});
+    struct Step {
+        TVelaButton *button;
+        int card;
+        int beeps;
+    };
+    const Step steps[] = {
+        {form->prev_button, 1, 1}, {form->next_button, 2, 1}, {form->next_button, 3, 1},
+        {form->next_button, 3, 2}, {form->prev_button, 2, 2},
+    };
+    for (const Step &s : steps) {
+        QTest::mouseClick(s.button, Qt::LeftButton);
+        EXPECT_EQ(nykyinen_kortti, s.card);
+        EXPECT_EQ(scripted().beeps(), s.beeps);
+    }
+    EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("B"));
+
+    // One real card: both stay on it.
+    kortit({"Only"});
+    scripted().reset();
+    QTest::mouseClick(form->next_button, Qt::LeftButton);
+    QTest::mouseClick(form->prev_button, Qt::LeftButton);
+    EXPECT_EQ(nykyinen_kortti, 1);
+    EXPECT_EQ(scripted().beeps(), 2);
+}
+
+TEST_F(CardEditorTest, TheRightButtonJumpsByTape)
+{
+    kortit({"A", "B", "C", "D", "E"});
+    const char *tapes[] = {"1", "1", "2", "2", "x2"};
+    for (int i = 0; i < 5; ++i)
+        korttilista[i + 1].kasetilla = QString::fromLatin1(tapes[i]);
+    korttilista[5].kasetilla = "X2";
+    form->updatefields();
+    struct Step {
+        TVelaButton *button;
+        int card;
+        int beeps;
+    };
+    const Step steps[] = {
+        {form->next_button, 3, 0}, // first card of the next tape
+        {form->next_button, 5, 0}, // "X2" is not "2"
+        {form->next_button, 5, 1}, // last tape
+        {form->prev_button, 4, 1}, // last card of the tape before
+        {form->prev_button, 2, 1},
+        {form->prev_button, 2, 2}, // all earlier cards share its tape
+    };
+    for (const Step &s : steps) {
+        QTest::mouseClick(s.button, Qt::RightButton);
+        EXPECT_EQ(nykyinen_kortti, s.card);
+        EXPECT_EQ(scripted().beeps(), s.beeps);
+    }
+}
+
+TEST_F(CardEditorTest, AnEmptyNameStopsTheButtonsButNotTheSlider)
+{
+    kortit({"A", "B"});
+    form->nimi_kentta->clear();
+    QTest::mouseClick(form->next_button, Qt::LeftButton);
+    EXPECT_EQ(nykyinen_kortti, 1);
+    EXPECT_EQ(scripted().beeps(), 1);
+    EXPECT_EQ(form->nimi_kentta->text(), kieli.hae("Main.GiveMovieName"));
+    EXPECT_EQ(form->nimi_kentta->selectedText(), kieli.hae("Main.GiveMovieName"));
+    EXPECT_EQ(korttilista[1].nimi, QStringLiteral("A")) << "nothing stored";
+
+    form->nimi_kentta->clear();
+    form->VelaScroll->setPosition(2);
+    emit form->VelaScroll->scrolled();
+    EXPECT_EQ(nykyinen_kortti, 2);
+    EXPECT_EQ(korttilista[1].nimi, kieli.hae("Main.GiveMovieName"));
+    EXPECT_EQ(scripted().beeps(), 1);
+}
+
+TEST_F(CardEditorTest, TheWheelRatesBrowsesOrScrolls)
+{
+    kortit({"A", "B", "C"});
+    korttilista[1].arvosana = "nine";
+    const std::pair<int, const char *> rating[] = {{120, "1"}, {-120, "0"}, {-120, "0"}};
+    for (auto [delta, expected] : rating) {
+        vierita(form->arvosana_kuva, delta);
+        EXPECT_EQ(korttilista[1].arvosana, QString::fromLatin1(expected));
+    }
+    korttilista[1].arvosana = "10";
+    vierita(form->arvosana_kuva, 120);
+    EXPECT_EQ(korttilista[1].arvosana, QStringLiteral("10"));
+    EXPECT_EQ(nykyinen_kortti, 1);
+
+    form->nimi_kentta->setFocus();
+    QApplication::processEvents();
+    vierita(form->Tekija, -120);
+    EXPECT_EQ(nykyinen_kortti, 2);
+    vierita(form->Tekija, 120);
+    EXPECT_EQ(nykyinen_kortti, 1);
+
+    form->Vuosi_Kentta->setFocus();
+    QApplication::processEvents();
+    vierita(form->Tekija, -120);
+    EXPECT_EQ(nykyinen_kortti, 1) << "only the name and cast fields browse";
+
+    vierita(form->Kommentti_Kentta->viewport(), -120);
+    EXPECT_TRUE(form->Kommentti_Kentta->hasFocus());
+}
+
+// ---------------------------------------------------------------- new and delete
+
+TEST_F(CardEditorTest, ANewCardTakesTheDefaults)
+{
+    auto &a = asetukset_form();
+    a.maa_kentta_oletus.set("Suomi");
+    a.Nopeus_kentta_oletus.set("DVD");
+    a.aani_kentta_oletus.set("DTS");
+    a.custom1_default.set("Studio");
+    kortit({"A"});
+    QTest::mouseClick(form->new_button, Qt::LeftButton);
+    ASSERT_EQ(korttilista.count(), 3);
+    EXPECT_EQ(nykyinen_kortti, 2);
+    EXPECT_TRUE(korttilista.muutettu);
+    const TKortti &k = korttilista[2];
+    EXPECT_EQ(k.maa, QStringLiteral("Suomi"));
+    EXPECT_EQ(k.formaatti, QStringLiteral("DVD"));
+    EXPECT_EQ(k.aani, QStringLiteral("DTS"));
+    EXPECT_EQ(k.sijainti, QStringLiteral("1")) << "the DVD rules ran";
+    EXPECT_EQ(k.lisatieto_nimi[1], QStringLiteral("Studio"));
+    EXPECT_EQ(k.nimi, QString());
+    EXPECT_TRUE(form->nimi_kentta->hasFocus());
+    EXPECT_FALSE(form->region_kentta->isHidden());
+    for (TextAsetus *t : {&a.maa_kentta_oletus, &a.Nopeus_kentta_oletus, &a.aani_kentta_oletus, &a.custom1_default})
+        t->set(QString());
+}
+
+TEST_F(CardEditorTest, DeletingKeepsAtLeastOneCard)
+{
+    struct Case {
+        std::vector<const char *> names;
+        int shown;
+        int answer;
+        std::vector<const char *> left;
+        const char *shownAfter;
+        bool modified;
+    };
+    const Case cases[] = {
+        {{"A", "B", "C"}, 3, qlt::mrYes, {"A", "B"}, "B", true},   // the last: the new last card
+        {{"A", "B", "C"}, 2, qlt::mrYes, {"A", "C"}, "C", true},   // the middle: the one after it
+        {{"A"}, 1, qlt::mrYes, {""}, "", false},                   // the only card: an empty one
+        {{"A", "B"}, 1, qlt::mrNo, {"A", "B"}, "A", false},        // No changes nothing
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.left.size());
+        tyhjenna_lista();
+        for (const char *n : c.names)
+            lisaa_kortti(QString::fromLatin1(n));
+        nykyinen_kortti = c.shown;
+        form->updatefields();
+        korttilista.muutettu = false;
+        scripted().reset();
+        scripted().answer(c.answer);
+        QTest::mouseClick(form->del_button, Qt::LeftButton);
+        ASSERT_EQ(scripted().count(qlt::test::Shown::Message), 1);
+        EXPECT_EQ(scripted().shown()[0].text, kieli.hae("Confirm.DelCard"));
+        ASSERT_EQ(korttilista.count(), qsizetype(c.left.size() + 1));
+        for (size_t i = 0; i < c.left.size(); ++i)
+            EXPECT_EQ(korttilista[qsizetype(i + 1)].nimi, QString::fromLatin1(c.left[i]));
+        EXPECT_EQ(korttilista[0].nimi, QString::fromUtf16(kNollakorttiNimi));
+        EXPECT_EQ(form->nimi_kentta->text(), QString::fromLatin1(c.shownAfter));
+        EXPECT_EQ(korttilista.muutettu, c.modified);
+    }
+}
+
+TEST_F(CardEditorTest, DeletingACardDeletesItsCoverButNeverTheDummy)
+{
+    kortit({"A", "B"});
+    qlt::test::writeHomeFile("data/kannet/11112222.jpg", "jpeg");
+    korttilista[2].kansikuva = "data\\kannet\\11112222.jpg";
+    poista_kortti(2);
+    EXPECT_FALSE(QFile::exists(qlt::test::homeFile("data/kannet/11112222.jpg")));
+    poista_kortti(0);
+    poista_kortti(5);
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[0].nimi, QString::fromUtf16(kNollakorttiNimi));
+}
+
+// ---------------------------------------------------------------- copy, paste, undo
+
+TEST_F(CardEditorTest, CopyAndPasteACardWithItsCover)
+{
+    kortit({"With cover", "B"});
+    qlt::test::writeHomeFile("data/kannet/12345678.jpeg", "cover bytes");
+    korttilista[1].kansikuva = "data\\kannet\\12345678.jpeg";
+    korttilista[1].juoni = "plot";
+    form->updatefields();
+    form->findChild<QAction *>("kopioi_kortti")->trigger();
+    EXPECT_EQ(qlt::test::readHomeFile("data/kopio.jpeg"), QByteArray("cover bytes")) << "the real extension stays";
+    EXPECT_EQ(scripted().count(qlt::test::Shown::Message), 0);
+
+    emit form->MuokkaaMenu->aboutToShow();
+    QAction *liita = form->findChild<QAction *>("Liita_kortti");
+    ASSERT_TRUE(liita->isEnabled());
+    korttilista.muutettu = false;
+    liita->trigger();
+    ASSERT_EQ(korttilista.count(), 4);
+    EXPECT_EQ(nykyinen_kortti, 3);
+    const TKortti &k = korttilista[3];
+    EXPECT_EQ(k.nimi, QStringLiteral("With cover"));
+    EXPECT_EQ(k.juoni, QStringLiteral("plot"));
+    EXPECT_TRUE(korttilista.muutettu);
+    EXPECT_TRUE(k.kansikuva.startsWith("data\\kannet\\"));
+    EXPECT_TRUE(k.kansikuva.endsWith(".jpeg"));
+    EXPECT_NE(k.kansikuva, korttilista[1].kansikuva);
+    EXPECT_EQ(qlt::test::readHomeFile(QString(k.kansikuva).replace('\\', '/')), QByteArray("cover bytes"));
+    EXPECT_FALSE(QFile::exists(qlt::test::homeFile("data/kopio.jpeg"))) << "the copy picture is used up";
+
+    // One copy pastes once.
+    emit form->MuokkaaMenu->aboutToShow();
+    EXPECT_FALSE(liita->isEnabled());
+    liita->trigger();
+    EXPECT_EQ(korttilista.count(), 4);
+}
+
+TEST_F(CardEditorTest, APasteWithoutItsPictureLosesOnlyTheCover)
+{
+    kortit({"A"});
+    qlt::test::writeHomeFile("data/kannet/87654321.jpg", "x");
+    korttilista[1].kansikuva = "data\\kannet\\87654321.jpg";
+    form->findChild<QAction *>("kopioi_kortti")->trigger();
+    QFile::remove(qlt::test::homeFile("data/kopio.jpg"));
+    emit form->MuokkaaMenu->aboutToShow();
+    form->findChild<QAction *>("Liita_kortti")->trigger();
+    ASSERT_EQ(korttilista.count(), 3);
+    EXPECT_EQ(korttilista[2].kansikuva, QString());
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{QStringLiteral("error while copying cover images, cover lost")});
+}
+
+TEST_F(CardEditorTest, CtrlZUndoesTheEditsOfTheCard)
+{
+    kortit({"A", "B"});
+    form->Vuosi_Kentta->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(form->Vuosi_Kentta, "2001");
+    QTest::keyClick(form->Vuosi_Kentta, Qt::Key_Return);
+    EXPECT_EQ(korttilista[1].vuosi, QStringLiteral("2001"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(korttilista[1].vuosi, QString());
+    EXPECT_EQ(form->Vuosi_Kentta->text(), QString());
+}
+
+// ---------------------------------------------------------------- keys
+
+TEST_F(CardEditorTest, FunctionKeysRunTheirCommands)
+{
+    int sort = 0, search = 0, next = 0, list = 0, big = 0;
+    bool words = false;
+    auto &h = form->komennot;
+    h.sort_nayta = [&] { ++sort; };
+    h.etsi_nayta = [&] { ++search; };
+    h.hakusanoja = [&] { return words; };
+    h.etsi_seuraava = [&] { ++next; };
+    h.tee_lista = [&] { ++list; };
+    h.iso_lista = [&] { ++big; };
+    kortit({"A", "B", "C"});
+    form->Vuosi_Kentta->setFocus();
+    QApplication::processEvents();
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, m);
+    };
+
+    key(Qt::Key_F4, Qt::ShiftModifier);
+    key(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(sort, 0) << "F4 only without modifiers";
+    key(Qt::Key_F4);
+    EXPECT_EQ(sort, 1);
+
+    key(Qt::Key_F3);
+    EXPECT_EQ(search, 1);
+    words = true;
+    key(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(next, 1);
+    EXPECT_EQ(search, 1);
+
+    key(Qt::Key_F2);
+    EXPECT_EQ(list, 1);
+    EXPECT_EQ(big, 1);
+
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(nykyinen_kortti, 3);
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(nykyinen_kortti, 1);
+    key(Qt::Key_Right, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(nykyinen_kortti, 2);
+    key(Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(nykyinen_kortti, 1);
+
+    form->nimi_kentta->setFocus();
+    QApplication::processEvents();
+    key(Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(korttilista.count(), 5);
+    EXPECT_EQ(nykyinen_kortti, 4);
+    form->nimi_kentta->setText("D");
+    scripted().answer(qlt::mrYes);
+    key(Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(korttilista.count(), 4);
+    EXPECT_EQ(nykyinen_kortti, 3);
+}
+
+TEST_F(CardEditorTest, CtrlEndAndHomeStoreTheShownCardFirst)
+{
+    kortit({"Only"});
+    form->Vuosi_Kentta->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(form->Vuosi_Kentta, "1950");
+    QTest::keyClick(form->Vuosi_Kentta, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(nykyinen_kortti, 1);
+    EXPECT_EQ(korttilista[1].vuosi, QStringLiteral("1950"));
+}
+
+TEST_F(CardEditorTest, FieldShortcutsFollowTheLabelsShownWhileCtrlIsHeld)
+{
+    kortit({"A"});
+    form->nimi_kentta->setFocus();
+    QApplication::processEvents();
+    struct Case {
+        Qt::Key key;
+        QWidget *field;
+    };
+    const Case cases[] = {
+        {Qt::Key_N, form->nimi_kentta},       {Qt::Key_P, form->paanayttelijat_kentta},
+        {Qt::Key_I, form->maa_kentta},        {Qt::Key_T, form->Vuosi_Kentta},
+        {Qt::Key_F, form->formaatti_kentta},  {Qt::Key_U, form->luokitus_kentta},
+        {Qt::Key_K, form->kesto_kentta},      {Qt::Key_R, form->kasetilla_kentta},
+        {Qt::Key_O, form->Ohjaaja_Kentta},    {Qt::Key_Q, form->kuvasuhde_kentta},
+    };
+    for (const Case &c : cases) {
+        QWidget *from = QApplication::focusWidget();
+        QTest::keyPress(from, Qt::Key_Control, Qt::ControlModifier);
+        EXPECT_EQ(form->Nimi->text(), kieli.hae("Main.ShortKey.MovieName"));
+        EXPECT_EQ(form->Kesto->text(), kieli.hae("Main.ShortKey.Runtime"));
+        QTest::keyClick(from, c.key, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), c.field) << c.field->objectName().toStdString();
+        EXPECT_EQ(form->Nimi->text(), kieli.hae("Main.MovieName")) << "releasing the letter restores the captions";
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+        EXPECT_EQ(form->Nimi->text(), kieli.hae("Main.MovieName"));
+    }
+
+    // Ctrl+Ä for the audio track; Ctrl+M and Ctrl+J switch the memo.
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control, Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_Adiaeresis, QStringLiteral("ä"),
+                        Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->aani_kentta);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(korttilista[1].muistionakyma, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(korttilista[1].muistionakyma, 0);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+}
+
+TEST_F(CardEditorTest, AShortKeyCaptionWithoutAmpersandGivesItsFirstLetter)
+{
+    form->nayta_pikanappaimet();
+    // Every caption of the shipped files marks its letter, so compare with
+    // what the rule gives for each.
+    for (int i = 0; i < 13; ++i) {
+        QAction *a = form->pikanappain(i);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->shortcut().isEmpty()) << a->objectName().toStdString();
+    }
+    kieli.nollaa();
+    qlt::test::writeHomeFile("data/lang/Test.lang", "Main.ShortKey.MovieName=Zebra\r\n");
+    kieli.lataa(qlt::test::homeFile("data/lang/Test.lang"));
+    form->nayta_pikanappaimet();
+    EXPECT_EQ(form->pikanappain(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    scripted().reset(); // the missing keys of this small file
+    qlt::test::lataa_englanti();
+}
