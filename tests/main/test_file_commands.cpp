@@ -1,0 +1,259 @@
+#include "card_editor_fixture.h"
+
+#include "core/lang_code.h"
+#include "core/tiedostonkasittely.h"
+#include "main/palvelut.h"
+#include "support/test_home.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+
+using qlt::test::CardEditorTest;
+using qlt::test::lisaa_kortti;
+using qlt::test::scripted;
+
+namespace {
+
+QString koti(const QString &name)
+{
+    return qlt::test::homeFile(name);
+}
+
+// The texts of the message boxes shown so far.
+QStringList viestit()
+{
+    QStringList r;
+    for (const auto &s : scripted().shown())
+        if (s.kind == qlt::test::Shown::Message)
+            r << s.text;
+    return r;
+}
+
+// Writes a collection of cards with these names, then leaves korttilista empty.
+void kokoelma(const QString &name, std::initializer_list<const char *> names)
+{
+    tyhjenna_lista();
+    for (const char *n : names)
+        lisaa_kortti(QString::fromUtf8(n));
+    tallenna_tiedosto(koti(name), korttilista, false);
+    korttilista.clear();
+}
+
+// The names of a collection file's cards, read into korttilista.
+QStringList nimet(const QString &path)
+{
+    lue_tiedosto(path, false, false, korttilista);
+    QStringList r;
+    for (qsizetype i = 1; i < korttilista.count(); ++i)
+        r << korttilista[i].nimi;
+    return r;
+}
+
+class FileCommandsTest : public CardEditorTest {
+protected:
+    void SetUp() override
+    {
+        CardEditorTest::SetUp();
+        kokoelma("alpha.qlt", {"Alpha"});
+        kokoelma("beta.qlt", {"Beta", "Beta 2"});
+        avaa("alpha.qlt");
+    }
+    void TearDown() override
+    {
+        for (const char *f : {"alpha.qlt", "beta.qlt", "new.qlt", "other.qlt"})
+            QFile::remove(koti(QString::fromLatin1(f)));
+        CardEditorTest::TearDown();
+    }
+
+    void avaa(const QString &name)
+    {
+        lue_tiedosto(koti(name), false, false, korttilista);
+        form->updatefields();
+        korttilista.muutettu = false;
+        scripted().reset();
+    }
+
+    // Edits the shown card's name as the user would.
+    void muokkaa(const QString &name)
+    {
+        form->nimi_kentta->setFocus();
+        QApplication::processEvents();
+        form->nimi_kentta->selectAll();
+        QTest::keyClicks(form->nimi_kentta, name);
+        ASSERT_TRUE(korttilista.muutettu);
+    }
+
+    void ctrl(Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), key, Qt::ControlModifier);
+    }
+};
+
+} // namespace
+
+TEST_F(FileCommandsTest, OpenAsksToSaveAModifiedCollection)
+{
+    for (int answer : {qlt::mrNo, qlt::mrYes}) {
+        SCOPED_TRACE(answer);
+        avaa("alpha.qlt");
+        muokkaa("Edited");
+        scripted().answerFile(koti("beta.qlt"));
+        scripted().answer(answer);
+        ctrl(Qt::Key_A);
+        ASSERT_EQ(scripted().count(qlt::test::Shown::Message), 1);
+        EXPECT_EQ(scripted().shown()[1].text, kieli.hae("Question.SaveChanges"));
+        EXPECT_EQ(scripted().shown()[1].buttons, qlt::Buttons::YesNo);
+        EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("Beta"));
+        EXPECT_EQ(tietokanta_tiedosto, koti("beta.qlt"));
+        EXPECT_FALSE(korttilista.muutettu);
+        EXPECT_EQ(nimet(koti("alpha.qlt")), QStringList{answer == qlt::mrYes ? "Edited" : "Alpha"});
+    }
+}
+
+TEST_F(FileCommandsTest, OpeningAMissingFileOffersANewOne)
+{
+    scripted().answerFile(koti("new.qlt"));
+    scripted().answer(qlt::mrNo);
+    form->findChild<QAction *>("Avaa_Menu")->trigger();
+    EXPECT_EQ(viestit(), QStringList{kieli.hae("Question.FileNotFoundCreateNew")});
+    EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("Alpha"));
+    EXPECT_FALSE(QFile::exists(koti("new.qlt")));
+
+    scripted().answerFile(koti("new.qlt"));
+    scripted().answer(qlt::mrYes);
+    form->findChild<QAction *>("Avaa_Menu")->trigger();
+    EXPECT_TRUE(QFile::exists(koti("new.qlt")));
+    EXPECT_EQ(tietokanta_tiedosto, koti("new.qlt"));
+    EXPECT_EQ(form->nimi_kentta->text(), kieli.hae("Main.GiveMovieName"));
+
+    // Cancel changes nothing.
+    scripted().answerFile(std::nullopt);
+    form->findChild<QAction *>("Avaa_Menu")->trigger();
+    EXPECT_EQ(tietokanta_tiedosto, koti("new.qlt"));
+}
+
+TEST_F(FileCommandsTest, NewRefusesAnExistingNameAndAsksAgain)
+{
+    scripted().answerFile(koti("beta.qlt"));
+    scripted().answerFile(koti("alpha.qlt"));
+    scripted().answerFile(koti("new.qlt"));
+    form->findChild<QAction *>("Uusi_Menu")->trigger();
+    EXPECT_EQ(scripted().count(qlt::test::Shown::OpenFile), 3);
+    EXPECT_EQ(viestit(), QStringList(2, kieli.hae("Error.FileAlreadyExistsGiveAnotherFilename")));
+    EXPECT_EQ(tietokanta_tiedosto, koti("new.qlt"));
+    EXPECT_EQ(nimet(koti("new.qlt")), QStringList{kieli.hae("Main.GiveMovieName")});
+    EXPECT_EQ(nimet(koti("beta.qlt")), QStringList({"Beta", "Beta 2"})) << "the taken file stays";
+
+    // Cancelling after a refusal stops the command.
+    avaa("alpha.qlt");
+    scripted().answerFile(koti("beta.qlt"));
+    scripted().answerFile(std::nullopt);
+    form->findChild<QAction *>("Uusi_Menu")->trigger();
+    EXPECT_EQ(scripted().count(qlt::test::Shown::OpenFile), 2);
+    EXPECT_EQ(tietokanta_tiedosto, koti("alpha.qlt"));
+}
+
+TEST_F(FileCommandsTest, MergeAppendsAndKeepsTheOpenFile)
+{
+    scripted().answerFile(koti("beta.qlt"));
+    form->findChild<QAction *>("MergeDatabase")->trigger();
+    ASSERT_EQ(korttilista.count(), 4);
+    EXPECT_EQ(korttilista[3].nimi, QStringLiteral("Beta 2"));
+    EXPECT_TRUE(korttilista.muutettu);
+    EXPECT_EQ(tietokanta_tiedosto, koti("alpha.qlt"));
+    EXPECT_EQ(scripted().count(qlt::test::Shown::Message), 0) << "no question to save first";
+}
+
+TEST_F(FileCommandsTest, QuickOpenListsTheFirstTenCollectionsByName)
+{
+    QStringList made;
+    for (const char *n : {"k01.qlt", "K02.QLT", "k03.Qlt", "k04.qlt", "k05.qlt", "k06.qlt", "k07.qlt", "k08.qlt",
+                          "k09.qlt", "k10.qlt", "k11.qlt", "a&b.qlt"}) {
+        made << QString::fromLatin1(n);
+        QFile::copy(koti("beta.qlt"), koti(made.back()));
+    }
+    QDir home(qlt::test::home());
+    QStringList expected = home.entryList({"*.qlt"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    ASSERT_GT(expected.size(), 10);
+    expected = expected.mid(0, 10);
+
+    emit form->Menu_tiedosto->aboutToShow();
+    QStringList shown;
+    for (int i = 1; i <= 10; ++i) {
+        QAction *a = form->findChild<QAction *>(QStringLiteral("Tiedosto%1").arg(i));
+        ASSERT_TRUE(a->isVisible());
+        shown << poista_et_merkki(QString(a->text()).replace("&&", "\x01")).replace("\x01", "&");
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(shown.front(), QStringLiteral("a&b.qlt"));
+
+    // The item opens the file it names, "&" and all.
+    form->findChild<QAction *>("Tiedosto1")->trigger();
+    EXPECT_EQ(QFileInfo(tietokanta_tiedosto).fileName(), QStringLiteral("a&b.qlt"));
+    EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("Beta"));
+
+    // Rebuilt each time: with fewer files the extra items go.
+    for (const QString &f : made)
+        QFile::remove(koti(f));
+    emit form->Menu_tiedosto->aboutToShow();
+    const int left = int(home.entryList({"*.qlt"}, QDir::Files).size());
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(form->findChild<QAction *>(QStringLiteral("Tiedosto%1").arg(i))->isVisible(), i <= left) << i;
+}
+
+TEST_F(FileCommandsTest, SaveUpdatesAndSaveUnderANameWritesAFullNewFile)
+{
+    QStringList written;
+    palvelut().tallenna_tiedosto = [&](const QString &path, bool update) {
+        written << QFileInfo(path).fileName() + (update ? " update" : " full");
+        TOhjelman_palvelut::tallenna_qlt(path, update);
+    };
+    muokkaa("Saved");
+    ctrl(Qt::Key_S);
+    EXPECT_EQ(written, QStringList{"alpha.qlt update"});
+    EXPECT_FALSE(korttilista.muutettu);
+
+    scripted().answerFile(koti("other.qlt"));
+    form->Tallenna_nimellaClick();
+    EXPECT_EQ(tietokanta_tiedosto, koti("other.qlt"));
+    ctrl(Qt::Key_S);
+    EXPECT_EQ(written, QStringList({"alpha.qlt update", "other.qlt full", "other.qlt update"}));
+    EXPECT_EQ(nimet(koti("alpha.qlt")), QStringList{"Saved"});
+    EXPECT_EQ(nimet(koti("other.qlt")), QStringList{"Saved"});
+}
+
+TEST_F(FileCommandsTest, NamelessCardsAreRemovedBeforeSaving)
+{
+    tyhjenna_lista();
+    lisaa_kortti("A");
+    lisaa_kortti("").kansikuva = "data\\kannet\\55556666.jpg";
+    lisaa_kortti("");
+    lisaa_kortti("D");
+    qlt::test::writeHomeFile("data/kannet/55556666.jpg", "x");
+    nykyinen_kortti = 4;
+    form->updatefields();
+    ctrl(Qt::Key_S);
+    EXPECT_EQ(nykyinen_kortti, 2) << "the shown card keeps its place";
+    EXPECT_FALSE(QFile::exists(qlt::test::homeFile("data/kannet/55556666.jpg")));
+    EXPECT_EQ(nimet(koti("alpha.qlt")), QStringList({"A", "D"}));
+
+    // Saving with an empty name field is refused.
+    avaa("alpha.qlt");
+    form->nimi_kentta->clear();
+    ctrl(Qt::Key_S);
+    EXPECT_EQ(scripted().beeps(), 1);
+    EXPECT_EQ(form->nimi_kentta->text(), kieli.hae("Main.GiveMovieName"));
+}
+
+TEST_F(FileCommandsTest, RegistrationGoesThroughTheDeveloperMenu)
+{
+    int registered = 0, removed = 0;
+    palvelut().rekisteroi_tiedostotyyppi = [&] { ++registered; };
+    palvelut().poista_tiedostotyyppi = [&] { ++removed; };
+    form->findChild<QAction *>("DevelRegisterFiletype")->trigger();
+    form->findChild<QAction *>("Deregister1")->trigger();
+    EXPECT_EQ(registered, 1);
+    EXPECT_EQ(removed, 1);
+}
