@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
+#include <QValidator>
 
 TMain_form *Main_form = nullptr;
 QImage taustakuva;
@@ -241,6 +242,17 @@ QString lyhyt_rivi()
     return QStringLiteral("Quillotheque v") + versio_teksti() + QStringLiteral(" - your movies on tapes and discs");
 }
 
+// Limits what the user types, like an edit control's maximum length, without
+// cutting a longer value that a card already holds.
+class TPituusraja : public QValidator {
+public:
+    TPituusraja(int pituus, QObject *parent) : QValidator(parent), m_pituus(pituus) {}
+    State validate(QString &input, int &) const override { return input.size() <= m_pituus ? Acceptable : Invalid; }
+
+private:
+    int m_pituus;
+};
+
 // The client area: draws the skin background and nothing else.
 class TTaustaAlue : public QWidget {
 public:
@@ -421,7 +433,7 @@ void TMain_form::rakenna_komponentit()
     edit(Vuosi_Kentta, "Vuosi_Kentta");
     edit(kesto_kentta, "kesto_kentta");
     edit(kasetilla_kentta, "kasetilla_kentta");
-    kasetilla_kentta->setMaxLength(10);
+    kasetilla_kentta->setValidator(new TPituusraja(10, kasetilla_kentta));
     edit(Ohjaaja_Kentta, "Ohjaaja_Kentta");
     edit(Kasikirjoitus_kentta, "Kasikirjoitus_kentta");
     edit(lainassa_kentta, "lainassa_kentta");
@@ -439,7 +451,7 @@ void TMain_form::rakenna_komponentit()
            QStringLiteral("Seikkailu"), QStringLiteral("Toiminta"), QStringLiteral("Toimintakomedia"),
            QStringLiteral("Toiminta-Trilleri"), QStringLiteral("Trilleri")});
     combo(sijainti_kentta, "sijainti_kentta", {"1", "2", "3", "4", "5", "6", "7", "8"});
-    sijainti_kentta->lineEdit()->setMaxLength(2);
+    sijainti_kentta->setValidator(new TPituusraja(2, sijainti_kentta));
     combo(aani_kentta, "aani_kentta",
           {"Hifi Stereo", "Dolby Surround", "Dolby Digital 5.1", "DTS", "Ei Hifiraitaa (Mono)"});
     combo(vari_kentta, "vari_kentta", {QStringLiteral("Kyllä"), QStringLiteral("Ei")});

@@ -64,8 +64,6 @@ TEST_F(MainFormTest, EveryComponentSitsWhereTheLayoutTableSays)
 
 TEST_F(MainFormTest, FixedPartsOfTheFieldsHoldTheirLimits)
 {
-    EXPECT_EQ(form->kasetilla_kentta->maxLength(), 10);
-    EXPECT_EQ(form->sijainti_kentta->lineEdit()->maxLength(), 2);
     EXPECT_EQ(form->region_kentta->count(), 9);
     EXPECT_EQ(form->dvd_type_kentta->itemText(3), QStringLiteral("DS/ML"));
     EXPECT_EQ(form->custom_kentat_grid->rowCount(), 9);
@@ -78,6 +76,26 @@ TEST_F(MainFormTest, FixedPartsOfTheFieldsHoldTheirLimits)
     EXPECT_FALSE(form->Timer1->isActive());
     EXPECT_EQ(form->menu_undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(form->ReloadSKIN->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F5));
+}
+
+TEST_F(MainFormTest, LengthLimitsStopTypingButKeepStoredValues)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    korttilista[1].kasetilla = "ABCDEFGHIJKL";
+    korttilista[1].sijainti = "Shelf 1";
+    form->updatefields();
+    form->dosavefields();
+    EXPECT_EQ(korttilista[1].kasetilla, QStringLiteral("ABCDEFGHIJKL")) << "a stored value is never cut";
+    EXPECT_EQ(korttilista[1].sijainti, QStringLiteral("Shelf 1"));
+
+    korttilista[1].kasetilla.clear();
+    korttilista[1].sijainti.clear();
+    form->updatefields();
+    QTest::keyClicks(form->kasetilla_kentta, "123456789012");
+    QTest::keyClicks(form->sijainti_kentta->lineEdit(), "123");
+    EXPECT_EQ(form->kasetilla_kentta->text(), QStringLiteral("1234567890"));
+    EXPECT_EQ(form->sijainti_kentta->currentText(), QStringLiteral("12"));
 }
 
 // ---------------------------------------------------------------- texts
