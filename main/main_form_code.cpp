@@ -618,10 +618,9 @@ void TMain_form::rakenna_valikot()
     item(Help, "Lueminut_html")->setVisible(false);
 
     // The developer menu is hidden; its shortcuts still work.
-    Kehitys = new QMenu(QStringLiteral("Devel"), this);
-    Kehitys->setObjectName(QStringLiteral("Kehitys"));
-    ReloadSKIN = item(nullptr, "ReloadSKIN", QStringLiteral("Reload SKIN"), QKeySequence(Qt::ALT | Qt::Key_F5));
-    Kehitys->addAction(ReloadSKIN);
+    menu(Developer_menu, "Developer_menu", QStringLiteral("Debug / Developer"));
+    Developer_menu->menuAction()->setVisible(false);
+    ReloadSKIN = item(Developer_menu, "ReloadSKIN", QStringLiteral("Reload SKIN"), QKeySequence(Qt::ALT | Qt::Key_F5));
     connect(ReloadSKIN, &QAction::triggered, this, [this] { qlt::guarded([this] { ReloadSKINClick(); }); });
     // Shortcuts of menu items must work while the menus are closed.
     for (QAction *a : findChildren<QAction *>())

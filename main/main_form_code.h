@@ -111,7 +111,7 @@ public:
 
     QMenu *Menu_tiedosto = nullptr, *Quick_avaa = nullptr, *MuokkaaMenu = nullptr, *Toiminnot = nullptr,
           *Tulosta = nullptr, *Imdb_menu = nullptr, *Help = nullptr, *NakymaPopUp = nullptr,
-          *TextPopup = nullptr, *Kehitys = nullptr;
+          *TextPopup = nullptr, *Developer_menu = nullptr;
     QAction *Lopeta_Menu = nullptr, *menu_undo = nullptr, *Hae_Kansi = nullptr, *ReloadSKIN = nullptr;
 
     QTimer *Timer1 = nullptr;           // credits scroller, 100 ms

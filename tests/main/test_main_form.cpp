@@ -76,6 +76,7 @@ TEST_F(MainFormTest, FixedPartsOfTheFieldsHoldTheirLimits)
     EXPECT_FALSE(form->Timer1->isActive());
     EXPECT_EQ(form->menu_undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(form->ReloadSKIN->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F5));
+    EXPECT_FALSE(form->Developer_menu->menuAction()->isVisible());
 }
 
 TEST_F(MainFormTest, LengthLimitsStopTypingButKeepStoredValues)
@@ -485,6 +486,12 @@ TEST_F(MainFormTest, CreditsScrollOnceAndStop)
         form->Timer1Timer();
     EXPECT_EQ(form->Tekija->text(), TMain_form::tekija_lyhyt());
     EXPECT_FALSE(form->Timer1->isActive());
+
+    // A click on the credits replays them.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::mouseClick(form->Tekija, Qt::LeftButton);
+    EXPECT_TRUE(form->Timer1->isActive());
 
     // The note is 99 characters: 21 blanks and one sentence.
     const QString note = rulla.right(33 + 99).left(99);
