@@ -603,3 +603,54 @@ TEST_F(MainFormTest, TheSliderFollowsTheCollectionAsItGrowsAndShrinks)
         EXPECT_EQ(form->Tietue_label->text(), QStringLiteral("Card %1/%2").arg(s.current).arg(s.cards));
     }
 }
+
+TEST_F(MainFormTest, TheCardDisplayCallsTheOtherWindowsInTurn)
+{
+    QStringList calls;
+    auto &k = form->koukut;
+    k.resizeNimiFields = [&] { calls << "resize"; };
+    k.aseta_nakyma = [&](bool automatic) { calls << (automatic ? "view auto" : "view"); };
+    k.nayta_muut_elokuvat = [&] { calls << "others"; };
+    k.lista_valitse_kortti = [&] { calls << "list select"; };
+    k.piirra_arvosana = [&] { calls << "rating"; };
+    k.lista_kortti_tallennettu = [&] { calls << "list stored"; };
+    k.processfields = [&](QObject *field) { calls << "rules " + field->objectName(); };
+    int covers = 0;
+    QString coverOf;
+    k.nayta_kansikuva = [&] {
+        ++covers;
+        coverOf = korttilista[nykyinen_kortti].nimi;
+    };
+
+    form->updatefields();
+    EXPECT_EQ(calls, QStringList({"resize", "view auto", "others", "list select", "rating"}));
+
+    // Paging fast loads only the cover of the card the user stops at.
+    for (int i = 0; i < 6; ++i) {
+        nykyinen_kortti = 1 + i % 2;
+        form->updatefields();
+    }
+    EXPECT_EQ(covers, 0);
+    QTest::qWait(400);
+    EXPECT_EQ(covers, 1);
+    EXPECT_EQ(coverOf, QStringLiteral("Second"));
+
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    form->kasetilla_kentta->setFocus();
+    calls.clear();
+    form->dosavefields();
+    EXPECT_EQ(calls, QStringList({"rules kasetilla_kentta", "list stored"}));
+
+    // The label highlight is refreshed only when the collection has cards.
+    int highlights = 0;
+    k.korosta_kentta = [&](QObject *sender) {
+        EXPECT_EQ(sender, nullptr);
+        ++highlights;
+    };
+    form->Timer2Timer();
+    tyhjenna_lista();
+    form->Timer2Timer();
+    EXPECT_EQ(highlights, 1);
+}
