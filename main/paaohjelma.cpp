@@ -290,8 +290,8 @@ void uusi_tietokanta(const QString &fileName)
     ask4save();
     if (QFileInfo::exists(fileName)) {
         qlt::errorBox(kieli.hae(QStringLiteral("Error.FileAlreadyExistsGiveAnotherFilename")));
-        if (Main_form && Main_form->koukut.tyyppi_uusi)
-            Main_form->koukut.tyyppi_uusi();
+        if (Main_form && Main_form->koukut.Uusi_MenuClick)
+            Main_form->koukut.Uusi_MenuClick();
         return;
     }
     tietokanta_tiedosto = fileName;
