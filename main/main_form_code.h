@@ -61,7 +61,7 @@ struct TMain_form_koukut {
     std::function<void()> lista_sulje;              // card list: stop its timer and close
     std::function<void(const QColor &)> sort_tekstivari; // sort window: panel text colour
     std::function<void(const QColor &, const QColor &)> muut_tekstivarit; // list, search, sort: normal, hilighted
-    std::function<void()> tyyppi_uusi;              // File > New
+    std::function<void()> Uusi_MenuClick;              // File > New
     // The sort and search windows' buttons: the image files (Sort, Cancel,
     // Find, Cancel), the lit amount and whether they fade.
     std::function<void(const QStringList &, int, bool)> muiden_napit;
@@ -112,7 +112,7 @@ public:
 
     QMenu *Menu_tiedosto = nullptr, *Quick_avaa = nullptr, *MuokkaaMenu = nullptr, *Toiminnot = nullptr,
           *Tulosta = nullptr, *Imdb_menu = nullptr, *Help = nullptr, *NakymaPopUp = nullptr,
-          *TextPopup = nullptr, *Kehitys = nullptr;
+          *TextPopup = nullptr, *Developer_menu = nullptr;
     QAction *Lopeta_Menu = nullptr, *menu_undo = nullptr, *Hae_Kansi = nullptr, *ReloadSKIN = nullptr;
 
     QTimer *Timer1 = nullptr;           // credits scroller, 100 ms

@@ -45,7 +45,7 @@ void TMain_form::kytke_tiedosto()
         if (!a) {
             a = new QAction(QLatin1String(nimi), this);
             a->setObjectName(QLatin1String(nimi));
-            Kehitys->addAction(a);
+            Developer_menu->addAction(a);
         }
         if (!keys.isEmpty()) {
             a->setShortcut(keys);
@@ -64,11 +64,11 @@ void TMain_form::kytke_tiedosto()
     vanha->setText(QStringLiteral("Avaa versio 0.1...1.14 tietokanta"));
     QAction *rekisteroi = new QAction(QStringLiteral("Register filetype"), this);
     rekisteroi->setObjectName(QStringLiteral("DevelRegisterFiletype"));
-    Kehitys->addAction(rekisteroi);
+    Developer_menu->addAction(rekisteroi);
     connect(rekisteroi, &QAction::triggered, this, [] { qlt::guarded([] { rekisteroi_tiedostotyyppi(); }); });
     QAction *poista = new QAction(QStringLiteral("Deregister"), this);
     poista->setObjectName(QStringLiteral("Deregister1"));
-    Kehitys->addAction(poista);
+    Developer_menu->addAction(poista);
     connect(poista, &QAction::triggered, this, [] { qlt::guarded([] { poista_tiedostotyyppi(); }); });
 
     for (int i = 1; i <= 10; ++i) {
@@ -78,7 +78,7 @@ void TMain_form::kytke_tiedosto()
     connect(Menu_tiedosto, &QMenu::aboutToShow, this, [this] { qlt::guarded([this] { tayta_pika_avaa(); }); });
 
     // File > New asks again, in a loop, when the name is taken.
-    koukut.tyyppi_uusi = [this] {
+    koukut.Uusi_MenuClick = [this] {
         if (m_uusi_kaynnissa)
             m_uusi_uudestaan = true;
         else

@@ -12,6 +12,8 @@
 #include "main/main_form_code.h"
 #include "main/main_form_vaikutukset.h"
 #include "main/palvelut.h"
+#include "main/progress_form_code.h"
+#include "core/tiedostonkasittely.h"
 #include "main/sorttaus.h"
 #include "main/ulkoasu.h"
 #include "platform/interaction.h"
@@ -107,6 +109,13 @@ TOhjelma::~TOhjelma()
     m_debug.reset();
     m_lista.reset();
     m_main.reset();
+    TTiedostoHookit &h = tiedostohookit();
+    h.updatefields = nullptr;
+    h.hae_otsikko = nullptr;
+    h.aseta_otsikko = nullptr;
+    debugLog().setCaptionAccess(nullptr, nullptr);
+    Tprogress_form::main_form() = nullptr;
+    Tprogress_form::lista_form() = nullptr;
     Lista_Form = nullptr;
     Sort_Form = nullptr;
     etsi_form = nullptr;
@@ -170,6 +179,7 @@ int TOhjelma::kaynnista_suojattuna(const QStringList &args)
     valitse_oikea_form = m_valitse.get();
     m_asetukset = std::make_unique<Tasetukset_form>();
     asetukset_ikkuna = m_asetukset.get();
+    kytke_ikkunat();
     debuggaa(QStringLiteral("Formit tehty onnistuneesti"));
 
     if (eka == u"-debug")
@@ -201,7 +211,7 @@ int TOhjelma::kaynnista_suojattuna(const QStringList &args)
 
     if (palvelut().lue_tiedosto)
         palvelut().lue_tiedosto(tietokanta_tiedosto);
-    else if (korttilista.count() == 0)
+    if (korttilista.count() == 0)
         tyhjenna_lista();
     // The reader leaves at least one card; the editor needs one to show.
     if (korttilista.count() < 2)
@@ -216,6 +226,26 @@ int TOhjelma::kaynnista_suojattuna(const QStringList &args)
     debuggaa(QStringLiteral("[paaohjelma 4/4] ajetaan sovellus"));
     m_main->show();
     return -1;
+}
+
+// The collection routines of the core reach the windows through their hooks.
+void TOhjelma::kytke_ikkunat()
+{
+    TMain_form *f = m_main.get();
+    Tprogress_form::main_form() = f;
+    Tprogress_form::lista_form() = m_lista.get();
+    kytke_progress_form();
+    TTiedostoHookit &h = tiedostohookit();
+    h.updatefields = [] {
+        if (Main_form && Main_form->isVisible())
+            Main_form->updatefields();
+    };
+    h.hae_otsikko = [] { return Main_form ? Main_form->windowTitle() : QString(); };
+    h.aseta_otsikko = [](const QString &otsikko) {
+        if (Main_form)
+            Main_form->setWindowTitle(otsikko);
+    };
+    debugLog().setCaptionAccess(h.hae_otsikko, h.aseta_otsikko);
 }
 
 void TOhjelma::ensimmainen_kaynnistys()
@@ -260,8 +290,8 @@ void uusi_tietokanta(const QString &fileName)
     ask4save();
     if (QFileInfo::exists(fileName)) {
         qlt::errorBox(kieli.hae(QStringLiteral("Error.FileAlreadyExistsGiveAnotherFilename")));
-        if (Main_form && Main_form->koukut.tyyppi_uusi)
-            Main_form->koukut.tyyppi_uusi();
+        if (Main_form && Main_form->koukut.Uusi_MenuClick)
+            Main_form->koukut.Uusi_MenuClick();
         return;
     }
     tietokanta_tiedosto = fileName;

@@ -35,6 +35,7 @@ public:
 private:
     int kaynnista_suojattuna(const QStringList &args);
     void ensimmainen_kaynnistys();
+    void kytke_ikkunat();
 
     std::unique_ptr<qlt::SingleInstance> m_lukko;
     std::unique_ptr<TPaaikkunan_vaikutukset> m_vaikutukset;

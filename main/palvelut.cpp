@@ -1,6 +1,5 @@
 #include "main/palvelut.h"
 
-#include "core/database_code.h"
 #include "core/regftyp.h"
 #include "core/tiedostonkasittely.h"
 
@@ -10,6 +9,26 @@ TOhjelman_palvelut &palvelut()
 {
     static TOhjelman_palvelut p;
     return p;
+}
+
+void TOhjelman_palvelut::lue_kokoelma(const QString &fileName)
+{
+    ::lue_tiedosto(fileName, false, false, korttilista);
+}
+
+void TOhjelman_palvelut::tallenna_kokoelma(const QString &fileName, bool update)
+{
+    ::tallenna_tiedosto(fileName, korttilista, update);
+}
+
+void TOhjelman_palvelut::poista_kannet()
+{
+    ::poista_tilapaiset_kannet();
+}
+
+void TOhjelman_palvelut::pura_kannet()
+{
+    ::pura_kaikki_kannet(true);
 }
 
 void TOhjelman_palvelut::rekisteroi_qlt()
@@ -22,14 +41,4 @@ void TOhjelman_palvelut::rekisteroi_qlt()
 void TOhjelman_palvelut::poista_qlt()
 {
     UnregisterFileType(QStringLiteral(".qlt"), QStringLiteral("qltfile"));
-}
-
-void TOhjelman_palvelut::lue_qlt(const QString &fileName)
-{
-    ::lue_tiedosto(fileName, false, false, korttilista);
-}
-
-void TOhjelman_palvelut::tallenna_qlt(const QString &fileName, bool update)
-{
-    ::tallenna_tiedosto(fileName, korttilista, update);
 }

@@ -208,7 +208,7 @@ TEST_F(FileCommandsTest, SaveUpdatesAndSaveUnderANameWritesAFullNewFile)
     QStringList written;
     palvelut().tallenna_tiedosto = [&](const QString &path, bool update) {
         written << QFileInfo(path).fileName() + (update ? " update" : " full");
-        TOhjelman_palvelut::tallenna_qlt(path, update);
+        TOhjelman_palvelut::tallenna_kokoelma(path, update);
     };
     muokkaa("Saved");
     ctrl(Qt::Key_S);

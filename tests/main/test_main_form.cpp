@@ -65,8 +65,6 @@ TEST_F(MainFormTest, EveryComponentSitsWhereTheLayoutTableSays)
 
 TEST_F(MainFormTest, FixedPartsOfTheFieldsHoldTheirLimits)
 {
-    EXPECT_EQ(form->kasetilla_kentta->maxLength(), 10);
-    EXPECT_EQ(form->sijainti_kentta->lineEdit()->maxLength(), 2);
     EXPECT_EQ(form->region_kentta->count(), 9);
     EXPECT_EQ(form->dvd_type_kentta->itemText(3), QStringLiteral("DS/ML"));
     EXPECT_EQ(form->custom_kentat_grid->rowCount(), 9);
@@ -79,6 +77,27 @@ TEST_F(MainFormTest, FixedPartsOfTheFieldsHoldTheirLimits)
     EXPECT_FALSE(form->Timer1->isActive());
     EXPECT_EQ(form->menu_undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(form->ReloadSKIN->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F5));
+    EXPECT_FALSE(form->Developer_menu->menuAction()->isVisible());
+}
+
+TEST_F(MainFormTest, LengthLimitsStopTypingButKeepStoredValues)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    korttilista[1].kasetilla = "ABCDEFGHIJKL";
+    korttilista[1].sijainti = "Shelf 1";
+    form->updatefields();
+    form->dosavefields();
+    EXPECT_EQ(korttilista[1].kasetilla, QStringLiteral("ABCDEFGHIJKL")) << "a stored value is never cut";
+    EXPECT_EQ(korttilista[1].sijainti, QStringLiteral("Shelf 1"));
+
+    korttilista[1].kasetilla.clear();
+    korttilista[1].sijainti.clear();
+    form->updatefields();
+    QTest::keyClicks(form->kasetilla_kentta, "123456789012");
+    QTest::keyClicks(form->sijainti_kentta->lineEdit(), "123");
+    EXPECT_EQ(form->kasetilla_kentta->text(), QStringLiteral("1234567890"));
+    EXPECT_EQ(form->sijainti_kentta->currentText(), QStringLiteral("12"));
 }
 
 // ---------------------------------------------------------------- texts
@@ -469,6 +488,12 @@ TEST_F(MainFormTest, CreditsScrollOnceAndStop)
     EXPECT_EQ(form->Tekija->text(), TMain_form::tekija_lyhyt());
     EXPECT_FALSE(form->Timer1->isActive());
 
+    // A click on the credits replays them.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::mouseClick(form->Tekija, Qt::LeftButton);
+    EXPECT_TRUE(form->Timer1->isActive());
+
     // The note is 99 characters: 21 blanks and one sentence.
     const QString note = rulla.right(33 + 99).left(99);
     EXPECT_TRUE(note.startsWith(QString(21, u' ')));
@@ -578,4 +603,55 @@ TEST_F(MainFormTest, TheSliderFollowsTheCollectionAsItGrowsAndShrinks)
         EXPECT_EQ(form->VelaScroll->Position(), s.current);
         EXPECT_EQ(form->Tietue_label->text(), QStringLiteral("Card %1/%2").arg(s.current).arg(s.cards));
     }
+}
+
+TEST_F(MainFormTest, TheCardDisplayCallsTheOtherWindowsInTurn)
+{
+    QStringList calls;
+    auto &k = form->koukut;
+    k.resizeNimiFields = [&] { calls << "resize"; };
+    k.aseta_nakyma = [&](bool automatic) { calls << (automatic ? "view auto" : "view"); };
+    k.nayta_muut_elokuvat = [&] { calls << "others"; };
+    k.lista_valitse_kortti = [&] { calls << "list select"; };
+    k.piirra_arvosana = [&] { calls << "rating"; };
+    k.lista_kortti_tallennettu = [&] { calls << "list stored"; };
+    k.processfields = [&](QObject *field) { calls << "rules " + field->objectName(); };
+    int covers = 0;
+    QString coverOf;
+    k.nayta_kansikuva = [&] {
+        ++covers;
+        coverOf = korttilista[nykyinen_kortti].nimi;
+    };
+
+    form->updatefields();
+    EXPECT_EQ(calls, QStringList({"resize", "view auto", "others", "list select", "rating"}));
+
+    // Paging fast loads only the cover of the card the user stops at.
+    for (int i = 0; i < 6; ++i) {
+        nykyinen_kortti = 1 + i % 2;
+        form->updatefields();
+    }
+    EXPECT_EQ(covers, 0);
+    QTest::qWait(400);
+    EXPECT_EQ(covers, 1);
+    EXPECT_EQ(coverOf, QStringLiteral("Second"));
+
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    form->kasetilla_kentta->setFocus();
+    calls.clear();
+    form->dosavefields();
+    EXPECT_EQ(calls, QStringList({"rules kasetilla_kentta", "list stored"}));
+
+    // The label highlight is refreshed only when the collection has cards.
+    int highlights = 0;
+    k.korosta_kentta = [&](QObject *sender) {
+        EXPECT_EQ(sender, nullptr);
+        ++highlights;
+    };
+    form->Timer2Timer();
+    tyhjenna_lista();
+    form->Timer2Timer();
+    EXPECT_EQ(highlights, 1);
 }

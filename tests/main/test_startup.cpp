@@ -304,3 +304,80 @@ TEST_F(StartupTest, ShutDownRunsEveryStepInOrderEvenAfterAFailure)
     EXPECT_FALSE(QFile::exists(qlt::test::homeFile("data/kopio.gif")));
     EXPECT_TRUE(taustakuva.isNull());
 }
+
+// The start-up over the program's own reader and writer.
+class RealFilesStartupTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        palvelut() = TOhjelman_palvelut{};
+        palvelut().rekisteroi_tiedostotyyppi = [this] { ++registered; };
+    }
+};
+
+TEST_F(RealFilesStartupTest, AFreshHomeGetsSettingsAndTheDefaultCollection)
+{
+    struct Case {
+        bool example;
+        const char *firstCard; // empty: compare with the example's first card
+    };
+    for (const Case &c : {Case{false, "Give the movie a name"}, Case{true, ""}}) {
+        SCOPED_TRACE(c.example);
+        QFile::remove(Tasetukset_store::ini_tiedosto());
+        QFile::remove(qlt::test::homeFile("default.qlt"));
+        scripted().reset();
+        scripted().answerModal([&](QDialog &d) {
+            dynamic_cast<Tfirst_time_startup_form &>(d).open_example->setChecked(c.example);
+            return 1;
+        });
+        ASSERT_EQ(start({}), -1);
+        EXPECT_TRUE(QFile::exists(Tasetukset_store::ini_tiedosto()));
+        EXPECT_TRUE(QFile::exists(qlt::test::homeFile("default.qlt")));
+        EXPECT_EQ(scripted().count(qlt::test::Shown::Message), 0)
+            << (scripted().texts().empty() ? "" : scripted().texts().front().toStdString());
+        ASSERT_GE(korttilista.count(), 2);
+        if (c.example) {
+            EXPECT_GT(korttilista.count(), 2) << "the example holds several movies";
+            EXPECT_TRUE(tietokanta_tiedosto.endsWith("example.qlt"));
+        } else {
+            EXPECT_EQ(korttilista.count(), 2);
+            EXPECT_EQ(korttilista[1].nimi, QLatin1String(c.firstCard));
+            EXPECT_TRUE(tietokanta_tiedosto.endsWith("default.qlt"));
+        }
+        EXPECT_FALSE(korttilista.muutettu);
+        ohjelma.reset();
+    }
+}
+
+TEST_F(RealFilesStartupTest, AnEditSavedAtExitIsThereAtTheNextStart)
+{
+    scripted().answerModal([](QDialog &d) {
+        dynamic_cast<Tfirst_time_startup_form &>(d).open_example->setChecked(false);
+        return 1;
+    });
+    ASSERT_EQ(start({}), -1);
+    TMain_form *f = ohjelma->main();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    f->nimi_kentta->selectAll();
+    QTest::keyClicks(f->nimi_kentta, "Casablanca");
+    scripted().answer(qlt::mrYes);
+    f->close();
+    ohjelma.reset();
+
+    scripted().reset();
+    ASSERT_EQ(start({}), -1);
+    EXPECT_EQ(scripted().count(qlt::test::Shown::Modal), 0) << "the default collection exists now";
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[1].nimi, QStringLiteral("Casablanca"));
+    EXPECT_EQ(ohjelma->main()->nimi_kentta->text(), QStringLiteral("Casablanca"));
+}
+
+TEST_F(RealFilesStartupTest, AMissingNamedCollectionIsReportedAndOneEmptyCardShown)
+{
+    ASSERT_EQ(start({"no_such_file.qlt"}), -1);
+    EXPECT_EQ(scripted().count(qlt::test::Shown::Message), 1);
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[1].nimi, QString());
+    EXPECT_EQ(nykyinen_kortti, 1);
+}
