@@ -60,8 +60,6 @@ void copyTree(const QString &from, const QString &to)
     QDir src(from);
     QDir().mkpath(to);
     for (const QFileInfo &fi : src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (fi.fileName() == QLatin1String("quillotheque"))
-            continue;
         const QString target = to + u'/' + fi.fileName();
         if (fi.isDir())
             copyTree(fi.absoluteFilePath(), target);
@@ -94,7 +92,10 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 2;
-    qlt::test::copyTree(QStringLiteral(QLT_STAGE_DIR), dir.path());
+    // What the build ships, and nothing a run of the program left in the stage.
+    qlt::test::copyTree(QStringLiteral(QLT_SOURCE_DIR "/data/home"), dir.path());
+    for (const char *generated : {"example.qlt", "dbase.qlt"})
+        QFile::copy(QStringLiteral(QLT_STAGE_DIR "/") + generated, dir.path() + u'/' + generated);
     qputenv("QUILLOTHEQUE_HOME", dir.path().toLocal8Bit());
     qlt::setProgramHome(dir.path());
     QDir::setCurrent(dir.path());
