@@ -259,8 +259,10 @@ void TMain_form::processfields(QObject *sender)
     if (sender == lainassa_kentta && !kortti.kasetilla.isEmpty()) {
         const QString nauha = kasetilla_kentta->text();
         for (qsizetype i = 1; i < korttilista.count(); ++i)
-            if (korttilista[i].kasetilla == nauha)
+            if (korttilista[i].kasetilla == nauha && korttilista[i].lainassa != lainassa_kentta->text()) {
                 korttilista[i].lainassa = lainassa_kentta->text();
+                korttilista.muutettu = true;
+            }
     }
 
     if (sender == kasetilla_kentta) {
@@ -277,6 +279,7 @@ void TMain_form::processfields(QObject *sender)
         }
         const QString nauha = kasetilla_kentta->text();
         if (nauha != kortti.kasetilla) {
+            korttilista.muutettu = true;
             kortti.nauhan_pituus = get_kasetin_pituus(nauha);
             debuggaa(QStringLiteral("päivitettiin (kas=") + nauha + QStringLiteral(") kestoksi :") + kortti.nauhan_pituus);
         }

@@ -136,7 +136,8 @@ bool TMain_form::Oma_Keypress(QWidget *sender, QKeyEvent *event)
             }
             return false;
         }
-        if (nimilista.isEmpty()) {
+        const bool rakennettavaa = asetukset_form().BuildFromCurrent.value() || asetukset_form().BuildFromDB.value();
+        if (nimilista.isEmpty() && rakennettavaa) {
             setEnabled(false);
             const QString otsikko = windowTitle();
             setWindowTitle(kieli.hae(QStringLiteral("Main.BuildingActorList")));

@@ -327,8 +327,10 @@ void TMain_form::del_buttonClick()
             nykyinen_kortti = int(korttilista.count() - 1);
     } else {
         // The last real card gives way to an empty one; the dummy card stays.
-        if (korttilista.count() == 2)
+        if (korttilista.count() == 2) {
             poista_kortti(1);
+            korttilista.muutettu = true;
+        }
         varmista_kortti();
         nykyinen_kortti = 1;
     }

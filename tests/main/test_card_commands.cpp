@@ -185,7 +185,7 @@ TEST_F(CardEditorTest, DeletingKeepsAtLeastOneCard)
     const Case cases[] = {
         {{"A", "B", "C"}, 3, qlt::mrYes, {"A", "B"}, "B", true},   // the last: the new last card
         {{"A", "B", "C"}, 2, qlt::mrYes, {"A", "C"}, "C", true},   // the middle: the one after it
-        {{"A"}, 1, qlt::mrYes, {""}, "", false},                   // the only card: an empty one
+        {{"A"}, 1, qlt::mrYes, {""}, "", true},                    // the only card: an empty one
         {{"A", "B"}, 1, qlt::mrNo, {"A", "B"}, "A", false},        // No changes nothing
     };
     for (const Case &c : cases) {

@@ -85,6 +85,12 @@ protected:
         ASSERT_TRUE(korttilista.muutettu);
     }
 
+    void ctrl_alt(Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), key,
+                        Qt::ControlModifier | Qt::AltModifier);
+    }
+
     void ctrl(Qt::Key key)
     {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), key, Qt::ControlModifier);
@@ -245,6 +251,17 @@ TEST_F(FileCommandsTest, NamelessCardsAreRemovedBeforeSaving)
     ctrl(Qt::Key_S);
     EXPECT_EQ(scripted().beeps(), 1);
     EXPECT_EQ(form->nimi_kentta->text(), kieli.hae("Main.GiveMovieName"));
+}
+
+TEST_F(FileCommandsTest, TheOldestFormatOpenWarnsFirst)
+{
+    scripted().answerFile(std::nullopt);
+    ctrl_alt(Qt::Key_W);
+    ASSERT_EQ(scripted().shown().size(), 2u);
+    EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Warning);
+    EXPECT_TRUE(scripted().shown()[0].text.contains("0.1 -> 1.14"));
+    EXPECT_EQ(scripted().shown()[1].kind, qlt::test::Shown::OpenFile);
+    EXPECT_EQ(tietokanta_tiedosto, koti("alpha.qlt"));
 }
 
 TEST_F(FileCommandsTest, RegistrationGoesThroughTheDeveloperMenu)
