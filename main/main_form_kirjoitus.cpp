@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 namespace {
 
@@ -301,6 +302,12 @@ void TMain_form::OnEnterDoHilight(QObject *sender)
     }
     if (!hintmemo->isVisible()) {
         auto nayta = [this](int top, int left, int width, int height, const QStringList &rivit) {
+            hintmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+            hintmemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            hintmemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            hintmemo->setFrameShape(QFrame::Box);
+            hintmemo->setLineWidth(1);
+            hintmemo->document()->setDocumentMargin(1);
             hintmemo->setGeometry(left, top, width, height);
             hintmemo->setPlainText(rivit.join(u'\n'));
             hintmemo->show();
@@ -316,7 +323,8 @@ void TMain_form::OnEnterDoHilight(QObject *sender)
             nayta(100, 512, 86, 20, {kieli.hae(QStringLiteral("Main.Hint.DVDRegion"))});
         } else if (sender == sijainti_kentta) {
             const QString teksti = kieli.hae(QStringLiteral("Main.Hint.Position"));
-            const int w = QFontMetrics(hintmemo->font()).horizontalAdvance(teksti);
+            // The text's width plus the frame and margins of the box.
+            const int w = QFontMetrics(hintmemo->font()).horizontalAdvance(teksti) + 2 * hintmemo->frameWidth() + 4;
             nayta(131, 644 - w, w + 8, 21, {teksti});
         } else if (sender == AlkupNimi_kentta) {
             nayta(36, AlkupNimi_kentta->x(), AlkupNimi_kentta->width(), 20,
