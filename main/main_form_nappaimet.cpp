@@ -46,6 +46,25 @@ QString otsikko(const char *avain)
     return kieli.hae(QLatin1String(avain)).replace(u'\r', u'\n');
 }
 
+// A short-key caption as the label shows it: the letter after the first "&"
+// underlined, the "&" itself not shown.
+QString nakyva_otsikko(const QString &caption)
+{
+    const qsizetype et = caption.indexOf(u'&');
+    if (et < 0 || et + 1 >= caption.size())
+        return caption.toHtmlEscaped();
+    return caption.left(et).toHtmlEscaped() + QStringLiteral("<u>") + caption.mid(et + 1, 1).toHtmlEscaped()
+        + QStringLiteral("</u>") + caption.mid(et + 2).toHtmlEscaped();
+}
+
+// The shortcut letter of a caption: the character after the first "&", or
+// the first character when there is none.
+QString pikakirjain(const QString &caption)
+{
+    const qsizetype et = caption.indexOf(u'&');
+    return et >= 0 ? caption.mid(et + 1, 1) : caption.left(1);
+}
+
 } // namespace
 
 void TMain_form::kytke_nappaimet()
@@ -132,23 +151,22 @@ void TMain_form::FormKeyUp(int, Qt::KeyboardModifiers)
 {
     const bool oli = kieli.silmukka_tarkistus;
     kieli.silmukka_tarkistus = false;
-    if (Nimi->text() == otsikko(kPikanappaimet[0].lyhyt))
+    if (Nimi->text() == nakyva_otsikko(otsikko(kPikanappaimet[0].lyhyt)))
         nayta_kenttien_nimet();
     kieli.silmukka_tarkistus = oli;
 }
 
 void TMain_form::nayta_pikanappaimet()
 {
-    for (const TPikanappain &p : kPikanappaimet)
-        (this->*(p.nimiko))->setText(otsikko(p.lyhyt));
+    QString kuvat[kPikanappaimia];
     for (int i = 0; i < kPikanappaimia; ++i) {
-        const QString teksti = (this->*(kPikanappaimet[i].nimiko))->text();
-        const qsizetype et = teksti.indexOf(u'&');
-        QString kirjain;
-        if (et >= 0)
-            kirjain = teksti.mid(et + 1, 1);
-        else
-            kirjain = teksti.left(1);
+        kuvat[i] = otsikko(kPikanappaimet[i].lyhyt);
+        QLabel *l = this->*(kPikanappaimet[i].nimiko);
+        l->setTextFormat(Qt::RichText);
+        l->setText(nakyva_otsikko(kuvat[i]));
+    }
+    for (int i = 0; i < kPikanappaimia; ++i) {
+        const QString kirjain = pikakirjain(kuvat[i]);
         QKeySequence uusi;
         if (!kirjain.isEmpty() && !kirjain[0].isSpace())
             uusi = QKeySequence::fromString(QStringLiteral("Ctrl+") + kirjain.toUpper(), QKeySequence::PortableText);
@@ -160,6 +178,9 @@ void TMain_form::nayta_pikanappaimet()
 
 void TMain_form::nayta_kenttien_nimet()
 {
-    for (const TPikanappain &p : kPikanappaimet)
-        (this->*(p.nimiko))->setText(otsikko(p.tavallinen));
+    for (const TPikanappain &p : kPikanappaimet) {
+        QLabel *l = this->*(p.nimiko);
+        l->setTextFormat(Qt::AutoText);
+        l->setText(otsikko(p.tavallinen));
+    }
 }

@@ -375,8 +375,8 @@ TEST_F(CardEditorTest, FieldShortcutsFollowTheLabelsShownWhileCtrlIsHeld)
     for (const Case &c : cases) {
         QWidget *from = QApplication::focusWidget();
         QTest::keyPress(from, Qt::Key_Control, Qt::ControlModifier);
-        EXPECT_EQ(form->Nimi->text(), kieli.hae("Main.ShortKey.MovieName"));
-        EXPECT_EQ(form->Kesto->text(), kieli.hae("Main.ShortKey.Runtime"));
+        EXPECT_EQ(form->Nimi->text(), QStringLiteral("<u>N</u>ame (Ctrl+N)"));
+        EXPECT_EQ(form->Kesto->text(), QStringLiteral("Runtime (Ctrl+<u>K</u>)"));
         QTest::keyClick(from, c.key, Qt::ControlModifier);
         EXPECT_EQ(QApplication::focusWidget(), c.field) << c.field->objectName().toStdString();
         EXPECT_EQ(form->Nimi->text(), kieli.hae("Main.MovieName")) << "releasing the letter restores the captions";
@@ -413,4 +413,74 @@ TEST_F(CardEditorTest, AShortKeyCaptionWithoutAmpersandGivesItsFirstLetter)
     EXPECT_EQ(form->pikanappain(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     scripted().reset(); // the missing keys of this small file
     qlt::test::lataa_englanti();
+}
+
+// ---------------------------------------------------------------- other windows
+
+TEST_F(CardEditorTest, TheListFindAndSortButtonsOpenTheirWindows)
+{
+    QWidget lista;
+    lista.resize(200, 300);
+    bool tulokset = false;
+    int rivi = 1, valinta = 3, rebuilt = 0, big = 0, mini = 0, shown = 0, find = 0, sort = 0;
+    QStringList kutsut;
+    auto &h = form->komennot;
+    h.lista_ikkuna = [&]() -> QWidget * { return &lista; };
+    h.lista_nakyvissa = [&] { return lista.isVisible(); };
+    h.hakutulos_lista = [&] { return tulokset; };
+    h.tee_lista = [&] { ++rebuilt; };
+    h.iso_lista = [&] { ++big; };
+    h.minilista = [&] { ++mini; };
+    h.kumpi_lista = [&] { return valinta; };
+    h.lista_rivi = [&] { return rivi; };
+    h.lista_riveja = [&] { return 3; }; // a title row and two results
+    h.valitse_listan_entry = [&](int r) { rivi = r; };
+    h.valitse_kortti_listasta = [&] { ++shown; nykyinen_kortti = rivi; form->updatefields(); };
+    h.etsi_nayta = [&] { ++find; };
+    h.sort_nayta = [&] { ++sort; };
+    kortit({"A", "B", "C"});
+
+    QTest::mouseClick(form->List_button, Qt::LeftButton);
+    EXPECT_EQ(big, 1);
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_TRUE(lista.isVisible());
+    EXPECT_EQ(rivi, 1) << "the shown card's row";
+
+    // With search results: the which-list answer decides; Cancel stops.
+    tulokset = true;
+    QTest::mouseClick(form->List_button, Qt::RightButton);
+    EXPECT_EQ(mini, 1);
+    EXPECT_EQ(rebuilt, 1);
+    valinta = 2;
+    QTest::mouseClick(form->List_button, Qt::LeftButton);
+    EXPECT_EQ(rebuilt, 2);
+
+    // Stepping through the results beeps at either end.
+    rivi = 1;
+    QTest::mouseClick(form->next_button, Qt::LeftButton);
+    EXPECT_EQ(rivi, 2);
+    EXPECT_EQ(nykyinen_kortti, 2);
+    QTest::mouseClick(form->next_button, Qt::LeftButton);
+    EXPECT_EQ(rivi, 2);
+    EXPECT_EQ(scripted().beeps(), 1);
+    QTest::mouseClick(form->prev_button, Qt::LeftButton);
+    QTest::mouseClick(form->prev_button, Qt::LeftButton);
+    EXPECT_EQ(rivi, 1);
+    EXPECT_EQ(scripted().beeps(), 2);
+
+    // A new card closes a list of search results.
+    int closed = 0;
+    form->koukut.lista_sulje = [&] { ++closed; lista.hide(); };
+    QTest::mouseClick(form->new_button, Qt::LeftButton);
+    EXPECT_EQ(closed, 1);
+
+    form->nimi_kentta->setText("N");
+    QTest::mouseClick(form->find_button, Qt::LeftButton);
+    QTest::mouseClick(form->sort_button, Qt::LeftButton);
+    EXPECT_EQ(find, 1);
+    EXPECT_EQ(sort, 1);
+    form->nimi_kentta->clear();
+    QTest::mouseClick(form->find_button, Qt::LeftButton);
+    EXPECT_EQ(find, 1) << "the empty-name guard";
+    lista.hide();
 }
