@@ -423,7 +423,6 @@ TEST_F(CardEditorTest, TheListFindAndSortButtonsOpenTheirWindows)
     lista.resize(200, 300);
     bool tulokset = false;
     int rivi = 1, valinta = 3, rebuilt = 0, big = 0, mini = 0, shown = 0, find = 0, sort = 0;
-    QStringList kutsut;
     auto &h = form->komennot;
     h.lista_ikkuna = [&]() -> QWidget * { return &lista; };
     h.lista_nakyvissa = [&] { return lista.isVisible(); };

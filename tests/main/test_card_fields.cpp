@@ -386,3 +386,40 @@ TEST_F(CardEditorTest, TheFocusedFieldsLabelIsLit)
         EXPECT_EQ(form->Nimi->palette().color(QPalette::WindowText), QColor(Qt::black));
     }
 }
+
+TEST_F(CardEditorTest, TheSharedDatabaseLendsItsNamesAndIsEmptiedAgain)
+{
+    auto &a = asetukset_form();
+    a.BuildFromDB.set(true);
+    a.enable_internal_db.set(false);
+    tietokanta.clear();
+    form->paanayttelijat_kentta->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(form->paanayttelijat_kentta, "a");
+    a.BuildFromDB.set(false);
+    EXPECT_FALSE(nimilista.isEmpty()) << "names of the shared database";
+    EXPECT_EQ(tietokanta.count(), 0) << "emptied again";
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Quillotheque v1.38")) << "the caption comes back";
+    EXPECT_TRUE(form->isEnabled());
+}
+
+TEST_F(CardEditorTest, ClickingTheRuntimeAndScriptLabels)
+{
+    korttilista[1].kesto = "90 min";
+    asetukset_form().minuutteina.set(true);
+    asetukset_form().tunteina.set(false);
+    form->updatefields();
+    EXPECT_EQ(form->kesto_kentta->text(), QStringLiteral("90 min"));
+    QTest::mouseClick(form->Kesto, Qt::LeftButton);
+    EXPECT_EQ(form->kesto_kentta->text(), QStringLiteral("1h 30min"));
+    EXPECT_TRUE(asetukset_form().tunteina.value());
+    QTest::mouseClick(form->Kesto, Qt::LeftButton);
+    EXPECT_EQ(form->kesto_kentta->text(), QStringLiteral("90 min"));
+
+    int renamed = 0;
+    form->komennot.muuta_kentan_nimi = [&] { ++renamed; };
+    form->Kasikirjoitus_kentta->setText("Someone");
+    QTest::mouseClick(form->Kasikirjoitus, Qt::LeftButton);
+    EXPECT_EQ(renamed, 1);
+    EXPECT_EQ(korttilista[1].lisatieto[0], QStringLiteral("Someone")) << "stored first";
+}
