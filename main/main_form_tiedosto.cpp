@@ -92,8 +92,9 @@ void TMain_form::palaa_kotikansioon()
     const QString koti = qlt::programHome();
     if (koti.isEmpty() || QDir::currentPath() == QDir(koti).absolutePath())
         return;
+    // The program keeps running: ending here would lose unsaved edits.
     if (!QDir::setCurrent(koti))
-        qlt::errorBox(QStringLiteral("Ohjelma ei päässyt hakemistoonsa (Bugi?), lopetetaan ohjelma... tiedossa ongelmia.."));
+        debuggaa_aina(QStringLiteral("Ohjelma ei päässyt hakemistoonsa: ") + koti);
 }
 
 void TMain_form::Avaa_MenuClick()

@@ -274,3 +274,16 @@ TEST_F(FileCommandsTest, RegistrationGoesThroughTheDeveloperMenu)
     EXPECT_EQ(registered, 1);
     EXPECT_EQ(removed, 1);
 }
+
+TEST_F(FileCommandsTest, AfterAFileDialogTheProgramIsBackInItsFolder)
+{
+    const QString home = QDir::currentPath();
+    for (const char *item : {"Avaa_Menu", "MergeDatabase", "Uusi_Menu"}) {
+        SCOPED_TRACE(item);
+        ASSERT_TRUE(QDir::setCurrent(QDir::tempPath())); // as a dialog might leave it
+        scripted().answerFile(std::nullopt);
+        form->findChild<QAction *>(QLatin1String(item))->trigger();
+        EXPECT_EQ(QDir::currentPath(), home);
+    }
+    EXPECT_EQ(tietokanta_tiedosto, koti("alpha.qlt"));
+}
