@@ -226,7 +226,6 @@ public:
     void siirry_seuraavaan_kenttaan(int alku);
     void WMKysyPituus();
     void WMFormaattiVirhe();
-    bool kysyy_pituutta() const { return m_kysyy_pituutta; }
 
     // Typing aids. Oma_Keypress returns true when it swallowed the key.
     bool Oma_Keypress(QWidget *sender, QKeyEvent *event);
@@ -277,8 +276,6 @@ public:
     void palaa_kotikansioon();
 
 private:
-    void kytke_kentat();
-    void kytke_kirjoitus();
     void kytke_navigointi();
     void kytke_nappaimet();
     void kytke_tiedosto();

@@ -235,14 +235,10 @@ void TMain_form::kytke_kortti_komennot()
     koukut.resizeNimiFields = [this] { resizeNimiFields(); };
     koukut.korosta_kentta = [this](QObject *sender) { korosta_kentta(sender); };
 
-    kytke_kentat();
-    kytke_kirjoitus();
     kytke_navigointi();
     kytke_nappaimet();
     kytke_tiedosto();
 }
-
-void TMain_form::kytke_kentat() {}
 
 // ---------------------------------------------------------------- field rules
 

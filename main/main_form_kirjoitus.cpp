@@ -99,8 +99,6 @@ void kirjoita_merkki(QLineEdit *e, QChar c)
 
 } // namespace
 
-void TMain_form::kytke_kirjoitus() {}
-
 bool TMain_form::Oma_Keypress(QWidget *sender, QKeyEvent *event)
 {
     const Merkki m = merkki(event);
