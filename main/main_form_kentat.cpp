@@ -60,6 +60,9 @@ public:
 
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        // While the window is being destroyed its parts are no longer a main window.
+        if (!qobject_cast<TMain_form *>(static_cast<QObject *>(f)))
+            return false;
         switch (e->type()) {
         case QEvent::ShortcutOverride: return oikotie(static_cast<QKeyEvent *>(e));
         case QEvent::KeyPress: return nappain(o, static_cast<QKeyEvent *>(e));
