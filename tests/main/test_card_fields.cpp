@@ -311,6 +311,11 @@ TEST_F(CardEditorTest, TheCastFieldCompletesTheLastName)
     // No name begins so: the key is typed as it is, with its capital.
     QTest::keyClicks(e, "x");
     EXPECT_EQ(e->text(), QStringLiteral("Ann, X"));
+
+    // Backspace right after the first character empties the field.
+    e->setCursorPosition(1);
+    QTest::keyClick(e, Qt::Key_Backspace);
+    EXPECT_EQ(e->text(), QString());
 }
 
 TEST_F(CardEditorTest, TheNameListIsBuiltOnceFromTheCollection)
