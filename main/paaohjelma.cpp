@@ -338,8 +338,10 @@ void lopeta_ohjelma()
     qlt::guarded([] {
         if (palvelut().poista_tilapaiset_kannet)
             palvelut().poista_tilapaiset_kannet();
-        for (const char *kopio : {"data/kopio.jpg", "data/kopio.bmp", "data/kopio.gif"})
-            QFile::remove(qlt::homePath(QLatin1String(kopio)));
+        // A copied card keeps its cover's own extension.
+        QDir data(qlt::homePath(QStringLiteral("data")));
+        for (const QString &kopio : data.entryList({QStringLiteral("kopio.*")}, QDir::Files))
+            QFile::remove(data.filePath(kopio));
     });
     debuggaa(QStringLiteral("terminaattori tulee!"));
     kieli.nollaa();

@@ -278,6 +278,7 @@ TEST_F(StartupTest, ShutDownRunsEveryStepInOrderEvenAfterAFailure)
     korttilista.muutettu = true;
     qlt::test::writeHomeFile("data/kopio.jpg", "x");
     qlt::test::writeHomeFile("data/kopio.gif", "x");
+    qlt::test::writeHomeFile("data/kopio.jpeg", "x");
     debugLog().setDebugEnabled(true);
     debugLog().setKeepClear(false);
     debugLog().clear();
@@ -302,6 +303,7 @@ TEST_F(StartupTest, ShutDownRunsEveryStepInOrderEvenAfterAFailure)
     EXPECT_FALSE(f->Timer2->isActive());
     EXPECT_FALSE(QFile::exists(qlt::test::homeFile("data/kopio.jpg")));
     EXPECT_FALSE(QFile::exists(qlt::test::homeFile("data/kopio.gif")));
+    EXPECT_FALSE(QFile::exists(qlt::test::homeFile("data/kopio.jpeg")));
     EXPECT_TRUE(taustakuva.isNull());
 }
 
