@@ -266,6 +266,8 @@ public:
     // File commands.
     void Avaa_MenuClick();
     void avaa_wanhatietokantaClick();
+    // The open dialog and what follows it; lue reads the chosen file.
+    void avaa_valittu(const std::function<void(const QString &)> &lue);
     void Uusi_MenuClick();
     void MergeDatabaseClick();
     void tayta_pika_avaa();

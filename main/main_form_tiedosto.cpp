@@ -101,27 +101,10 @@ void TMain_form::Avaa_MenuClick()
 {
     himmenna_tausta(40);
     kasittele_viestit();
-    qlt::FileDialogRequest pyynto = tiedostopyynto();
-    const auto nimi = qlt::ui().openFileName(pyynto);
-    palaa_kotikansioon();
-    if (nimi && !nimi->isEmpty()) {
-        if (koukut.lista_sulje && komennot.lista_nakyvissa && komennot.lista_nakyvissa())
-            koukut.lista_sulje();
-        ask4save();
-        if (QFileInfo::exists(*nimi)) {
-            if (palvelut().lue_tiedosto)
-                palvelut().lue_tiedosto(*nimi);
-        } else if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("Question.FileNotFoundCreateNew")),
-                                        qlt::MsgType::Information, qlt::Buttons::YesNo)
-                   == qlt::mrYes) {
-            uusi_tietokanta(*nimi);
-        }
-    }
-    if (korttilista.count() < 2)
-        uusin_kortti = &korttilista.add(std::make_unique<TKortti>());
-    nykyinen_kortti = std::clamp(nykyinen_kortti, 1, int(korttilista.count() - 1));
-    updatefields();
-    palauta_tausta();
+    avaa_valittu([](const QString &nimi) {
+        if (palvelut().lue_tiedosto)
+            palvelut().lue_tiedosto(nimi);
+    });
 }
 
 void TMain_form::avaa_wanhatietokantaClick()
@@ -129,6 +112,11 @@ void TMain_form::avaa_wanhatietokantaClick()
     qlt::warningBox(QStringLiteral("Mikäli yrität avata uudemman version tietokantaa ohjelma saattaa kaatua!\n"
                                    "Tämä toiminto on tarkoitettu ainoastaan ohjelman versioilla 0.1 -> 1.14 tallennettujen avaamiseen!"));
     himmenna_tausta(40);
+    avaa_valittu([](const QString &nimi) { lue_tietueet(nimi); });
+}
+
+void TMain_form::avaa_valittu(const std::function<void(const QString &)> &lue)
+{
     const auto nimi = qlt::ui().openFileName(tiedostopyynto());
     palaa_kotikansioon();
     if (nimi && !nimi->isEmpty()) {
@@ -136,7 +124,7 @@ void TMain_form::avaa_wanhatietokantaClick()
             koukut.lista_sulje();
         ask4save();
         if (QFileInfo::exists(*nimi)) {
-            lue_tietueet(*nimi);
+            lue(*nimi);
         } else if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("Question.FileNotFoundCreateNew")),
                                         qlt::MsgType::Information, qlt::Buttons::YesNo)
                    == qlt::mrYes) {
