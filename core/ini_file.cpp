@@ -2,6 +2,7 @@
 
 #include "platform/ansi_case.h"
 #include "platform/cp1252.h"
+#include "platform/text_lines.h"
 #include "platform/delphi.h"
 #include "platform/io_error.h"
 
@@ -48,20 +49,9 @@ TIniFile::TIniFile(const QString &fileName) : m_fileName(fileName)
 void TIniFile::parse(QByteArrayView bytes)
 {
     m_lines.clear();
-    const QString text = qlt::fromCp1252(bytes);
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
+    for (QString &raw : qlt::splitTextLines(qlt::fromCp1252(bytes))) {
         Line line;
-        line.text = text.mid(start, end - start);
-        if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
-            start = end + 2;
-        else
-            start = end + 1;
-
+        line.text = std::move(raw);
         const QStringView t = trimBlanks(line.text);
         if (t.startsWith(u'[')) {
             const qsizetype close = t.indexOf(u']');

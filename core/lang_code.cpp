@@ -2,6 +2,7 @@
 
 #include "platform/ansi_case.h"
 #include "platform/cp1252.h"
+#include "platform/text_lines.h"
 #include "platform/interaction.h"
 #include "platform/io_error.h"
 
@@ -24,19 +25,7 @@ void Tlang::lataa(const QString &fileName)
     const QByteArray bytes = file.readAll();
     const bool failed = file.error() != QFileDevice::NoError;
 
-    const QString text = qlt::fromCp1252(bytes);
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        QString line = text.mid(start, end - start);
-        if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
-            start = end + 2;
-        else
-            start = end + 1;
-
+    for (QString &line : qlt::splitTextLines(qlt::fromCp1252(bytes))) {
         line.replace(u'|', u'\r');
         if (line.contains(u'#') || line.trimmed().isEmpty())
             continue;

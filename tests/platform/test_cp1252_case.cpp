@@ -55,3 +55,22 @@ TEST(AnsiCase, UpperAndLowerFollowTheCodePage)
     EXPECT_TRUE(ansiSameText(u"ÄÄNI", u"ääni"));
     EXPECT_FALSE(ansiSameText(u"abc", u"abd"));
 }
+
+#include "platform/text_lines.h"
+
+TEST(TextLines, EndAtCrLfLoneCrOrLoneLf)
+{
+    const struct {
+        const char16_t *in;
+        QStringList out;
+    } cases[] = {
+        {u"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {u"a\r\n", {"a"}},
+        {u"a\r\n\r\nb", {"a", "", "b"}},
+        {u"\n\r", {"", ""}},
+        {u"\r\r\n", {"", ""}},
+        {u"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(splitTextLines(QString::fromUtf16(c.in)), c.out);
+}
