@@ -396,7 +396,9 @@ int io_virhenumero(const QString &polku)
     return QFileInfo::exists(polku) ? 5 : 2;
 }
 
-void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool pelkka_teksti)
+// palautus: the working text of an interrupted read or write, renamed to
+// resume.qlt; it is plain text and refers to the covers already in data\temp.
+void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool palautus)
 {
     auto &h = tiedostohookit();
     const bool normaali = !yhdista && !sisainen;
@@ -416,7 +418,7 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         return;
     }
 
-    if (!pelkka_teksti) {
+    if (!palautus) {
         const QStorageInfo levy(qlt::programHome());
         const qint64 koko = QFileInfo(fname).size();
         if (levy.isValid() && levy.bytesAvailable() >= 0 && levy.bytesAvailable() < 2 * koko)
@@ -431,7 +433,9 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
                 if (QFile::exists(resume))
                     QFile::remove(resume);
                 QFile::rename(avattu, resume);
-                lue(resume, false, false, list, true);
+                // While the shared database loads, the open collection and
+                // its file name stay as they are.
+                lue(resume, false, sisainen, list, true);
                 return;
             }
             QFile::remove(avattu);
@@ -450,12 +454,12 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     if (kannet_heti && !sisainen)
         kasittele_viestit();
 
-    if (normaali)
+    if (normaali && !palautus)
         poista_tilapaiset_kannet();
 
     // Archive phase.
     bool arkisto = false;
-    if (!pelkka_teksti) {
+    if (!palautus) {
         TZLBArchive &zip = Zip();
         try {
             arkisto = on_arkisto(fname);
@@ -478,8 +482,8 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
             kiinnita_zip_kasittelijat();
             // A partly extracted text is no collection to recover later.
             poista_avattu();
-            kiire.sulje();
             korruptoitunut(yhdista, list);
+            kiire.sulje();
             return;
         }
     }
@@ -558,8 +562,8 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         debuggaa_aina(QStringLiteral("IO ERROR: ") + fname + QStringLiteral(": tietokannan otsikko puuttuu tai on vajaa"));
         data.clear();
         poista_avattu();
-        kiire.sulje();
         korruptoitunut(yhdista, list);
+        kiire.sulje();
         return;
     }
     debuggaa(QStringLiteral("Aloitetaan tietokannan varsinainen luku"));

@@ -356,3 +356,92 @@ TEST_F(Reader, CallsTheWindowsItNeeds)
     EXPECT_EQ(tietokanta[1].nimi, "Tietokannasta");
     EXPECT_EQ(korttilista.count(), 2);
 }
+
+TEST_F(Reader, RecoveryKeepsTheCoversTheWorkingTextUses)
+{
+    // The covers a save extracted are the only copies the recovered text can
+    // reach: resume.qlt is plain text and holds none.
+    for (const bool kannet_heti : {false, true}) {
+        SCOPED_TRACE(kannet_heti);
+        SetUp();
+        asetukset_form().avaa_kannet_heti.set(kannet_heti);
+        kirjoita(QStringLiteral("data/temp/12345678.jpg"), "kansi");
+        kirjoita(QStringLiteral("avattu.$$$"), otsake() + blokki({{1, "Pelastettu"}, {35, "data\\temp\\12345678.jpg"}}));
+        scripted().answer(qlt::mrYes);
+        lue(otsake() + blokki({{1, "Avattava"}}));
+        ASSERT_EQ(korttilista.count(), 2);
+        EXPECT_EQ(korttilista[1].nimi, "Pelastettu");
+        EXPECT_EQ(korttilista[1].kansikuva, "data\\temp\\12345678.jpg");
+        EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/temp/12345678.jpg")), "kansi");
+    }
+
+    // Declining goes on as an ordinary open, which clears the old covers.
+    SetUp();
+    kirjoita(QStringLiteral("data/temp/12345678.jpg"), "kansi");
+    kirjoita(QStringLiteral("avattu.$$$"), otsake() + blokki());
+    scripted().answer(qlt::mrNo);
+    lue(otsake() + blokki({{1, "Avattava"}}));
+    EXPECT_EQ(korttilista[1].nimi, "Avattava");
+    EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("data/temp/12345678.jpg"))));
+}
+
+TEST_F(Reader, RecoveryDuringTheDatabaseLoadLeavesTheOpenCollectionAlone)
+{
+    korttilista.add(taysi_kortti(1));
+    korttilista.muutettu = true;
+    tietokanta_tiedosto = QStringLiteral("oma.qlt");
+    kirjoita(QStringLiteral("data/temp/10000001.jpg"), "kansi");
+    bool myohassa = false;
+    tiedostohookit().tarkista_myohastymiset = [&] { myohassa = true; };
+    asetukset_form().notify_enabled.set(true);
+    const QByteArray kesken = otsake() + blokki({{1, "Pelastettu"}});
+    kirjoita(QStringLiteral("avattu.$$$"), kesken);
+    kirjoita(QStringLiteral("dbase.qlt"), otsake() + blokki({{1, "Tietokannasta"}}));
+    scripted().answer(qlt::mrYes);
+
+    lue_sisainen_tietokanta();
+
+    EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("IO.Read.CrashRecovery")});
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[1].nimi, "Elokuva 1");
+    EXPECT_TRUE(korttilista.muutettu);
+    EXPECT_EQ(tietokanta_tiedosto, "oma.qlt");
+    EXPECT_FALSE(myohassa);
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/temp/10000001.jpg")), "kansi");
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("resume.qlt")), kesken);
+    ASSERT_GE(tietokanta.count(), 1);
+    EXPECT_EQ(tietokanta[0].nimi, QString::fromUtf16(kNollakorttiNimi));
+    EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("avattu.$$$"))));
+}
+
+TEST_F(Reader, ADamagedFileIsReportedBeforeTheBusyWindowCloses)
+{
+    struct Case {
+        const char *nimi;
+        QByteArray sisalto;
+    } cases[] = {
+        {"not an archive", QByteArray(80, 'x')},
+        {"text without a header", "Hae Quillotheque\r\nroskaa\r\n" + QByteArray(60, 'y')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nimi);
+        SetUp();
+        asetukset_form().avaa_kannet_heti.set(true);
+        std::vector<QString> kutsut;
+        auto &h = tiedostohookit();
+        // Each call notes how many boxes had been shown by then.
+        auto merkitse = [&](const char *mika) {
+            kutsut.push_back(QString::fromLatin1(mika) + u' ' + QString::number(scripted().shown().size()));
+        };
+        h.nayta_progress = [&] { merkitse("nayta"); };
+        h.sulje_progress = [&] { merkitse("sulje"); };
+        h.updatefields = [&] {
+            merkitse("updatefields");
+            // The list already holds what the main window will show.
+            EXPECT_EQ(korttilista.count(), 2);
+        };
+        lue(c.sisalto);
+        EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("Error.IO.Read.Corrupted")});
+        EXPECT_EQ(kutsut, (std::vector<QString>{"nayta 0", "updatefields 1", "sulje 1"}));
+    }
+}
