@@ -817,7 +817,7 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
         }
         debuggaa(QStringLiteral("TiedostoLista:"));
         for (const QString &t : tiedostot)
-            debuggaa(t);
+            debuggaa(QString(t).replace(u'/', u'\\'));
         debuggaa(QStringLiteral("[EOL]"));
 
         if (taysi) {

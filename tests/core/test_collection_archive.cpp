@@ -3,6 +3,7 @@
 #include "collection_fixture.h"
 
 #include "core/ZLIBArchive.h"
+#include "core/debugger.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -140,6 +141,35 @@ TEST_F(CollectionArchive, AnUpdateAddsOnlyTheNewCoverAndReplacesTheText)
     EXPECT_EQ(jalkeen[1].crc, ennen[1].crc);
     EXPECT_EQ(jalkeen[2].crc, ennen[2].crc);
     EXPECT_EQ(tekstijasen(koti("paivitys.qlt")), kokoelman_teksti(korttilista));
+}
+
+TEST_F(CollectionArchive, TheFileListIsLoggedAsTheCardsNameTheFiles)
+{
+    kortit_kansineen(2);
+    std::vector<QString> rivit;
+    debugLog().setDebugEnabled(true);
+    const auto yhteys = QObject::connect(&debugLog(), &TDebugLog::lineAdded, [&](const QString &r) { rivit.push_back(r); });
+    auto lista = [&] {
+        std::vector<QString> out;
+        auto alku = std::find(rivit.begin(), rivit.end(), QStringLiteral("TiedostoLista:"));
+        auto loppu = std::find(alku, rivit.end(), QStringLiteral("[EOL]"));
+        if (alku != rivit.end() && loppu != rivit.end())
+            out.assign(alku + 1, loppu);
+        rivit.clear();
+        return out;
+    };
+
+    tallenna_tiedosto(koti("loki.qlt"), korttilista, false);
+    EXPECT_EQ(lista(), (std::vector<QString>{"avattu.$$$", "data\\temp\\10000001.jpg", "data\\temp\\10000002.jpg"}));
+
+    korttilista.add(taysi_kortti(3));
+    kirjoita(QStringLiteral("data/temp/10000003.jpg"), "uusi");
+    tallenna_tiedosto(koti("loki.qlt"), korttilista, true);
+    EXPECT_EQ(lista(), (std::vector<QString>{"data\\temp\\10000003.jpg"}));
+
+    QObject::disconnect(yhteys);
+    debugLog().setDebugEnabled(false);
+    EXPECT_TRUE(naytetyt().empty());
 }
 
 TEST_F(CollectionArchive, ASmallTargetGetsAFullWrite)
