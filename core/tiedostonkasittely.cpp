@@ -1162,6 +1162,14 @@ void kannet2jpg(int laatu, bool puolita)
             continue;
         bool ok = kirjoita_tavut(tyo, tavut) && korvaa_tiedosto(tyo, *uusi);
         if (ok && gif) {
+            // Every card that shows this GIF moves with it to the JPEG.
+            for (qsizetype j = 1; j < korttilista.count(); ++j) {
+                TKortti &toinen = korttilista[j];
+                if (j == i || toinen.kansikuva.isEmpty())
+                    continue;
+                if (const auto p = tiedostopolku(toinen.kansikuva); p && *p == *vanha)
+                    toinen.kansikuva = uusiTallennettu;
+            }
             k.kansikuva = uusiTallennettu;
             QFile::remove(*vanha);
         }

@@ -3,6 +3,7 @@
 #include "collection_fixture.h"
 
 #include "core/debugger.h"
+#include "main/main_form_text.h"
 #include "platform/delphi.h"
 #include "platform/io_error.h"
 
@@ -313,4 +314,20 @@ TEST_F(Side, CoversAreRecompressedWhenThatMakesThemSmaller)
     EXPECT_TRUE(naytetyt().empty());
     const QStringList jaljet = QDir(qlt::test::homeFile(QStringLiteral("data/temp"))).entryList({"*$$"}, QDir::Files);
     EXPECT_TRUE(jaljet.isEmpty()) << jaljet.join(u' ').toStdString();
+}
+
+TEST_F(Side, CardsSharingAGifCoverAllFollowItToTheJpeg)
+{
+    kirjoita(QStringLiteral("data/temp/yhteinen.gif"), pakkaamaton_gif(liukuvari(120, 160)));
+    for (int i = 0; i < 3; ++i)
+        korttilista.add(std::make_unique<TKortti>()).kansikuva = QStringLiteral("data\\temp\\yhteinen.gif");
+    korttilista[2].kansikuva = QStringLiteral("data\\temp\\YHTEINEN.gif");
+
+    kannet2jpg(50, false);
+
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(pienet_kirjaimet(korttilista[i].kansikuva), "data\\temp\\yhteinen.jpg") << i;
+    EXPECT_EQ(koko(QStringLiteral("data/temp/yhteinen.jpg")), QSize(120, 160));
+    EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("data/temp/yhteinen.gif"))));
+    EXPECT_TRUE(naytetyt().empty());
 }
