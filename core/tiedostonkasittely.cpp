@@ -391,6 +391,34 @@ void muunna_vanha(const QString &fname, bool normaali, TOmaList &list, qsizetype
     koti.rmdir(QStringLiteral("gfx"));
 }
 
+// The covers of merged cards are in the merged archive only; the open
+// collection's archive, where later saves look for them, does not hold them.
+void pura_liitetyt_kannet(const QString &fname, TOmaList &list, qsizetype eka)
+{
+    TZLBArchive &zip = Zip();
+    zip.OnProgress = nullptr;
+    zip.OnFileExtracted = nullptr;
+    try {
+        zip.OpenArchive(fname);
+        for (qsizetype i = eka; i < list.count(); ++i) {
+            const QString &kansi = list[i].kansikuva;
+            if (kansi.isEmpty() || kansi_olemassa(kansi))
+                continue;
+            try {
+                zip.ExtractFile(qlt::programHome(), kansi);
+            } catch (const std::exception &) {
+                debuggaa(QStringLiteral("Liitetyn kortin kansikuvaa ei saatu purettua: ") + kansi);
+            }
+        }
+        zip.CloseArchive();
+    } catch (const std::exception &) {
+        if (zip.IsOpen())
+            zip.CloseArchive();
+        debuggaa(QStringLiteral("Liitettyjen korttien kansikuvia ei saatu purettua: ") + fname);
+    }
+    kiinnita_zip_kasittelijat();
+}
+
 int io_virhenumero(const QString &polku)
 {
     return QFileInfo::exists(polku) ? 5 : 2;
@@ -586,6 +614,9 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     }
     debuggaa(QStringLiteral("Suljetaan tietokanta"));
     data.clear();
+
+    if (yhdista && arkisto && !kannet_heti)
+        pura_liitetyt_kannet(fname, list, eka);
 
     if (versionumero < 1.37)
         muunna_vanha(fname, normaali, list, eka);

@@ -172,6 +172,39 @@ TEST_F(CollectionArchive, TheFileListIsLoggedAsTheCardsNameTheFiles)
     EXPECT_TRUE(naytetyt().empty());
 }
 
+TEST_F(CollectionArchive, AMergeBringsTheCoversOfTheMergedCards)
+{
+    // A collection of three cards with covers, saved and then closed.
+    kortit_kansineen(3);
+    tallenna_tiedosto(koti("liitettava.qlt"), korttilista, false);
+    tyhjenna_lista();
+    poista_tilapaiset_kannet();
+
+    // The open collection: its own card uses the first cover's name.
+    korttilista.add(taysi_kortti(1)).nimi = QStringLiteral("Oma");
+    kirjoita(QStringLiteral("data/temp/10000001.jpg"), "oma kansi");
+    tietokanta_tiedosto = QStringLiteral("oma.qlt");
+
+    lue_tiedosto(koti("liitettava.qlt"), true, false, korttilista);
+
+    ASSERT_EQ(korttilista.count(), 5);
+    EXPECT_EQ(korttilista[2].kansikuva, "");
+    EXPECT_EQ(korttilista[3].kansikuva, "data\\temp\\10000002.jpg");
+    EXPECT_EQ(korttilista[4].kansikuva, "data\\temp\\10000003.jpg");
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/temp/10000001.jpg")), "oma kansi");
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/temp/10000002.jpg")), "kansi 2" + QByteArray(300, 'c'));
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/temp/10000003.jpg")), "kansi 3" + QByteArray(300, 'd'));
+    EXPECT_EQ(tietokanta_tiedosto, "oma.qlt");
+    EXPECT_FALSE(QFile::exists(koti("avattu.$$$")));
+    EXPECT_EQ(naytetyt(), std::vector<QString>{"Card 2 uses a cover picture that a card of the open collection already uses. "
+                                               "The card was added without its cover."});
+
+    // Saving the merged collection keeps every cover.
+    tallenna_tiedosto(koti("yhdistetty.qlt"), korttilista, false);
+    EXPECT_EQ(avaimet(jasenet(koti("yhdistetty.qlt"))),
+              (std::vector<QString>{"avattu.$$$", "data\\temp\\10000001.jpg", "data\\temp\\10000002.jpg", "data\\temp\\10000003.jpg"}));
+}
+
 TEST_F(CollectionArchive, ASmallTargetGetsAFullWrite)
 {
     kortit_kansineen(1);
