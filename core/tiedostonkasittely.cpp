@@ -419,6 +419,28 @@ void pura_liitetyt_kannet(const QString &fname, TOmaList &list, qsizetype eka)
     kiinnita_zip_kasittelijat();
 }
 
+// Keeps the working text as resume.qlt. The text starts with no marker and
+// would pass for an archive at a later open, so the marker line goes first.
+void tee_palautustiedosto(const QString &avattu, const QString &resume)
+{
+    QFile sisaan(avattu);
+    if (sisaan.open(QIODevice::ReadOnly)) {
+        const QByteArray teksti = sisaan.readAll();
+        sisaan.close();
+        QSaveFile ulos(resume);
+        if (ulos.open(QIODevice::WriteOnly)) {
+            if (!teksti.startsWith("Hae Quillo"))
+                ulos.write("Hae Quillotheque\r\n");
+            ulos.write(teksti);
+            if (ulos.commit()) {
+                QFile::remove(avattu);
+                return;
+            }
+        }
+    }
+    QFile::rename(avattu, resume);
+}
+
 int io_virhenumero(const QString &polku)
 {
     return QFileInfo::exists(polku) ? 5 : 2;
@@ -460,7 +482,7 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
                 const QString resume = qlt::homePath(QString::fromUtf16(kResume));
                 if (QFile::exists(resume))
                     QFile::remove(resume);
-                QFile::rename(avattu, resume);
+                tee_palautustiedosto(avattu, resume);
                 // While the shared database loads, the open collection and
                 // its file name stay as they are.
                 lue(resume, false, sisainen, list, true);

@@ -280,9 +280,15 @@ TEST_F(Reader, CrashRecoveryOffersTheWorkingFile)
     EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNo);
     ASSERT_EQ(korttilista.count(), 2);
     EXPECT_EQ(korttilista[1].nimi, "Pelastettu");
-    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("resume.qlt")), kesken);
+    // resume.qlt is a plain-text collection that later opens read like any other.
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("resume.qlt")), "Hae Quillotheque\r\n" + kesken);
     EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("avattu.$$$"))));
     EXPECT_TRUE(tietokanta_tiedosto.endsWith(QStringLiteral("resume.qlt")));
+    scripted().reset();
+    lue_tiedosto(QStringLiteral("resume.qlt"), false, false, korttilista);
+    EXPECT_TRUE(naytetyt().empty());
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[1].nimi, "Pelastettu");
 
     // No: the working file goes and the chosen file is read.
     scripted().reset();
@@ -408,6 +414,7 @@ TEST_F(Reader, RecoveryDuringTheDatabaseLoadLeavesTheOpenCollectionAlone)
     EXPECT_EQ(tietokanta_tiedosto, "oma.qlt");
     EXPECT_FALSE(myohassa);
     EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/temp/10000001.jpg")), "kansi");
+    // A text that already has the marker keeps it once.
     EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("resume.qlt")), kesken);
     ASSERT_GE(tietokanta.count(), 1);
     EXPECT_EQ(tietokanta[0].nimi, QString::fromUtf16(kNollakorttiNimi));
