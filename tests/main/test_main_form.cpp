@@ -185,6 +185,32 @@ TEST_F(MainFormTest, QuotedDropDownItemsKeepTheirBlanks)
     EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("kept")) << "re-texting leaves the card alone";
 }
 
+TEST_F(MainFormTest, RetextingKeepsTheShownCardsOwnScriptLabel)
+{
+    // Before any card is shown the pass gives the default label.
+    EXPECT_EQ(form->Kasikirjoitus->text(), QStringLiteral("Script"));
+
+    struct Case {
+        const char *label;
+        const char *value;
+        const char *shown;
+    };
+    const Case cases[] = {{"Writer", "Dan O'Bannon", "Writer"}, {"", "Someone", "Script not defined"}, {"", "", "Script"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        korttilista[1].lisatieto_nimi[0] = QString::fromLatin1(c.label);
+        korttilista[1].lisatieto[0] = QString::fromLatin1(c.value);
+        form->updatefields();
+        // The settings are read again (a cancelled or reset settings dialog,
+        // the skin's recovery) while the card is on display.
+        form->lataa_kielitiedot();
+        EXPECT_EQ(form->Kasikirjoitus->text(), QLatin1String(c.shown));
+        form->dosavefields();
+        EXPECT_EQ(korttilista[1].lisatieto_nimi[0], QLatin1String(c.shown));
+    }
+    EXPECT_EQ(form->Nimi->text(), QStringLiteral("Name")) << "the other labels are re-texted";
+}
+
 // ---------------------------------------------------------------- card editor
 
 namespace {
