@@ -666,8 +666,13 @@ void TMain_form::dosavefields()
 
 void TMain_form::aseta_muistio(int mode, bool from_updatefields)
 {
-    if (nykyinen_kortti >= 1 && nykyinen_kortti < korttilista.count())
-        korttilista[nykyinen_kortti].muistionakyma = mode;
+    if (nykyinen_kortti >= 1 && nykyinen_kortti < korttilista.count()) {
+        TKortti &kortti = korttilista[nykyinen_kortti];
+        // The mode is stored with the card: the user's switch is an edit.
+        if (!from_updatefields && kortti.muistionakyma != mode)
+            korttilista.muutettu = true;
+        kortti.muistionakyma = mode;
+    }
     if (mode == 0 || mode == 1) {
         extrat_panel->hide();
         Kommentti_Kentta->show();

@@ -371,10 +371,16 @@ TEST_F(MainFormTest, MemoModesKeepPlotAndComments)
     korttilista[1].juoni = "the plot";
     korttilista[1].kommentit = "a comment";
     form->updatefields();
+    korttilista.muutettu = false;
     EXPECT_EQ(form->Kommentti_Kentta->toPlainText(), QStringLiteral("the plot"));
 
     QTest::mouseClick(form->Kommentit, Qt::LeftButton);
     EXPECT_EQ(korttilista[1].muistionakyma, 1);
+    // The memo mode is stored with the card, so switching it is a change.
+    EXPECT_TRUE(korttilista.muutettu);
+    korttilista.muutettu = false;
+    QTest::mouseClick(form->Kommentit, Qt::LeftButton);
+    EXPECT_FALSE(korttilista.muutettu);
     EXPECT_EQ(form->Kommentti_Kentta->toPlainText(), QStringLiteral("a comment"));
     EXPECT_TRUE(form->Kommentti_Kentta->hasFocus());
 
