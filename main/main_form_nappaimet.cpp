@@ -129,8 +129,14 @@ void TMain_form::FormKeyDown(int key, Qt::KeyboardModifiers shift, quint32 nativ
         if (komennot.hakusanoja && komennot.hakusanoja()) {
             if (komennot.etsi_seuraava)
                 komennot.etsi_seuraava();
-        } else if (komennot.etsi_nayta) {
-            komennot.etsi_nayta();
+        } else {
+            // The search window opens over a dimmed background.
+            himmenna_tausta(40);
+            qlt::guarded([this] {
+                if (komennot.etsi_nayta)
+                    komennot.etsi_nayta();
+            });
+            palauta_tausta();
         }
     } else if (key == Qt::Key_F4 && mods == Qt::NoModifier) {
         sort_buttonClick();

@@ -345,6 +345,27 @@ TEST_F(CardEditorTest, FunctionKeysRunTheirCommands)
     EXPECT_EQ(nykyinen_kortti, 3);
 }
 
+TEST_F(CardEditorTest, TheSearchWindowOpensOverADimmedBackground)
+{
+    // Both ways to the search window: F3 before any search and the button.
+    asetukset_form().himmenna_taustakuva.set(true);
+    taustakuva = QImage(20, 20, QImage::Format_RGB888);
+    taustakuva.fill(QColor(200, 200, 200));
+    std::vector<bool> dimmed;
+    form->komennot.etsi_nayta = [&] { dimmed.push_back(taustakuva_tallessa.has_value()); };
+    form->komennot.hakusanoja = [] { return false; };
+    kortit({"A"});
+    form->Vuosi_Kentta->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(form->Vuosi_Kentta, Qt::Key_F3);
+    QTest::mouseClick(form->find_button, Qt::LeftButton);
+    EXPECT_EQ(dimmed, std::vector<bool>({true, true}));
+    EXPECT_FALSE(taustakuva_tallessa.has_value()) << "restored afterwards";
+    EXPECT_EQ(QColor(taustakuva.pixel(3, 3)), QColor(200, 200, 200));
+    asetukset_form().himmenna_taustakuva.set(false);
+    taustakuva = QImage();
+}
+
 TEST_F(CardEditorTest, CtrlEndAndHomeStoreTheShownCardFirst)
 {
     kortit({"Only"});
