@@ -127,13 +127,10 @@ bool TMain_form::Oma_Keypress(QWidget *sender, QKeyEvent *event)
     };
 
     if (sender == paanayttelijat_kentta) {
-        if (m == Merkki::Enter) {
-            if (paanayttelijat_kentta->hasSelectedText()) {
-                paanayttelijat_kentta->deselect();
-                paanayttelijat_kentta->end(false);
-                return true;
-            }
-            return false;
+        if (m == Merkki::Enter && paanayttelijat_kentta->hasSelectedText()) {
+            paanayttelijat_kentta->deselect();
+            paanayttelijat_kentta->end(false);
+            return true;
         }
         const bool rakennettavaa = asetukset_form().BuildFromCurrent.value() || asetukset_form().BuildFromDB.value();
         if (nimilista.isEmpty() && rakennettavaa) {

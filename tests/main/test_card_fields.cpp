@@ -333,6 +333,22 @@ TEST_F(CardEditorTest, TheNameListIsBuiltOnceFromTheCollection)
     EXPECT_EQ(form->paanayttelijat_kentta->text(), QStringLiteral("Quentin"));
 }
 
+TEST_F(CardEditorTest, EnterIsAKeyLikeAnyOtherForTheNameList)
+{
+    kortit({"A"});
+    korttilista[1].paanayttelijat = "Zed";
+    form->updatefields();
+    asetukset_form().BuildFromCurrent.set(true);
+    form->paanayttelijat_kentta->setFocus();
+    QApplication::processEvents();
+    form->paanayttelijat_kentta->end(false);
+    QTest::keyClick(form->paanayttelijat_kentta, Qt::Key_Return);
+    asetukset_form().BuildFromCurrent.set(false);
+    EXPECT_EQ(nimilista, QStringList({"Zed", "", ""}));
+    EXPECT_EQ(form->paanayttelijat_kentta->text(), QStringLiteral("Zed"));
+    EXPECT_EQ(QApplication::focusWidget(), form->paanayttelijat_kentta);
+}
+
 TEST_F(CardEditorTest, TheMemoGrowsOverLongTextsOnly)
 {
     for (int length : {135, 136}) {
