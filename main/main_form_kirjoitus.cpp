@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextDocument>
 
 namespace {
@@ -335,7 +336,12 @@ void TMain_form::korosta_kentta(QObject *sender)
         return;
     QWidget *fokus = QApplication::focusWidget();
     if (fokus && fokus == hintmemo) {
-        siirry_seuraavaan_kenttaan(-1);
+        // Moving on ends here again; when no field is empty the focus stays.
+        static bool siirtymassa = false;
+        if (!siirtymassa) {
+            const QScopedValueRollback<bool> palautus(siirtymassa, true);
+            siirry_seuraavaan_kenttaan(-1);
+        }
         return;
     }
     aseta_tekstivarit();
