@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,7 +107,8 @@ void TMain_form::FormKeyDown(int key, Qt::KeyboardModifiers shift, quint32 nativ
         komennot.viivasta_kansien_purku();
     debuggaa(QString::number(key));
     const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    const bool ctrl_yksin = mods == Qt::ControlModifier;
+    // Ctrl alone: no other modifier and no mouse button held.
+    const bool ctrl_yksin = mods == Qt::ControlModifier && QGuiApplication::mouseButtons() == Qt::NoButton;
     if (ctrl_yksin)
         nayta_pikanappaimet();
     const bool ctrl_alt = (mods & Qt::ControlModifier) && (mods & Qt::AltModifier);

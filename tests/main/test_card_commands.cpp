@@ -417,6 +417,28 @@ TEST_F(CardEditorTest, FieldShortcutsFollowTheLabelsShownWhileCtrlIsHeld)
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
 }
 
+TEST_F(CardEditorTest, CtrlWithAMouseButtonHeldIsNotCtrlAlone)
+{
+    kortit({"A", "B"});
+    form->Vuosi_Kentta->setFocus();
+    QApplication::processEvents();
+    QTest::mousePress(form->Vuosi, Qt::LeftButton);
+    QTest::keyPress(form->Vuosi_Kentta, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(form->Nimi->text(), kieli.hae("Main.MovieName"));
+    QTest::keyPress(form->Vuosi_Kentta, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(nykyinen_kortti, 1);
+    QTest::keyRelease(form->Vuosi_Kentta, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyRelease(form->Vuosi_Kentta, Qt::Key_Control);
+    QTest::mouseRelease(form->Vuosi, Qt::LeftButton);
+
+    // Released, the same keys act.
+    QTest::keyPress(form->Vuosi_Kentta, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_NE(form->Nimi->text(), kieli.hae("Main.MovieName"));
+    QTest::keyClick(form->Vuosi_Kentta, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(nykyinen_kortti, 2);
+    QTest::keyRelease(form->Vuosi_Kentta, Qt::Key_Control);
+}
+
 TEST_F(CardEditorTest, AShortKeyCaptionWithoutAmpersandGivesItsFirstLetter)
 {
     form->nayta_pikanappaimet();
