@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -143,6 +144,43 @@ TEST_F(CardEditorTest, TheWheelRatesBrowsesOrScrolls)
 
     vierita(form->Kommentti_Kentta->viewport(), -120);
     EXPECT_TRUE(form->Kommentti_Kentta->hasFocus());
+}
+
+TEST_F(CardEditorTest, TheWheelOverAComboWithoutFocusLeavesItsValue)
+{
+    kortit({"A", "B"});
+    korttilista[1].luokitus = "Draama";
+    form->updatefields();
+    form->Vuosi_Kentta->setFocus();
+    QApplication::processEvents();
+    korttilista.muutettu = false;
+    // The wheel goes to the combo under the mouse, as the system sends it.
+    auto pyorita = [this](int delta) {
+        QComboBox *c = form->luokitus_kentta;
+        const QPoint pos(c->width() / 2, c->height() / 2);
+        QWheelEvent e(pos, c->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(c, &e);
+    };
+    for (int delta : {-120, 120, -120}) {
+        pyorita(delta);
+        EXPECT_EQ(form->luokitus_kentta->currentText(), QStringLiteral("Draama"));
+    }
+    EXPECT_EQ(nykyinen_kortti, 1);
+    EXPECT_EQ(korttilista[1].luokitus, QStringLiteral("Draama"));
+    EXPECT_FALSE(korttilista.muutettu);
+
+    // The focused combo turns its items as usual.
+    form->luokitus_kentta->setFocus();
+    QApplication::processEvents();
+    pyorita(-120);
+    EXPECT_NE(form->luokitus_kentta->currentText(), QStringLiteral("Draama"));
+
+    // With the name field focused the wheel over the combo browses instead.
+    form->nimi_kentta->setFocus();
+    QApplication::processEvents();
+    pyorita(-120);
+    EXPECT_EQ(nykyinen_kortti, 2);
 }
 
 // ---------------------------------------------------------------- new and delete
