@@ -386,6 +386,7 @@ TEST_F(CardEditorTest, FunctionKeysRunTheirCommands)
 TEST_F(CardEditorTest, TheSearchWindowOpensOverADimmedBackground)
 {
     // Both ways to the search window: F3 before any search and the button.
+    const QImage aiempi = taustakuva;
     asetukset_form().himmenna_taustakuva.set(true);
     taustakuva = QImage(20, 20, QImage::Format_RGB888);
     taustakuva.fill(QColor(200, 200, 200));
@@ -401,7 +402,7 @@ TEST_F(CardEditorTest, TheSearchWindowOpensOverADimmedBackground)
     EXPECT_FALSE(taustakuva_tallessa.has_value()) << "restored afterwards";
     EXPECT_EQ(QColor(taustakuva.pixel(3, 3)), QColor(200, 200, 200));
     asetukset_form().himmenna_taustakuva.set(false);
-    taustakuva = QImage();
+    taustakuva = aiempi;
 }
 
 TEST_F(CardEditorTest, CtrlEndAndHomeStoreTheShownCardFirst)
