@@ -352,8 +352,11 @@ void Tasetukset_store::Kirjoita_ini()
     std::optional<qlt::IoError> sinettivirhe;
     const auto salasana = [&](const QString &section, const QString &key, const QString &selva) {
         const QString vanha = ini.ReadString(section, key, QString());
-        if (qlt::isProtectedPassword(vanha) && !selva.isEmpty() && qlt::unprotectPassword(vanha) == selva)
+        if (qlt::isProtectedPassword(vanha) && qlt::unprotectPassword(vanha) == selva) {
+            // Unchanged; or sealed under a key we no longer have, which read
+            // as empty: keep it rather than erase what another key may open.
             return;
+        }
         QString sinetoity;
         try {
             sinetoity = qlt::protectPassword(selva);

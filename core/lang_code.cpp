@@ -31,7 +31,7 @@ void Tlang::lataa(const QString &fileName)
             continue;
         m_lines << line;
         const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0) {
+        if (eq >= 0) {
             const QString key = qlt::ansiLowerCase(QStringView(line).left(eq));
             if (!m_index.contains(key))
                 m_index.insert(key, m_lines.size() - 1);

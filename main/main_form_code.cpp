@@ -476,6 +476,11 @@ std::array<TVelaButton *, 7> TMain_form::napit() const
 
 void TMain_form::lataa_kielitiedot()
 {
+    // Once a card is on display the script label is that card's own field
+    // name, which goes back into the card when it is stored: re-texting must
+    // not put the default name in its place.
+    const bool oma_otsikko = m_kortti_esilla;
+    const QString otsikko = Kasikirjoitus->text();
     for (const TPaaikkunanTeksti &t : tekstit()) {
         const QString text = kieli.hae(QLatin1String(t.avain));
         QObject *o = findChild<QObject *>(QLatin1String(t.komponentti));
@@ -508,6 +513,8 @@ void TMain_form::lataa_kielitiedot()
             break;
         }
     }
+    if (oma_otsikko)
+        Kasikirjoitus->setText(otsikko);
 }
 
 // ---------------------------------------------------------------- card editor
@@ -564,6 +571,7 @@ void TMain_form::updatefields()
     if (otsikko.isEmpty())
         otsikko = kieli.hae(QStringLiteral("Main.ScriptNotDefined"));
     Kasikirjoitus->setText(otsikko);
+    m_kortti_esilla = true;
 
     custom_kentat_grid->item(0, 0)->setText(kieli.hae(QStringLiteral("Main.MoreInfo")));
     for (int r = 1; r <= 8; ++r) {
@@ -658,8 +666,13 @@ void TMain_form::dosavefields()
 
 void TMain_form::aseta_muistio(int mode, bool from_updatefields)
 {
-    if (nykyinen_kortti >= 1 && nykyinen_kortti < korttilista.count())
-        korttilista[nykyinen_kortti].muistionakyma = mode;
+    if (nykyinen_kortti >= 1 && nykyinen_kortti < korttilista.count()) {
+        TKortti &kortti = korttilista[nykyinen_kortti];
+        // The mode is stored with the card: the user's switch is an edit.
+        if (!from_updatefields && kortti.muistionakyma != mode)
+            korttilista.muutettu = true;
+        kortti.muistionakyma = mode;
+    }
     if (mode == 0 || mode == 1) {
         extrat_panel->hide();
         Kommentti_Kentta->show();

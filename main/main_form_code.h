@@ -179,6 +179,7 @@ private:
 
     bool m_paivittaa = false; // true while code fills the controls
     bool m_naytetty = false;
+    bool m_kortti_esilla = false; // a card has been shown in the controls
     bool m_lihavoitu = false;
     int m_latauksia = 0;
     // ---------------------------------------------------------------- card commands

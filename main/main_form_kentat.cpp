@@ -122,6 +122,10 @@ public:
             qlt::guarded([&] { kasitelty = f->FormMouseWheel(we->globalPosition().toPoint(), we->angleDelta().y()); });
             if (kasitelty)
                 we->accept();
+            // A combo turns its items only while it has the focus: the
+            // wheel must not change a value the user is not editing.
+            if (auto *c = qobject_cast<QComboBox *>(o); c && !kasitelty && !c->hasFocus())
+                return true;
             return kasitelty;
         }
         default:

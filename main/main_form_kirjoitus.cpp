@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextDocument>
 
 namespace {
@@ -127,13 +128,10 @@ bool TMain_form::Oma_Keypress(QWidget *sender, QKeyEvent *event)
     };
 
     if (sender == paanayttelijat_kentta) {
-        if (m == Merkki::Enter) {
-            if (paanayttelijat_kentta->hasSelectedText()) {
-                paanayttelijat_kentta->deselect();
-                paanayttelijat_kentta->end(false);
-                return true;
-            }
-            return false;
+        if (m == Merkki::Enter && paanayttelijat_kentta->hasSelectedText()) {
+            paanayttelijat_kentta->deselect();
+            paanayttelijat_kentta->end(false);
+            return true;
         }
         const bool rakennettavaa = asetukset_form().BuildFromCurrent.value() || asetukset_form().BuildFromDB.value();
         if (nimilista.isEmpty() && rakennettavaa) {
@@ -338,7 +336,12 @@ void TMain_form::korosta_kentta(QObject *sender)
         return;
     QWidget *fokus = QApplication::focusWidget();
     if (fokus && fokus == hintmemo) {
-        siirry_seuraavaan_kenttaan(-1);
+        // Moving on ends here again; when no field is empty the focus stays.
+        static bool siirtymassa = false;
+        if (!siirtymassa) {
+            const QScopedValueRollback<bool> palautus(siirtymassa, true);
+            siirry_seuraavaan_kenttaan(-1);
+        }
         return;
     }
     aseta_tekstivarit();

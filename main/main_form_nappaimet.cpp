@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,7 +107,8 @@ void TMain_form::FormKeyDown(int key, Qt::KeyboardModifiers shift, quint32 nativ
         komennot.viivasta_kansien_purku();
     debuggaa(QString::number(key));
     const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    const bool ctrl_yksin = mods == Qt::ControlModifier;
+    // Ctrl alone: no other modifier and no mouse button held.
+    const bool ctrl_yksin = mods == Qt::ControlModifier && QGuiApplication::mouseButtons() == Qt::NoButton;
     if (ctrl_yksin)
         nayta_pikanappaimet();
     const bool ctrl_alt = (mods & Qt::ControlModifier) && (mods & Qt::AltModifier);
@@ -129,8 +131,14 @@ void TMain_form::FormKeyDown(int key, Qt::KeyboardModifiers shift, quint32 nativ
         if (komennot.hakusanoja && komennot.hakusanoja()) {
             if (komennot.etsi_seuraava)
                 komennot.etsi_seuraava();
-        } else if (komennot.etsi_nayta) {
-            komennot.etsi_nayta();
+        } else {
+            // The search window opens over a dimmed background.
+            himmenna_tausta(40);
+            qlt::guarded([this] {
+                if (komennot.etsi_nayta)
+                    komennot.etsi_nayta();
+            });
+            palauta_tausta();
         }
     } else if (key == Qt::Key_F4 && mods == Qt::NoModifier) {
         sort_buttonClick();

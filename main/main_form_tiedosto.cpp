@@ -117,6 +117,9 @@ void TMain_form::avaa_wanhatietokantaClick()
 
 void TMain_form::avaa_valittu(const std::function<void(const QString &)> &lue)
 {
+    // What was typed into the shown card survives a cancelled dialog and the
+    // redisplay at the end.
+    dosavefields();
     const auto nimi = qlt::ui().openFileName(tiedostopyynto());
     palaa_kotikansioon();
     if (nimi && !nimi->isEmpty()) {

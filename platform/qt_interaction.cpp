@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <memory>
 
@@ -48,6 +49,15 @@ QFileDialog *makeFileDialog(const FileDialogRequest &r, QFileDialog::AcceptMode 
     return d;
 }
 
+// Texts break their lines with CR, which Qt's labels do not break at.
+QString shownText(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    return t;
+}
+
 } // namespace
 
 int QtInteraction::messageDlg(const QString &text, MsgType type, Buttons buttons)
@@ -66,7 +76,8 @@ int QtInteraction::messageDlg(const QString &text, MsgType type, Buttons buttons
     case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     }
-    QMessageBox box(icon, title(type), text, set, dialogParent());
+    QMessageBox box(icon, title(type), shownText(text), set, dialogParent());
+    box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
     case QMessageBox::Ok: return mrOk;
     case QMessageBox::Yes: return mrYes;
@@ -78,7 +89,10 @@ int QtInteraction::messageDlg(const QString &text, MsgType type, Buttons buttons
 
 void QtInteraction::showMessage(const QString &text)
 {
-    QMessageBox::information(dialogParent(), QApplication::applicationDisplayName(), text);
+    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), shownText(text), QMessageBox::Ok,
+                    dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 std::optional<QString> QtInteraction::openFileName(const FileDialogRequest &request)
@@ -102,11 +116,15 @@ std::optional<QString> QtInteraction::saveFileName(const FileDialogRequest &requ
 
 std::optional<QString> QtInteraction::inputBox(const QString &caption, const QString &prompt, const QString &value)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(dialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (!ok)
+    QInputDialog d(dialogParent());
+    d.setWindowTitle(caption);
+    d.setLabelText(shownText(prompt));
+    d.setTextValue(value);
+    for (QLabel *label : d.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    if (d.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return d.textValue();
 }
 
 int QtInteraction::execModal(QDialog &dialog)

@@ -43,6 +43,11 @@ TEST_F(LangTest, KeysMatchIgnoringCaseAndBarsBecomeLineBreaks)
     EXPECT_EQ(lang.hae("Main.Eq"), "a=b");
     EXPECT_TRUE(scripted().shown().empty());
 
+    // A line that starts with "=" belongs to the empty key.
+    load("a2.lang", "=no name\r\n");
+    EXPECT_EQ(lang.hae(""), "no name");
+    EXPECT_TRUE(scripted().shown().empty());
+
     for (const char *missing : {"Main.Comment", "Main.Skipped", "Main.Blank", "Main.Lead", "No.Such"}) {
         scripted().reset();
         EXPECT_EQ(lang.hae(missing), "<Missing key>") << missing;

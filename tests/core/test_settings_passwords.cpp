@@ -117,3 +117,29 @@ TEST_F(SettingsTest, PasswordThatCannotBeSealedIsLeftOutAndReported)
     EXPECT_TRUE(prefs().contains("\r\nproxy_password=\r\n"));
     EXPECT_FALSE(prefs().contains("secret"));
 }
+
+TEST_F(SettingsTest, APasswordSealedUnderAnotherKeyIsKeptNotErased)
+{
+    store->ftp_password_edit.set("ftp secret");
+    store->Kirjoita_ini();
+    const QByteArray written = prefs();
+    ASSERT_TRUE(written.contains("\r\npassword=enc:aes256gcm:"));
+
+    // The key is lost: the password reads as empty, and a write keeps the sealed value.
+    ASSERT_TRUE(QFile::remove(qlt::passwordKeyPath()));
+    store->lue_ini();
+    EXPECT_EQ(store->ftp_password_edit(), "");
+    store->Kirjoita_ini();
+    const auto passwordLine = [](const QByteArray &file) {
+        const qsizetype at = file.indexOf("\r\npassword=");
+        return file.mid(at, file.indexOf("\r\n", at + 2) - at);
+    };
+    EXPECT_EQ(passwordLine(prefs()), passwordLine(written));
+
+    // A new password replaces it.
+    store->ftp_password_edit.set("new one");
+    store->Kirjoita_ini();
+    EXPECT_NE(passwordLine(prefs()), passwordLine(written));
+    store->lue_ini();
+    EXPECT_EQ(store->ftp_password_edit(), "new one");
+}

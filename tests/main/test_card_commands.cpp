@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -143,6 +144,43 @@ TEST_F(CardEditorTest, TheWheelRatesBrowsesOrScrolls)
 
     vierita(form->Kommentti_Kentta->viewport(), -120);
     EXPECT_TRUE(form->Kommentti_Kentta->hasFocus());
+}
+
+TEST_F(CardEditorTest, TheWheelOverAComboWithoutFocusLeavesItsValue)
+{
+    kortit({"A", "B"});
+    korttilista[1].luokitus = "Draama";
+    form->updatefields();
+    form->Vuosi_Kentta->setFocus();
+    QApplication::processEvents();
+    korttilista.muutettu = false;
+    // The wheel goes to the combo under the mouse, as the system sends it.
+    auto pyorita = [this](int delta) {
+        QComboBox *c = form->luokitus_kentta;
+        const QPoint pos(c->width() / 2, c->height() / 2);
+        QWheelEvent e(pos, c->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(c, &e);
+    };
+    for (int delta : {-120, 120, -120}) {
+        pyorita(delta);
+        EXPECT_EQ(form->luokitus_kentta->currentText(), QStringLiteral("Draama"));
+    }
+    EXPECT_EQ(nykyinen_kortti, 1);
+    EXPECT_EQ(korttilista[1].luokitus, QStringLiteral("Draama"));
+    EXPECT_FALSE(korttilista.muutettu);
+
+    // The focused combo turns its items as usual.
+    form->luokitus_kentta->setFocus();
+    QApplication::processEvents();
+    pyorita(-120);
+    EXPECT_NE(form->luokitus_kentta->currentText(), QStringLiteral("Draama"));
+
+    // With the name field focused the wheel over the combo browses instead.
+    form->nimi_kentta->setFocus();
+    QApplication::processEvents();
+    pyorita(-120);
+    EXPECT_EQ(nykyinen_kortti, 2);
 }
 
 // ---------------------------------------------------------------- new and delete
@@ -345,6 +383,28 @@ TEST_F(CardEditorTest, FunctionKeysRunTheirCommands)
     EXPECT_EQ(nykyinen_kortti, 3);
 }
 
+TEST_F(CardEditorTest, TheSearchWindowOpensOverADimmedBackground)
+{
+    // Both ways to the search window: F3 before any search and the button.
+    const QImage aiempi = taustakuva;
+    asetukset_form().himmenna_taustakuva.set(true);
+    taustakuva = QImage(20, 20, QImage::Format_RGB888);
+    taustakuva.fill(QColor(200, 200, 200));
+    std::vector<bool> dimmed;
+    form->komennot.etsi_nayta = [&] { dimmed.push_back(taustakuva_tallessa.has_value()); };
+    form->komennot.hakusanoja = [] { return false; };
+    kortit({"A"});
+    form->Vuosi_Kentta->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(form->Vuosi_Kentta, Qt::Key_F3);
+    QTest::mouseClick(form->find_button, Qt::LeftButton);
+    EXPECT_EQ(dimmed, std::vector<bool>({true, true}));
+    EXPECT_FALSE(taustakuva_tallessa.has_value()) << "restored afterwards";
+    EXPECT_EQ(QColor(taustakuva.pixel(3, 3)), QColor(200, 200, 200));
+    asetukset_form().himmenna_taustakuva.set(false);
+    taustakuva = aiempi;
+}
+
 TEST_F(CardEditorTest, CtrlEndAndHomeStoreTheShownCardFirst)
 {
     kortit({"Only"});
@@ -394,6 +454,28 @@ TEST_F(CardEditorTest, FieldShortcutsFollowTheLabelsShownWhileCtrlIsHeld)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_J, Qt::ControlModifier);
     EXPECT_EQ(korttilista[1].muistionakyma, 0);
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+}
+
+TEST_F(CardEditorTest, CtrlWithAMouseButtonHeldIsNotCtrlAlone)
+{
+    kortit({"A", "B"});
+    form->Vuosi_Kentta->setFocus();
+    QApplication::processEvents();
+    QTest::mousePress(form->Vuosi, Qt::LeftButton);
+    QTest::keyPress(form->Vuosi_Kentta, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(form->Nimi->text(), kieli.hae("Main.MovieName"));
+    QTest::keyPress(form->Vuosi_Kentta, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(nykyinen_kortti, 1);
+    QTest::keyRelease(form->Vuosi_Kentta, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyRelease(form->Vuosi_Kentta, Qt::Key_Control);
+    QTest::mouseRelease(form->Vuosi, Qt::LeftButton);
+
+    // Released, the same keys act.
+    QTest::keyPress(form->Vuosi_Kentta, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_NE(form->Nimi->text(), kieli.hae("Main.MovieName"));
+    QTest::keyClick(form->Vuosi_Kentta, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(nykyinen_kortti, 2);
+    QTest::keyRelease(form->Vuosi_Kentta, Qt::Key_Control);
 }
 
 TEST_F(CardEditorTest, AShortKeyCaptionWithoutAmpersandGivesItsFirstLetter)

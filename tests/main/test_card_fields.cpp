@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 
 using qlt::test::CardEditorTest;
 using qlt::test::lisaa_kortti;
@@ -333,6 +334,22 @@ TEST_F(CardEditorTest, TheNameListIsBuiltOnceFromTheCollection)
     EXPECT_EQ(form->paanayttelijat_kentta->text(), QStringLiteral("Quentin"));
 }
 
+TEST_F(CardEditorTest, EnterIsAKeyLikeAnyOtherForTheNameList)
+{
+    kortit({"A"});
+    korttilista[1].paanayttelijat = "Zed";
+    form->updatefields();
+    asetukset_form().BuildFromCurrent.set(true);
+    form->paanayttelijat_kentta->setFocus();
+    QApplication::processEvents();
+    form->paanayttelijat_kentta->end(false);
+    QTest::keyClick(form->paanayttelijat_kentta, Qt::Key_Return);
+    asetukset_form().BuildFromCurrent.set(false);
+    EXPECT_EQ(nimilista, QStringList({"Zed", "", ""}));
+    EXPECT_EQ(form->paanayttelijat_kentta->text(), QStringLiteral("Zed"));
+    EXPECT_EQ(QApplication::focusWidget(), form->paanayttelijat_kentta);
+}
+
 TEST_F(CardEditorTest, TheMemoGrowsOverLongTextsOnly)
 {
     for (int length : {135, 136}) {
@@ -390,6 +407,35 @@ TEST_F(CardEditorTest, TheFocusedFieldsLabelIsLit)
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red)) << label->objectName().toStdString();
         EXPECT_EQ(form->Nimi->palette().color(QPalette::WindowText), QColor(Qt::black));
     }
+}
+
+TEST_F(CardEditorTest, TheHintBoxPassesTheFocusOnToAnEmptyField)
+{
+    kortit({"A"});
+    for (QLineEdit *e : form->asiakasalue->findChildren<QLineEdit *>())
+        if (e->text().isEmpty())
+            e->setText("x");
+    for (QComboBox *c : form->asiakasalue->findChildren<QComboBox *>())
+        if (c->currentText().isEmpty())
+            c->setEditText("1");
+    auto vihjeeseen = [this] {
+        form->custom_kentat_grid->setFocus();
+        form->hintmemo->show();
+        form->hintmemo->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), form->hintmemo);
+    };
+    form->Vuosi_Kentta->clear();
+    vihjeeseen();
+    form->korosta_kentta(nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), form->Vuosi_Kentta);
+
+    // With no empty field left the focus has nowhere to go, and stays.
+    form->Vuosi_Kentta->setText("1999");
+    vihjeeseen();
+    form->korosta_kentta(nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), form->hintmemo);
+    form->hintmemo->hide();
 }
 
 TEST_F(CardEditorTest, TheSharedDatabaseLendsItsNamesAndIsEmptiedAgain)

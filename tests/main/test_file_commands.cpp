@@ -140,6 +140,22 @@ TEST_F(FileCommandsTest, OpeningAMissingFileOffersANewOne)
     EXPECT_EQ(tietokanta_tiedosto, koti("new.qlt"));
 }
 
+TEST_F(FileCommandsTest, CancellingAnOpenKeepsWhatWasTyped)
+{
+    for (const char *item : {"Avaa_Menu", "avaa_wanhatietokanta"}) {
+        SCOPED_TRACE(item);
+        avaa("alpha.qlt");
+        form->Vuosi_Kentta->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(form->Vuosi_Kentta, "1984");
+        scripted().answerFile(std::nullopt);
+        form->findChild<QAction *>(QLatin1String(item))->trigger();
+        EXPECT_EQ(form->Vuosi_Kentta->text(), QStringLiteral("1984"));
+        EXPECT_EQ(korttilista[1].vuosi, QStringLiteral("1984"));
+        EXPECT_TRUE(korttilista.muutettu);
+    }
+}
+
 TEST_F(FileCommandsTest, NewRefusesAnExistingNameAndAsksAgain)
 {
     scripted().answerFile(koti("beta.qlt"));

@@ -185,6 +185,32 @@ TEST_F(MainFormTest, QuotedDropDownItemsKeepTheirBlanks)
     EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("kept")) << "re-texting leaves the card alone";
 }
 
+TEST_F(MainFormTest, RetextingKeepsTheShownCardsOwnScriptLabel)
+{
+    // Before any card is shown the pass gives the default label.
+    EXPECT_EQ(form->Kasikirjoitus->text(), QStringLiteral("Script"));
+
+    struct Case {
+        const char *label;
+        const char *value;
+        const char *shown;
+    };
+    const Case cases[] = {{"Writer", "Dan O'Bannon", "Writer"}, {"", "Someone", "Script not defined"}, {"", "", "Script"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        korttilista[1].lisatieto_nimi[0] = QString::fromLatin1(c.label);
+        korttilista[1].lisatieto[0] = QString::fromLatin1(c.value);
+        form->updatefields();
+        // The settings are read again (a cancelled or reset settings dialog,
+        // the skin's recovery) while the card is on display.
+        form->lataa_kielitiedot();
+        EXPECT_EQ(form->Kasikirjoitus->text(), QLatin1String(c.shown));
+        form->dosavefields();
+        EXPECT_EQ(korttilista[1].lisatieto_nimi[0], QLatin1String(c.shown));
+    }
+    EXPECT_EQ(form->Nimi->text(), QStringLiteral("Name")) << "the other labels are re-texted";
+}
+
 // ---------------------------------------------------------------- card editor
 
 namespace {
@@ -345,10 +371,16 @@ TEST_F(MainFormTest, MemoModesKeepPlotAndComments)
     korttilista[1].juoni = "the plot";
     korttilista[1].kommentit = "a comment";
     form->updatefields();
+    korttilista.muutettu = false;
     EXPECT_EQ(form->Kommentti_Kentta->toPlainText(), QStringLiteral("the plot"));
 
     QTest::mouseClick(form->Kommentit, Qt::LeftButton);
     EXPECT_EQ(korttilista[1].muistionakyma, 1);
+    // The memo mode is stored with the card, so switching it is a change.
+    EXPECT_TRUE(korttilista.muutettu);
+    korttilista.muutettu = false;
+    QTest::mouseClick(form->Kommentit, Qt::LeftButton);
+    EXPECT_FALSE(korttilista.muutettu);
     EXPECT_EQ(form->Kommentti_Kentta->toPlainText(), QStringLiteral("a comment"));
     EXPECT_TRUE(form->Kommentti_Kentta->hasFocus());
 
