@@ -331,3 +331,34 @@ TEST_F(Side, CardsSharingAGifCoverAllFollowItToTheJpeg)
     EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("data/temp/yhteinen.gif"))));
     EXPECT_TRUE(naytetyt().empty());
 }
+
+TEST_F(Side, ACoverThatCannotBePutInPlaceKeepsItsFileAndPath)
+{
+    if (!QImageWriter::supportedImageFormats().contains("jpg"))
+        GTEST_SKIP() << "no JPEG writer for the fixtures";
+    const QByteArray iso = jpeg(liukuvari(100, 420), 100);
+    const QByteArray gif = pakkaamaton_gif(liukuvari(120, 160));
+    kirjoita(QStringLiteral("data/temp/iso.jpg"), iso);
+    kirjoita(QStringLiteral("data/temp/kuva.gif"), gif);
+    korttilista.add(std::make_unique<TKortti>()).kansikuva = QStringLiteral("data\\temp\\iso.jpg");
+    korttilista.add(std::make_unique<TKortti>()).kansikuva = QStringLiteral("data\\temp\\kuva.gif");
+    // A folder in the place of each work file: the new picture cannot be written.
+    kirjoita(QStringLiteral("data/temp/iso.jpg$$/este"), "x");
+    kirjoita(QStringLiteral("data/temp/kuva.jpg$$/este"), "x");
+
+    kannet2jpg(50, false);
+
+    std::vector<QString> odotetut;
+    for (const char *n : {"1", "2"}) {
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), QString::fromLatin1(n));
+        odotetut.push_back(kieli.hae_muuttujin(QStringLiteral("Error.IO.Convert2JPG")));
+    }
+    EXPECT_EQ(naytetyt(), odotetut);
+    EXPECT_EQ(korttilista[1].kansikuva, "data\\temp\\iso.jpg");
+    EXPECT_EQ(korttilista[2].kansikuva, "data\\temp\\kuva.gif");
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/temp/iso.jpg")), iso);
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/temp/kuva.gif")), gif);
+    EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("data/temp/kuva.jpg"))));
+    EXPECT_TRUE(QFile::exists(qlt::test::homeFile(QStringLiteral("data/temp/iso.jpg$$/este"))));
+}
