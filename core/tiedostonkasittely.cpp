@@ -469,9 +469,14 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     }
 
     if (!palautus) {
-        const QStorageInfo levy(qlt::programHome());
+        qint64 vapaana = -1;
+        if (h.vapaa_tila) {
+            vapaana = h.vapaa_tila();
+        } else if (const QStorageInfo levy(qlt::programHome()); levy.isValid()) {
+            vapaana = levy.bytesAvailable();
+        }
         const qint64 koko = QFileInfo(fname).size();
-        if (levy.isValid() && levy.bytesAvailable() >= 0 && levy.bytesAvailable() < 2 * koko)
+        if (vapaana >= 0 && vapaana < 2 * koko)
             qlt::errorBox(kieli.hae(QStringLiteral("Warning.IO.Read.FreeSpace")));
 
         const QString avattu = avattuPolku();

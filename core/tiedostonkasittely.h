@@ -38,6 +38,9 @@ struct TTiedostoHookit {
     // One line of the plain-text movie list for card number kortti; without
     // it the line is the card's name.
     std::function<QString(int kortti)> listarivi;
+    // Free bytes on the disk of the program folder (negative: unknown);
+    // unset, the disk itself is asked.
+    std::function<qint64()> vapaa_tila;
 };
 
 TTiedostoHookit &tiedostohookit();

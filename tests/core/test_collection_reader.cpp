@@ -263,6 +263,34 @@ TEST_F(Reader, MergeAppendsAndRefusesAReusedCover)
     EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("Error.IO.Read.Corrupted")});
 }
 
+TEST_F(Reader, FreeSpaceBelowTwiceTheFileIsWarnedAboutAndTheReadGoesOn)
+{
+    const QByteArray sisalto = otsake() + blokki({{1, "Tilaa"}});
+    const qint64 koko = sisalto.size();
+    struct Case {
+        const char *nimi;
+        qint64 vapaana;
+        bool varoitus;
+    } cases[] = {
+        {"just under twice the file", 2 * koko - 1, true},
+        {"nothing free", 0, true},
+        {"exactly twice the file", 2 * koko, false},
+        {"plenty", 1000 * koko, false},
+        {"unknown", -1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nimi);
+        scripted().reset();
+        tiedostohookit().vapaa_tila = [&] { return c.vapaana; };
+        lue(sisalto);
+        const std::vector<QString> odotetut =
+            c.varoitus ? std::vector<QString>{teksti("Warning.IO.Read.FreeSpace")} : std::vector<QString>{};
+        EXPECT_EQ(naytetyt(), odotetut);
+        ASSERT_EQ(korttilista.count(), 2);
+        EXPECT_EQ(korttilista[1].nimi, "Tilaa");
+    }
+}
+
 TEST_F(Reader, CrashRecoveryOffersTheWorkingFile)
 {
     const QByteArray kesken = "Tietokanta tallennettu ohjelman versiolla=1.38\r\nKortteja=1\r\nRiveja=53\r\n"
