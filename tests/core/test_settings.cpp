@@ -439,6 +439,7 @@ TEST_F(SettingsTest, DpiOfZeroIsAskedFromThePrinter)
         {"one unknown asks both", "300", "0", qlt::PrinterDpi{720, 720}, "720/720", 1, "720/720"},
         {"both known", "300", "600", qlt::PrinterDpi{720, 720}, "300/600", 0, "300/600"},
         {"not a number is unknown", "abc", "300", qlt::PrinterDpi{360, 360}, "360/360", 1, "360/360"},
+        {"not a number for Y is unknown too", "300", "abc", qlt::PrinterDpi{360, 360}, "360/360", 1, "360/360"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
