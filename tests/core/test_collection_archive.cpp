@@ -220,6 +220,7 @@ TEST_F(CollectionArchive, ASmallTargetGetsAFullWrite)
     EXPECT_EQ(naytetyt(), std::vector<QString>{"Error while saving!"});
     EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("teksti.qlt")), QByteArray(35, 'x'));
     EXPECT_TRUE(korttilista.muutettu);
+    EXPECT_TRUE(QFile::exists(koti("avattu.$$$"))) << "the working text is kept for crash recovery";
     EXPECT_EQ(tietokanta_tiedosto, koti("pieni.qlt"));
 }
 
