@@ -251,6 +251,25 @@ TEST_F(CollectionArchive, AFailedSaveKeepsTheOldFileAndOffersTheTextAtTheNextOpe
     EXPECT_TRUE(tietokanta_tiedosto.endsWith(QStringLiteral("resume.qlt")));
 }
 
+TEST_F(CollectionArchive, ACoverMissingFromTheArchiveIsReportedAndTheOthersStillComeOut)
+{
+    kortit_kansineen(3);
+    tallenna_tiedosto(koti("osa.qlt"), korttilista, false);
+    lue_tiedosto(koti("osa.qlt"), false, false, korttilista);
+    ASSERT_TRUE(naytetyt().empty());
+    korttilista[2].kansikuva = QStringLiteral("data\\temp\\puuttuu.jpg");
+
+    pura_kaikki_kannet(false);
+
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), QStringLiteral("2"));
+    EXPECT_EQ(naytetyt(), std::vector<QString>{kieli.hae_muuttujin(QStringLiteral("Error.IO.ExtractAllCovers"))});
+    EXPECT_TRUE(QFile::exists(koti("data/temp/10000001.jpg")));
+    EXPECT_TRUE(QFile::exists(koti("data/temp/10000003.jpg")));
+    EXPECT_FALSE(QFile::exists(koti("data/temp/puuttuu.jpg")));
+    EXPECT_FALSE(Zip().IsOpen());
+}
+
 TEST_F(CollectionArchive, ADamagedArchiveReadsAsOneEmptyCard)
 {
     kortit_kansineen(1);
