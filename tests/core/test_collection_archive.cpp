@@ -224,6 +224,38 @@ TEST_F(CollectionArchive, ASmallTargetGetsAFullWrite)
     EXPECT_EQ(tietokanta_tiedosto, koti("pieni.qlt"));
 }
 
+TEST_F(CollectionArchive, AnUpdateThatCannotReplaceTheTextKeepsTheMembersAndTheModifiedFlag)
+{
+    // An archive that lacks the text member: the update cannot be completed.
+    kirjoita(QStringLiteral("muu.txt"), QByteArray(200, 'm'));
+    {
+        TZLBArchive a;
+        a.SavePaths = true;
+        a.CreateArchive(koti("vieras.qlt"));
+        ASSERT_TRUE(a.AddFile(QStringLiteral("muu.txt")));
+        a.CloseArchive();
+    }
+    const auto kuvaus = [](const std::vector<Jasen> &j) {
+        std::vector<std::pair<QString, quint32>> out;
+        for (const auto &x : j)
+            out.push_back({x.avain, x.crc});
+        return out;
+    };
+    const auto ennen = kuvaus(jasenet(koti("vieras.qlt")));
+    ASSERT_EQ(ennen.size(), 1u);
+    korttilista.add(taysi_kortti(1)).kansikuva.clear();
+    korttilista.muutettu = true;
+    tietokanta_tiedosto = koti("vieras.qlt");
+
+    tallenna_tiedosto(koti("vieras.qlt"), korttilista, true);
+
+    EXPECT_EQ(naytetyt(), std::vector<QString>{"Error while saving!"});
+    EXPECT_EQ(kuvaus(jasenet(koti("vieras.qlt"))), ennen) << "the members and their contents stay";
+    EXPECT_TRUE(korttilista.muutettu);
+    EXPECT_TRUE(QFile::exists(koti("avattu.$$$")));
+    EXPECT_FALSE(Zip().IsOpen());
+}
+
 TEST_F(CollectionArchive, AFailedSaveKeepsTheOldFileAndOffersTheTextAtTheNextOpen)
 {
     kortit_kansineen(2);
