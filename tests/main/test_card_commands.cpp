@@ -298,6 +298,31 @@ TEST_F(CardEditorTest, CopyAndPasteACardWithItsCover)
     EXPECT_EQ(korttilista.count(), 4);
 }
 
+TEST_F(CardEditorTest, CopyingExtractsACoverThatIsNotYetOnDisk)
+{
+    kortit({"A", "Packed"});
+    nykyinen_kortti = 2;
+    form->updatefields();
+    korttilista[2].kansikuva = "data\\kannet\\55556666.gif";
+    std::vector<int> extracted;
+    form->komennot.pura_kansikuva = [&](int kortti) {
+        extracted.push_back(kortti);
+        qlt::test::writeHomeFile("data/kannet/55556666.gif", "packed gif");
+    };
+    form->findChild<QAction *>("kopioi_kortti")->trigger();
+    EXPECT_EQ(extracted, std::vector<int>{2});
+    EXPECT_EQ(qlt::test::readHomeFile("data/kopio.gif"), QByteArray("packed gif"));
+    EXPECT_EQ(scripted().count(qlt::test::Shown::Message), 0);
+
+    // Already on disk: nothing is extracted again.
+    extracted.clear();
+    form->findChild<QAction *>("kopioi_kortti")->trigger();
+    EXPECT_TRUE(extracted.empty());
+    EXPECT_EQ(qlt::test::readHomeFile("data/kopio.gif"), QByteArray("packed gif"));
+    QFile::remove(qlt::test::homeFile("data/kopio.gif"));
+    QFile::remove(qlt::test::homeFile("data/kannet/55556666.gif"));
+}
+
 TEST_F(CardEditorTest, APasteWithoutItsPictureLosesOnlyTheCover)
 {
     kortit({"A"});
@@ -381,6 +406,42 @@ TEST_F(CardEditorTest, FunctionKeysRunTheirCommands)
     key(Qt::Key_F5, Qt::ControlModifier);
     EXPECT_EQ(korttilista.count(), 4);
     EXPECT_EQ(nykyinen_kortti, 3);
+}
+
+TEST_F(CardEditorTest, F2F3F5AndF6ActWhateverModifiersAreHeld)
+{
+    int list = 0, next = 0;
+    auto &h = form->komennot;
+    h.tee_lista = [&] { ++list; };
+    h.hakusanoja = [] { return true; };
+    h.etsi_seuraava = [&] { ++next; };
+    kortit({"A"});
+    // Alt last: Alt+F5 belongs to the skin reload, so its new card stays.
+    const Qt::KeyboardModifiers mods[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
+                                          Qt::ControlModifier | Qt::ShiftModifier, Qt::AltModifier};
+    int round = 0;
+    for (const Qt::KeyboardModifiers m : mods) {
+        SCOPED_TRACE(int(m));
+        ++round;
+        form->nimi_kentta->setFocus();
+        QApplication::processEvents();
+        const int listsBefore = list; // new and delete rebuild the list too
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2, m);
+        EXPECT_EQ(list, listsBefore + 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3, m);
+        EXPECT_EQ(next, round);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, m);
+        ASSERT_EQ(korttilista.count(), 3);
+        EXPECT_EQ(nykyinen_kortti, 2);
+        if (m == Qt::AltModifier)
+            break;
+        form->nimi_kentta->setText("New");
+        scripted().answer(qlt::mrYes);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5, m);
+        ASSERT_EQ(korttilista.count(), 2);
+        EXPECT_EQ(nykyinen_kortti, 1);
+    }
 }
 
 TEST_F(CardEditorTest, TheSearchWindowOpensOverADimmedBackground)
