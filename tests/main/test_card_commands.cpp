@@ -120,14 +120,23 @@ TEST_F(CardEditorTest, TheWheelRatesBrowsesOrScrolls)
 {
     kortit({"A", "B", "C"});
     korttilista[1].arvosana = "nine";
-    const std::pair<int, const char *> rating[] = {{120, "1"}, {-120, "0"}, {-120, "0"}};
-    for (auto [delta, expected] : rating) {
-        vierita(form->arvosana_kuva, delta);
-        EXPECT_EQ(korttilista[1].arvosana, QString::fromLatin1(expected));
+    struct Rating {
+        int delta;
+        const char *expected;
+        bool modified;
+    };
+    const Rating rating[] = {{120, "1", true}, {-120, "0", true}, {-120, "0", false}};
+    for (const Rating &r : rating) {
+        korttilista.muutettu = false;
+        vierita(form->arvosana_kuva, r.delta);
+        EXPECT_EQ(korttilista[1].arvosana, QString::fromLatin1(r.expected));
+        EXPECT_EQ(korttilista.muutettu, r.modified) << r.expected;
     }
     korttilista[1].arvosana = "10";
+    korttilista.muutettu = false;
     vierita(form->arvosana_kuva, 120);
     EXPECT_EQ(korttilista[1].arvosana, QStringLiteral("10"));
+    EXPECT_FALSE(korttilista.muutettu) << "already at the top";
     EXPECT_EQ(nykyinen_kortti, 1);
 
     form->nimi_kentta->setFocus();
