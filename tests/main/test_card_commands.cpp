@@ -453,6 +453,33 @@ TEST_F(CardEditorTest, F2F3F5AndF6ActWhateverModifiersAreHeld)
     }
 }
 
+TEST_F(CardEditorTest, EveryKeyPressPutsOffTheCoverExtraction)
+{
+    int putOff = 0;
+    form->komennot.viivasta_kansien_purku = [&] { ++putOff; };
+    kortit({"A"});
+    struct Case {
+        QWidget *field;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    const Case cases[] = {
+        {form->nimi_kentta, Qt::Key_X, Qt::NoModifier},
+        {form->Kommentti_Kentta, Qt::Key_Y, Qt::ShiftModifier},
+        {form->maa_kentta, Qt::Key_Left, Qt::NoModifier},
+        {form->Vuosi_Kentta, Qt::Key_F12, Qt::NoModifier},
+    };
+    int presses = 0;
+    for (const Case &c : cases) {
+        c.field->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
+        presses += c.mods == Qt::ShiftModifier ? 2 : 1; // Shift is pressed as a key of its own
+        EXPECT_EQ(putOff, presses) << c.field->objectName().toStdString();
+    }
+    form->komennot.viivasta_kansien_purku = nullptr;
+}
+
 TEST_F(CardEditorTest, TheSearchWindowOpensOverADimmedBackground)
 {
     // Both ways to the search window: F3 before any search and the button.
