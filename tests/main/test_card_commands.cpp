@@ -116,6 +116,42 @@ TEST_F(CardEditorTest, AnEmptyNameStopsTheButtonsButNotTheSlider)
     EXPECT_EQ(scripted().beeps(), 1);
 }
 
+TEST_F(CardEditorTest, DraggingTheSliderBrowsesAndFollowsInTheCardList)
+{
+    bool listShown = true, results = false;
+    std::vector<int> selected;
+    auto &h = form->komennot;
+    h.lista_nakyvissa = [&] { return listShown; };
+    h.hakutulos_lista = [&] { return results; };
+    h.valitse_listan_entry = [&](int row) { selected.push_back(row); };
+    kortit({"A", "B", "C", "D", "E"});
+    TVelaScroll *s = form->VelaScroll;
+    const int y = s->height() / 2;
+
+    QTest::mousePress(s, Qt::LeftButton, {}, QPoint(s->width() - 1, y));
+    EXPECT_EQ(nykyinen_kortti, 5);
+    EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("E"));
+    QMouseEvent move(QEvent::MouseMove, QPointF(0, y), s->mapToGlobal(QPointF(0, y)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(s, &move);
+    EXPECT_EQ(nykyinen_kortti, 1);
+    QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(0, y));
+    EXPECT_EQ(selected, std::vector<int>({5, 1}));
+
+    // A list of search results keeps its own selection; a hidden list too.
+    for (auto [shown, withResults] : {std::pair{true, true}, std::pair{false, false}}) {
+        listShown = shown;
+        results = withResults;
+        selected.clear();
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() - 1, y));
+        EXPECT_EQ(nykyinen_kortti, 5);
+        EXPECT_TRUE(selected.empty());
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(0, y));
+        EXPECT_EQ(nykyinen_kortti, 1);
+    }
+    EXPECT_EQ(scripted().beeps(), 0);
+}
+
 TEST_F(CardEditorTest, TheWheelRatesBrowsesOrScrolls)
 {
     kortit({"A", "B", "C"});
