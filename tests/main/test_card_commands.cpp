@@ -395,6 +395,49 @@ TEST_F(CardEditorTest, CtrlZUndoesTheEditsOfTheCard)
     EXPECT_EQ(form->Vuosi_Kentta->text(), QString());
 }
 
+TEST_F(CardEditorTest, UndoAfterABeepAtTheEndOrOnANewCard)
+{
+    // A move that only beeps keeps the snapshot of the card shown.
+    struct End {
+        const char *what;
+        int shown;
+        TVelaButton *TMain_form::*button;
+    };
+    const End ends[] = {{"previous on the first card", 1, &TMain_form::prev_button},
+                        {"next on the last card", 2, &TMain_form::next_button}};
+    for (const End &e : ends) {
+        SCOPED_TRACE(e.what);
+        kortit({"A", "B"});
+        nykyinen_kortti = e.shown;
+        form->updatefields();
+        form->Vuosi_Kentta->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(form->Vuosi_Kentta, "1999");
+        scripted().reset();
+        QTest::mouseClick((*form).*(e.button), Qt::LeftButton);
+        ASSERT_EQ(scripted().beeps(), 1);
+        EXPECT_EQ(korttilista[e.shown].vuosi, QStringLiteral("1999")) << "stored before the move";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(korttilista[e.shown].vuosi, QString());
+        EXPECT_EQ(form->Vuosi_Kentta->text(), QString());
+    }
+
+    // A new card's snapshot is taken before the defaults are filled in.
+    auto &a = asetukset_form();
+    a.maa_kentta_oletus.set("Suomi");
+    a.aani_kentta_oletus.set("DTS");
+    kortit({"A"});
+    QTest::mouseClick(form->new_button, Qt::LeftButton);
+    ASSERT_EQ(nykyinen_kortti, 2);
+    ASSERT_EQ(korttilista[2].maa, QStringLiteral("Suomi"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(korttilista[2].maa, QString());
+    EXPECT_EQ(korttilista[2].aani, QString());
+    EXPECT_EQ(form->maa_kentta->currentText(), QString());
+    a.maa_kentta_oletus.set(QString());
+    a.aani_kentta_oletus.set(QString());
+}
+
 // ---------------------------------------------------------------- keys
 
 TEST_F(CardEditorTest, FunctionKeysRunTheirCommands)
