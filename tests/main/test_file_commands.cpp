@@ -243,6 +243,8 @@ TEST_F(FileCommandsTest, QuickOpenListsTheFirstTenCollectionsByName)
     }
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(shown.front(), QStringLiteral("a&b.qlt"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("K02.QLT")) && shown.contains(QStringLiteral("k03.Qlt")))
+        << "any letter case of the extension: " << shown.join(' ').toStdString();
 
     // The item opens the file it names, "&" and all.
     form->findChild<QAction *>("Tiedosto1")->trigger();
