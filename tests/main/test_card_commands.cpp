@@ -530,6 +530,13 @@ TEST_F(CardEditorTest, F2F3F5AndF6ActWhateverModifiersAreHeld)
         ASSERT_EQ(korttilista.count(), 2);
         EXPECT_EQ(nykyinen_kortti, 1);
     }
+
+    // F3 stores the shown card before it searches.
+    form->Vuosi_Kentta->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(form->Vuosi_Kentta, "1977");
+    QTest::keyClick(form->Vuosi_Kentta, Qt::Key_F3);
+    EXPECT_EQ(korttilista[nykyinen_kortti].vuosi, QStringLiteral("1977"));
 }
 
 TEST_F(CardEditorTest, EveryKeyPressPutsOffTheCoverExtraction)
