@@ -116,18 +116,63 @@ TEST_F(CardEditorTest, AnEmptyNameStopsTheButtonsButNotTheSlider)
     EXPECT_EQ(scripted().beeps(), 1);
 }
 
+TEST_F(CardEditorTest, DraggingTheSliderBrowsesAndFollowsInTheCardList)
+{
+    bool listShown = true, results = false;
+    std::vector<int> selected;
+    auto &h = form->komennot;
+    h.lista_nakyvissa = [&] { return listShown; };
+    h.hakutulos_lista = [&] { return results; };
+    h.valitse_listan_entry = [&](int row) { selected.push_back(row); };
+    kortit({"A", "B", "C", "D", "E"});
+    TVelaScroll *s = form->VelaScroll;
+    const int y = s->height() / 2;
+
+    QTest::mousePress(s, Qt::LeftButton, {}, QPoint(s->width() - 1, y));
+    EXPECT_EQ(nykyinen_kortti, 5);
+    EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("E"));
+    QMouseEvent move(QEvent::MouseMove, QPointF(0, y), s->mapToGlobal(QPointF(0, y)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(s, &move);
+    EXPECT_EQ(nykyinen_kortti, 1);
+    QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(0, y));
+    EXPECT_EQ(selected, std::vector<int>({5, 1}));
+
+    // A list of search results keeps its own selection; a hidden list too.
+    for (auto [shown, withResults] : {std::pair{true, true}, std::pair{false, false}}) {
+        listShown = shown;
+        results = withResults;
+        selected.clear();
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() - 1, y));
+        EXPECT_EQ(nykyinen_kortti, 5);
+        EXPECT_TRUE(selected.empty());
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(0, y));
+        EXPECT_EQ(nykyinen_kortti, 1);
+    }
+    EXPECT_EQ(scripted().beeps(), 0);
+}
+
 TEST_F(CardEditorTest, TheWheelRatesBrowsesOrScrolls)
 {
     kortit({"A", "B", "C"});
     korttilista[1].arvosana = "nine";
-    const std::pair<int, const char *> rating[] = {{120, "1"}, {-120, "0"}, {-120, "0"}};
-    for (auto [delta, expected] : rating) {
-        vierita(form->arvosana_kuva, delta);
-        EXPECT_EQ(korttilista[1].arvosana, QString::fromLatin1(expected));
+    struct Rating {
+        int delta;
+        const char *expected;
+        bool modified;
+    };
+    const Rating rating[] = {{120, "1", true}, {-120, "0", true}, {-120, "0", false}};
+    for (const Rating &r : rating) {
+        korttilista.muutettu = false;
+        vierita(form->arvosana_kuva, r.delta);
+        EXPECT_EQ(korttilista[1].arvosana, QString::fromLatin1(r.expected));
+        EXPECT_EQ(korttilista.muutettu, r.modified) << r.expected;
     }
     korttilista[1].arvosana = "10";
+    korttilista.muutettu = false;
     vierita(form->arvosana_kuva, 120);
     EXPECT_EQ(korttilista[1].arvosana, QStringLiteral("10"));
+    EXPECT_FALSE(korttilista.muutettu) << "already at the top";
     EXPECT_EQ(nykyinen_kortti, 1);
 
     form->nimi_kentta->setFocus();
@@ -298,6 +343,31 @@ TEST_F(CardEditorTest, CopyAndPasteACardWithItsCover)
     EXPECT_EQ(korttilista.count(), 4);
 }
 
+TEST_F(CardEditorTest, CopyingExtractsACoverThatIsNotYetOnDisk)
+{
+    kortit({"A", "Packed"});
+    nykyinen_kortti = 2;
+    form->updatefields();
+    korttilista[2].kansikuva = "data\\kannet\\55556666.gif";
+    std::vector<int> extracted;
+    form->komennot.pura_kansikuva = [&](int kortti) {
+        extracted.push_back(kortti);
+        qlt::test::writeHomeFile("data/kannet/55556666.gif", "packed gif");
+    };
+    form->findChild<QAction *>("kopioi_kortti")->trigger();
+    EXPECT_EQ(extracted, std::vector<int>{2});
+    EXPECT_EQ(qlt::test::readHomeFile("data/kopio.gif"), QByteArray("packed gif"));
+    EXPECT_EQ(scripted().count(qlt::test::Shown::Message), 0);
+
+    // Already on disk: nothing is extracted again.
+    extracted.clear();
+    form->findChild<QAction *>("kopioi_kortti")->trigger();
+    EXPECT_TRUE(extracted.empty());
+    EXPECT_EQ(qlt::test::readHomeFile("data/kopio.gif"), QByteArray("packed gif"));
+    QFile::remove(qlt::test::homeFile("data/kopio.gif"));
+    QFile::remove(qlt::test::homeFile("data/kannet/55556666.gif"));
+}
+
 TEST_F(CardEditorTest, APasteWithoutItsPictureLosesOnlyTheCover)
 {
     kortit({"A"});
@@ -323,6 +393,49 @@ TEST_F(CardEditorTest, CtrlZUndoesTheEditsOfTheCard)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(korttilista[1].vuosi, QString());
     EXPECT_EQ(form->Vuosi_Kentta->text(), QString());
+}
+
+TEST_F(CardEditorTest, UndoAfterABeepAtTheEndOrOnANewCard)
+{
+    // A move that only beeps keeps the snapshot of the card shown.
+    struct End {
+        const char *what;
+        int shown;
+        TVelaButton *TMain_form::*button;
+    };
+    const End ends[] = {{"previous on the first card", 1, &TMain_form::prev_button},
+                        {"next on the last card", 2, &TMain_form::next_button}};
+    for (const End &e : ends) {
+        SCOPED_TRACE(e.what);
+        kortit({"A", "B"});
+        nykyinen_kortti = e.shown;
+        form->updatefields();
+        form->Vuosi_Kentta->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(form->Vuosi_Kentta, "1999");
+        scripted().reset();
+        QTest::mouseClick((*form).*(e.button), Qt::LeftButton);
+        ASSERT_EQ(scripted().beeps(), 1);
+        EXPECT_EQ(korttilista[e.shown].vuosi, QStringLiteral("1999")) << "stored before the move";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(korttilista[e.shown].vuosi, QString());
+        EXPECT_EQ(form->Vuosi_Kentta->text(), QString());
+    }
+
+    // A new card's snapshot is taken before the defaults are filled in.
+    auto &a = asetukset_form();
+    a.maa_kentta_oletus.set("Suomi");
+    a.aani_kentta_oletus.set("DTS");
+    kortit({"A"});
+    QTest::mouseClick(form->new_button, Qt::LeftButton);
+    ASSERT_EQ(nykyinen_kortti, 2);
+    ASSERT_EQ(korttilista[2].maa, QStringLiteral("Suomi"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(korttilista[2].maa, QString());
+    EXPECT_EQ(korttilista[2].aani, QString());
+    EXPECT_EQ(form->maa_kentta->currentText(), QString());
+    a.maa_kentta_oletus.set(QString());
+    a.aani_kentta_oletus.set(QString());
 }
 
 // ---------------------------------------------------------------- keys
@@ -381,6 +494,76 @@ TEST_F(CardEditorTest, FunctionKeysRunTheirCommands)
     key(Qt::Key_F5, Qt::ControlModifier);
     EXPECT_EQ(korttilista.count(), 4);
     EXPECT_EQ(nykyinen_kortti, 3);
+}
+
+TEST_F(CardEditorTest, F2F3F5AndF6ActWhateverModifiersAreHeld)
+{
+    int list = 0, next = 0;
+    auto &h = form->komennot;
+    h.tee_lista = [&] { ++list; };
+    h.hakusanoja = [] { return true; };
+    h.etsi_seuraava = [&] { ++next; };
+    kortit({"A"});
+    // Alt last: Alt+F5 belongs to the skin reload, so its new card stays.
+    const Qt::KeyboardModifiers mods[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
+                                          Qt::ControlModifier | Qt::ShiftModifier, Qt::AltModifier};
+    int round = 0;
+    for (const Qt::KeyboardModifiers m : mods) {
+        SCOPED_TRACE(int(m));
+        ++round;
+        form->nimi_kentta->setFocus();
+        QApplication::processEvents();
+        const int listsBefore = list; // new and delete rebuild the list too
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2, m);
+        EXPECT_EQ(list, listsBefore + 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3, m);
+        EXPECT_EQ(next, round);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, m);
+        ASSERT_EQ(korttilista.count(), 3);
+        EXPECT_EQ(nykyinen_kortti, 2);
+        if (m == Qt::AltModifier)
+            break;
+        form->nimi_kentta->setText("New");
+        scripted().answer(qlt::mrYes);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5, m);
+        ASSERT_EQ(korttilista.count(), 2);
+        EXPECT_EQ(nykyinen_kortti, 1);
+    }
+
+    // F3 stores the shown card before it searches.
+    form->Vuosi_Kentta->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(form->Vuosi_Kentta, "1977");
+    QTest::keyClick(form->Vuosi_Kentta, Qt::Key_F3);
+    EXPECT_EQ(korttilista[nykyinen_kortti].vuosi, QStringLiteral("1977"));
+}
+
+TEST_F(CardEditorTest, EveryKeyPressPutsOffTheCoverExtraction)
+{
+    int putOff = 0;
+    form->komennot.viivasta_kansien_purku = [&] { ++putOff; };
+    kortit({"A"});
+    struct Case {
+        QWidget *field;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    const Case cases[] = {
+        {form->nimi_kentta, Qt::Key_X, Qt::NoModifier},
+        {form->Kommentti_Kentta, Qt::Key_Y, Qt::ShiftModifier},
+        {form->maa_kentta, Qt::Key_Left, Qt::NoModifier},
+        {form->Vuosi_Kentta, Qt::Key_F12, Qt::NoModifier},
+    };
+    int presses = 0;
+    for (const Case &c : cases) {
+        c.field->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
+        presses += c.mods == Qt::ShiftModifier ? 2 : 1; // Shift is pressed as a key of its own
+        EXPECT_EQ(putOff, presses) << c.field->objectName().toStdString();
+    }
+    form->komennot.viivasta_kansien_purku = nullptr;
 }
 
 TEST_F(CardEditorTest, TheSearchWindowOpensOverADimmedBackground)

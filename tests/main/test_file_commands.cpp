@@ -118,6 +118,39 @@ TEST_F(FileCommandsTest, OpenAsksToSaveAModifiedCollection)
     }
 }
 
+TEST_F(FileCommandsTest, OpenClosesAShownCardListButQuickOpenAndCancelDoNot)
+{
+    bool listShown = true;
+    int closed = 0;
+    form->komennot.lista_nakyvissa = [&] { return listShown; };
+    form->koukut.lista_sulje = [&] { ++closed; };
+    struct Case {
+        const char *what;
+        bool shown;
+        std::function<void()> command;
+        int closes;
+    };
+    const Case cases[] = {
+        {"open", true, [&] { scripted().answerFile(koti("beta.qlt")); ctrl(Qt::Key_A); }, 1},
+        {"open with the list hidden", false, [&] { scripted().answerFile(koti("beta.qlt")); ctrl(Qt::Key_A); }, 0},
+        {"cancelled open", true, [&] { scripted().answerFile(std::nullopt); ctrl(Qt::Key_A); }, 0},
+        {"quick open", true,
+         [&] {
+             emit form->Menu_tiedosto->aboutToShow();
+             form->findChild<QAction *>("Tiedosto1")->trigger();
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        avaa("alpha.qlt");
+        listShown = c.shown;
+        closed = 0;
+        c.command();
+        EXPECT_EQ(closed, c.closes);
+    }
+}
+
 TEST_F(FileCommandsTest, OpeningAMissingFileOffersANewOne)
 {
     scripted().answerFile(koti("new.qlt"));
@@ -210,6 +243,8 @@ TEST_F(FileCommandsTest, QuickOpenListsTheFirstTenCollectionsByName)
     }
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(shown.front(), QStringLiteral("a&b.qlt"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("K02.QLT")) && shown.contains(QStringLiteral("k03.Qlt")))
+        << "any letter case of the extension: " << shown.join(' ').toStdString();
 
     // The item opens the file it names, "&" and all.
     form->findChild<QAction *>("Tiedosto1")->trigger();

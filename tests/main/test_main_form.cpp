@@ -515,8 +515,15 @@ TEST_F(MainFormTest, CreditsScrollOnceAndStop)
     while (tekija_laskuri < l - 31)
         form->Timer1Timer();
     EXPECT_EQ(form->Tekija->text(), rulla.mid(l - 32, 30) + QString(33, u' '));
-    while (tekija_laskuri != 0)
+    // From L - 30 to L - 16 the last window stays; at L - 15 the scroll stops.
+    const QString last = form->Tekija->text();
+    while (tekija_laskuri < l - 16) {
         form->Timer1Timer();
+        ASSERT_EQ(form->Tekija->text(), last) << tekija_laskuri;
+        ASSERT_TRUE(form->Timer1->isActive()) << tekija_laskuri;
+    }
+    form->Timer1Timer();
+    EXPECT_EQ(tekija_laskuri, 0);
     EXPECT_EQ(form->Tekija->text(), TMain_form::tekija_lyhyt());
     EXPECT_FALSE(form->Timer1->isActive());
 

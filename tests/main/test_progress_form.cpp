@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -52,6 +54,9 @@ TEST_F(BusyWindow, ShowsTheAnimationAndItsText)
     EXPECT_EQ(ikkuna.Teksti_label->width(), ikkuna.width());
     EXPECT_FALSE(ikkuna.Teksti_label->isVisible());
     EXPECT_EQ(ikkuna.cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(ikkuna.palette().color(QPalette::Window), QColor(Qt::white));
+    const QPoint keski = QGuiApplication::primaryScreen()->geometry().center();
+    EXPECT_LE((ikkuna.frameGeometry().center() - keski).manhattanLength(), 2) << "centred on the screen";
 
     ikkuna.aseta_teksti(QStringLiteral("Tallennetaan"));
     EXPECT_TRUE(ikkuna.Teksti_label->isVisible());

@@ -5,6 +5,7 @@
 #include "main/first_time_startup_code.h"
 #include "main/lista.h"
 #include "main/main_form_code.h"
+#include "main/VelaButton.h"
 #include "main/paaohjelma.h"
 #include "main/palvelut.h"
 #include "platform/program_home.h"
@@ -23,7 +24,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHelpEvent>
+#include <QStyle>
 #include <QSysInfo>
+#include <QToolTip>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -234,6 +238,43 @@ TEST_F(StartupTest, ANamedCollectionOpensAtCardOne)
     EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Quillotheque"));
     ASSERT_NE(Lista_Form, nullptr);
     EXPECT_EQ(Lista_Form->objectName(), QStringLiteral("Lista_Form"));
+}
+
+TEST_F(StartupTest, TheSkinIsLoadedOnceWhetherOrNotReadingTheSettingsDidIt)
+{
+    // Reading the settings reloads the skin only when the fade box changes;
+    // the start-up loads it itself when that did not happen.
+    for (const bool fadeBefore : {true, false}) {
+        SCOPED_TRACE(fadeBefore ? "the settings leave the skin alone" : "the settings reload the skin");
+        ohjelma.reset();
+        taustakuva = QImage();
+        asetukset_form().skin_dir.set(QStringLiteral("default"));
+        asetukset_form().button_dir.set(QStringLiteral("default"));
+        asetukset_form().force_kentan_vari.set(false);
+        asetukset_form().Fade_buttons.set(fadeBefore); // the file has no value: true is read
+        ASSERT_EQ(start({"my.qlt"}), -1);
+        TMain_form *f = ohjelma->main();
+        EXPECT_EQ(f->ulkoasun_latauksia(), 1);
+        EXPECT_EQ(taustakuva.size(), QSize(661, 470));
+        EXPECT_FALSE(f->next_button->Bitmap().isNull());
+    }
+}
+
+TEST_F(StartupTest, HintsShowAfterTheirDelayAndStayForTheirTime)
+{
+    ASSERT_EQ(start({"my.qlt"}), -1);
+    TMain_form *f = ohjelma->main();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 1200);
+
+    QWidget *vihjeellinen = f->kuvasuhde;
+    ASSERT_FALSE(vihjeellinen->toolTip().isEmpty());
+    const QPoint keski = vihjeellinen->rect().center();
+    QHelpEvent vihje(QEvent::ToolTip, keski, vihjeellinen->mapToGlobal(keski));
+    QApplication::sendEvent(vihjeellinen, &vihje);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), vihjeellinen->toolTip());
+    QToolTip::hideText();
 }
 
 TEST_F(StartupTest, AnErrorBeforeTheMessageLoopEndsWithCodeOne)

@@ -292,6 +292,14 @@ TEST(VelaButtonFile, BoundsFollowThePictureWhileAutoSized)
 {
     TVelaButton button;
     EXPECT_EQ(button.size(), QSize(50, 50)) << "a new button";
+    EXPECT_FALSE(button.HilightOnMouseOver());
+    EXPECT_EQ(button.HilightAmount(), 0);
+    EXPECT_TRUE(button.UseFading());
+    EXPECT_TRUE(button.AutoSize());
+    EXPECT_EQ(button.State(), 0);
+    EXPECT_EQ(button.FadeStep(), 0);
+    EXPECT_TRUE(button.Bitmap().isNull());
+    EXPECT_TRUE(button.HilightBitmap().isNull());
     button.SetBounds(3, 4, 81, 33);
     EXPECT_EQ(button.geometry(), QRect(3, 4, 81, 33)) << "no picture, no auto size";
     button.setBitmap(solid(25, 15, 0));
