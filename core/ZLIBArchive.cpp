@@ -267,28 +267,43 @@ struct Slot {
 };
 
 // Where a rewrite puts its bytes: appends only, with the CRC of everything
-// written so far, which is what the trailer needs.
+// written so far, which is what the trailer needs. A caller's stream starts
+// with the CRC and size of what it already holds.
 class Sink {
 public:
-    virtual ~Sink() = default;
-    virtual bool append(const char *data, qint64 size) = 0;
-    virtual qint64 size() const = 0;
-    virtual quint32 crc() const = 0;
-};
-
-class FileSink final : public Sink {
-public:
-    explicit FileSink(QFile &file) : m_file(file) {}
-    bool append(const char *data, qint64 size) override
+    explicit Sink(QIODevice &device, quint32 crcSoFar = 0, qint64 sizeSoFar = 0)
+        : m_device(device), m_crc(crcSoFar), m_size(sizeSoFar)
     {
-        if (!writeFully(m_file, data, size))
+    }
+    virtual ~Sink() = default;
+
+    bool append(const char *data, qint64 size)
+    {
+        if (!writeFully(m_device, data, size))
             return false;
         m_crc = crcUpdate(m_crc, data, size);
         m_size += size;
         return true;
     }
-    qint64 size() const override { return m_size; }
-    quint32 crc() const override { return m_crc; }
+    qint64 size() const { return m_size; }
+    quint32 crc() const { return m_crc; }
+
+protected:
+    QIODevice &m_device;
+    quint32 m_crc;
+    qint64 m_size;
+};
+
+// The temporary file of a rewrite: it can also copy blocks and cut back a
+// block that could not be finished.
+class FileSink final : public Sink {
+public:
+    struct Mark {
+        qint64 size;
+        quint32 crc;
+    };
+
+    explicit FileSink(QFile &file) : Sink(file), m_file(file) {}
 
     // Appends len bytes of src from offset; false on a short read or a write error.
     bool copyFrom(QFile &src, qint64 offset, qint64 len)
@@ -307,40 +322,20 @@ public:
         return true;
     }
 
-    // Cuts the file back after a block that could not be finished.
-    bool truncate(qint64 size)
+    Mark mark() const { return {m_size, m_crc}; }
+
+    // Goes back to a mark: the file is cut there and the CRC is that of the bytes kept.
+    bool rollback(const Mark &mark)
     {
-        if (!m_file.resize(size) || !m_file.seek(size))
+        if (!m_file.resize(mark.size) || !m_file.seek(mark.size))
             return false;
-        m_size = size;
+        m_size = mark.size;
+        m_crc = mark.crc;
         return true;
     }
 
 private:
     QFile &m_file;
-    qint64 m_size = 0;
-    quint32 m_crc = 0;
-};
-
-// A caller's stream: the registry goes at its end and the CRC covers it from offset 0.
-class DeviceSink final : public Sink {
-public:
-    DeviceSink(QIODevice &device, quint32 crcSoFar) : m_device(device), m_crc(crcSoFar), m_size(device.size()) {}
-    bool append(const char *data, qint64 size) override
-    {
-        if (!writeFully(m_device, data, size))
-            return false;
-        m_crc = crcUpdate(m_crc, data, size);
-        m_size += size;
-        return true;
-    }
-    qint64 size() const override { return m_size; }
-    quint32 crc() const override { return m_crc; }
-
-private:
-    QIODevice &m_device;
-    quint32 m_crc;
-    qint64 m_size;
 };
 
 // Makes a new, empty file with a unique name in a folder; empty when it cannot.
@@ -881,7 +876,8 @@ TZLBArchive::Private::AddResult TZLBArchive::Private::appendMember(FileSink &sin
     Packed packed;
     if (!pack(fileName, progressPhase, packed))
         return AddResult::SourceFailed;
-    const qint64 offset = sink.size();
+    const FileSink::Mark start = sink.mark();
+    const qint64 offset = start.size;
     const bool raw = packed.deflated.size() >= packed.size;
     const qint64 stored = raw ? packed.size : packed.deflated.size();
     if (quint64(offset) + quint64(stored) > kMaxStoredValue)
@@ -910,7 +906,7 @@ TZLBArchive::Private::AddResult TZLBArchive::Private::appendMember(FileSink &sin
             left -= n;
         }
         if (!sourceOk || crc != packed.crc) {
-            if (!sink.truncate(offset))
+            if (!sink.rollback(start))
                 return AddResult::SinkFailed;
             return AddResult::SourceFailed;
         }
@@ -1167,7 +1163,7 @@ bool TZLBArchive::WriteRegistry(QIODevice &stream)
     const quint32 crc = StreamCRC(stream, 0);
     if (!stream.seek(stream.size()))
         return false;
-    DeviceSink sink(stream, crc);
+    Sink sink(stream, crc, stream.size());
     return d->writeRegistry(sink);
 }
 

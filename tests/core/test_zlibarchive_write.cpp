@@ -172,6 +172,39 @@ TEST_F(ZlbWrite, AddFilesSkipsDuplicatesAndUnreadableFilesAndReportsThem)
     EXPECT_TRUE(tempFilesLeft().isEmpty());
 }
 
+TEST_F(ZlbWrite, ASourceThatChangesWhileItIsAddedIsSkippedAndTheArchiveStaysValid)
+{
+    // Incompressible, and large enough that packing it reports progress.
+    const qsizetype size = 300 * 1024;
+    put("changing.bin", randomBytes(size, 7));
+    put("avattu.$$$", text(2000));
+    bool changed = false;
+    zip.OnProgress = [&](const QString &msg, int) {
+        if (changed || msg != "Updating changing.bin")
+            return;
+        changed = true;
+        // Overwrite in place, so the raw block read again no longer matches.
+        QFile f(path("changing.bin"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(randomBytes(size, 8));
+    };
+    QStringList logged;
+    zip.OnErrorLogged = [&](const QString &m) { logged << m; };
+    zip.CreateArchive("a.qlt");
+    QStringList list{"changing.bin", "avattu.$$$"};
+    EXPECT_TRUE(zip.AddFiles(list));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(logged, QStringList{"Unable to open file (changing.bin)"});
+
+    // The cut-back block leaves no trace: the trailer's CRC still holds.
+    TZLBArchive reader;
+    EXPECT_EQ(errorOf([&] { reader.OpenArchive("a.qlt"); }), "<no error>");
+    const auto members = contents("a.qlt");
+    ASSERT_EQ(members.size(), 1);
+    EXPECT_EQ(members[0], std::make_pair(QString("avattu.$$$"), text(2000)));
+    EXPECT_EQ(reader.GetFileEntry(0).Offset, 0u);
+}
+
 TEST_F(ZlbWrite, AddFileRefusesAPresentKeyAndFailsQuietlyOnAMissingSource)
 {
     put("data/temp/x.jpg", "picture");
