@@ -11,31 +11,13 @@ using namespace zlbtest;
 
 namespace {
 
-class ZlbRead : public ::testing::Test {
+class ZlbRead : public ArchiveTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp.isValid());
-        QDir::setCurrent(tmp.path());
-    }
-    QString path(const QString &rel) const { return tmp.filePath(rel); }
     QString put(const QString &rel, const QByteArray &bytes)
     {
         writeFile(path(rel), bytes);
         return path(rel);
     }
-    static QString errorOf(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const EZLBArchiveError &e) {
-            return e.message();
-        }
-        return QStringLiteral("<no error>");
-    }
-
-    QTemporaryDir tmp;
-    TZLBArchive zip;
 };
 
 TEST_F(ZlbRead, TwoMemberExampleIsLaidOutByteForByte)

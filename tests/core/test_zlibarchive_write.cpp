@@ -12,27 +12,12 @@ using namespace zlbtest;
 
 namespace {
 
-class ZlbWrite : public ::testing::Test {
+class ZlbWrite : public ArchiveTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp.isValid());
-        QDir::setCurrent(tmp.path());
-    }
-    QString path(const QString &rel) const { return tmp.filePath(rel); }
     QString put(const QString &rel, const QByteArray &bytes)
     {
         writeFile(path(rel), bytes);
         return rel;
-    }
-    static QString errorOf(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const EZLBArchiveError &e) {
-            return e.message();
-        }
-        return QStringLiteral("<no error>");
     }
     // Every member's key and content, read back by a fresh component.
     QList<std::pair<QString, QByteArray>> contents(const QString &archive)
@@ -54,9 +39,6 @@ protected:
     {
         return QDir(tmp.path()).entryList({"ZLB*"}, QDir::Files | QDir::Hidden);
     }
-
-    QTemporaryDir tmp;
-    TZLBArchive zip;
 };
 
 TEST_F(ZlbWrite, CreateArchiveTakesANewNameOnly)

@@ -11,10 +11,13 @@
 #include <QList>
 #include <QRandomGenerator>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <optional>
 #include <utility>
 #include <vector>
+#include <functional>
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 namespace zlbtest {
@@ -194,6 +197,30 @@ struct Progress {
                 out.push_back(p);
         return out;
     }
+};
+
+// A component and a temporary folder that is the current folder during a test.
+class ArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        QDir::setCurrent(tmp.path());
+    }
+    QString path(const QString &rel) const { return tmp.filePath(rel); }
+    // The message of the archive error f raises, or "<no error>".
+    static QString errorOf(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const EZLBArchiveError &e) {
+            return e.message();
+        }
+        return QStringLiteral("<no error>");
+    }
+
+    QTemporaryDir tmp;
+    TZLBArchive zip;
 };
 
 } // namespace zlbtest
