@@ -4,7 +4,7 @@
 #include "core/asetukset_form_code.h"
 #include "core/debugger.h"
 #include "core/lang_code.h"
-#include "main/main_form_text.h"
+#include "core/main_form_text.h"
 #include "platform/ansi_case.h"
 #include "platform/cp1252.h"
 #include "platform/delphi.h"

@@ -3,7 +3,7 @@
 #include "core/asetukset_form_code.h"
 #include "core/debugger.h"
 #include "core/lang_code.h"
-#include "main/main_form_text.h"
+#include "core/main_form_text.h"
 #include "main/paaohjelma.h"
 #include "main/peruuta_muutokset.h"
 #include "main/TVelaScrollUnit.h"

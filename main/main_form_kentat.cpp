@@ -8,7 +8,7 @@
 #include "core/debugger.h"
 #include "core/lang_code.h"
 #include "main/main_form_tapes.h"
-#include "main/main_form_text.h"
+#include "core/main_form_text.h"
 #include "main/TVelaScrollUnit.h"
 #include "main/VelaButton.h"
 #include "platform/delphi.h"

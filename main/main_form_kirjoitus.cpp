@@ -9,7 +9,7 @@
 #include "core/lang_code.h"
 #include "core/tiedostonkasittely.h"
 #include "main/main_form_tapes.h"
-#include "main/main_form_text.h"
+#include "core/main_form_text.h"
 #include "platform/ansi_case.h"
 #include "platform/interaction.h"
 

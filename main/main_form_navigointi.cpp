@@ -7,7 +7,7 @@
 #include "core/debugger.h"
 #include "core/lang_code.h"
 #include "core/tiedostonkasittely.h"
-#include "main/main_form_text.h"
+#include "core/main_form_text.h"
 #include "main/peruuta_muutokset.h"
 #include "main/TVelaScrollUnit.h"
 #include "main/VelaButton.h"

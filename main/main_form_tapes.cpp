@@ -3,7 +3,7 @@
 #include "core/database_code.h"
 #include "core/debugger.h"
 #include "core/lang_code.h"
-#include "main/main_form_text.h"
+#include "core/main_form_text.h"
 #include "platform/delphi.h"
 #include "platform/interaction.h"
 

@@ -3,7 +3,7 @@
 #include "collection_fixture.h"
 
 #include "core/debugger.h"
-#include "main/main_form_text.h"
+#include "core/main_form_text.h"
 #include "platform/delphi.h"
 #include "platform/io_error.h"
 

@@ -1,4 +1,4 @@
-#include "main/main_form_text.h"
+#include "core/main_form_text.h"
 
 #include <gtest/gtest.h>
 
