@@ -116,6 +116,7 @@ TMain_form::TMain_form(QWidget *parent)
     rakenna_valikot();
     kytke_muutosmerkinta();
     kytke_kortti_komennot();
+    kytke_listat_ja_kehittaja();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -33,6 +33,8 @@ struct FileDialogRequest {
     QString directory;   // starting folder; empty for the current one
     QString fileName;    // proposed file name
     QString defaultSuffix;
+    // Whether a save dialog asks before an existing file is chosen.
+    bool confirmOverwrite = true;
 };
 
 class Interaction {

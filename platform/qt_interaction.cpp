@@ -46,6 +46,7 @@ QFileDialog *makeFileDialog(const FileDialogRequest &r, QFileDialog::AcceptMode 
         d->selectFile(r.fileName);
     if (!r.defaultSuffix.isEmpty())
         d->setDefaultSuffix(r.defaultSuffix);
+    d->setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
     return d;
 }
 

@@ -33,6 +33,8 @@ public:
     std::vector<QString> texts() const;
     int count(Shown::Kind kind) const;
     int beeps() const { return m_beeps; }
+    // The request of the last file dialog shown.
+    const FileDialogRequest &lastFileRequest() const { return m_lastFileRequest; }
     void reset();
 
     int messageDlg(const QString &text, MsgType type, Buttons buttons) override;
@@ -51,6 +53,7 @@ private:
     std::deque<QString> m_inputs;
     std::deque<std::function<int(QDialog &)>> m_modals;
     int m_beeps = 0;
+    FileDialogRequest m_lastFileRequest;
 };
 
 // The instance installed by the test main.
