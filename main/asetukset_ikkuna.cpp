@@ -252,7 +252,7 @@ Tasetukset_form::Tasetukset_form(QWidget *parent)
 
 Tasetukset_form::~Tasetukset_form()
 {
-    kieli.rekisteroi_ikkuna(Tlang::Asetukset, nullptr);
+    kieli.poista_ikkuna(Tlang::Asetukset);
     for (const auto &irrota : m_irrota)
         irrota();
 }
@@ -870,7 +870,7 @@ void Tasetukset_form::tayta_tiedostolista(QComboBox *combo, const QString &kansi
         QDir dir(polku);
         dir.setNameFilters({suodin});
         dir.setFilter(QDir::Files | QDir::Hidden);
-        dir.setSorting(QDir::Name);
+        dir.setSorting(QDir::Name | QDir::IgnoreCase);
         nimet = dir.entryList();
     }
     QStringList items;
