@@ -268,13 +268,22 @@ public:
     void Avaa_MenuClick();
     void avaa_wanhatietokantaClick();
     // The open dialog and what follows it; lue reads the chosen file.
-    void avaa_valittu(const std::function<void(const QString &)> &lue);
+    // uusi_sallittu: a name that does not exist may be chosen (and made).
+    void avaa_valittu(const std::function<void(const QString &)> &lue, bool uusi_sallittu);
     void Uusi_MenuClick();
     void MergeDatabaseClick();
     void tayta_pika_avaa();
     void TiedostoClick(int item); // 1..10
     void Tallenna_MenuClick();
     void Tallenna_nimellaClick();
+    // The save dialog's name for a collection; nothing when cancelled.
+    std::optional<QString> kysy_tallennusnimi();
+    // The empty-name guard for every nameless card that holds typing: shows
+    // the first and returns true (the command stops). Blank nameless cards
+    // are removed quietly by the save.
+    bool nimeton_kortti_estaa();
+    // Commits a cell of the additional-info grid that is still being edited.
+    void paata_solun_muokkaus();
     void SaveWithOptionsClick();
     void palaa_kotikansioon();
 
@@ -312,6 +321,9 @@ void aseta_tekstivarit();
 void lisaa_kortti();
 // Deletes the card at index (never the dummy card 0) and its cover file.
 void poista_kortti(int index);
+// Deletes a cover file of the program's own cover folders (data\temp,
+// data\kannet) that no card but omistaja names; any other file stays.
+bool poista_kansitiedosto(const QString &stored, const TKortti *omistaja);
 // Deletes every card without a name; the shown index stays on a real card.
 void poista_nimettomat();
 // Appends the cast, director and script names of a list's cards to nimilista.
