@@ -84,6 +84,7 @@ const QString INTERNET = QStringLiteral("Internet");
 const QString IMDB = QStringLiteral("IMDB");
 const QString FTP = QStringLiteral("FTP");
 const QString LANGUAGE = QStringLiteral("Language");
+const QString PALVELIMET = QStringLiteral("Palvelimet");
 
 constexpr int kTarratMin = 5;
 constexpr int kTarratMax = 15;
@@ -281,6 +282,10 @@ bool Tasetukset_store::lue_ini(Kirjoitusvirhe virhe)
         BuildFromCurrent.set(ini.ReadBool(SEKALAISTA, QStringLiteral("BuildFromCurrent"), true));
         BuildFromDB.set(ini.ReadBool(SEKALAISTA, QStringLiteral("BuildFromDB"), true));
         nakyma = ini.ReadInteger(SEKALAISTA, QStringLiteral("nakyma_mode"), 0);
+
+        asetukset.palauteosoite = ini.ReadString(PALVELIMET, QStringLiteral("palauteosoite"), QStringLiteral("feedback@example.invalid"));
+        asetukset.kotisivun_osoite = ini.ReadString(PALVELIMET, QStringLiteral("kotisivun_osoite"), QStringLiteral("http://www.example.invalid/"));
+        asetukset.imdb_us_palvelin = ini.ReadString(PALVELIMET, QStringLiteral("imdb_us_palvelin"), QStringLiteral("www.imdb.com"));
     }
 
     // The view popup: one of its four items, or none.
@@ -452,6 +457,10 @@ void Tasetukset_store::Kirjoita_ini()
     ini.WriteBool(FTP, QStringLiteral("close_if_success"), ftp_close_if_success());
 
     ini.WriteString(LANGUAGE, QStringLiteral("language"), language());
+
+    ini.WriteString(PALVELIMET, QStringLiteral("palauteosoite"), asetukset.palauteosoite);
+    ini.WriteString(PALVELIMET, QStringLiteral("kotisivun_osoite"), asetukset.kotisivun_osoite);
+    ini.WriteString(PALVELIMET, QStringLiteral("imdb_us_palvelin"), asetukset.imdb_us_palvelin);
 
     ini.UpdateFile();
     if (sinettivirhe)

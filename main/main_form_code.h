@@ -297,6 +297,28 @@ private:
     bool m_uusi_uudestaan = false;
     QPoint m_viime_hiiri{-1, -1};
     QObject *m_kortti_suodin = nullptr;
+
+    // ---------------------------------------------------------------- menus and outside services
+    // Menus that open other windows, the help and web commands, the IMDb menu
+    // and the e-mails; their code is in main_form_valikot.cpp.
+public:
+    // The windows the menus open, filled in by those windows. Each runs its
+    // window modally and releases it; an empty one does nothing.
+    struct TIkkunaKoukut {
+        std::function<void()> lainaa_form;              // loan center
+        std::function<void()> lainaajaprofiilit_form;   // borrower profiles
+        // Loan history: fills the window for the current card and shows it
+        // when its grid has more than one row; returns whether it was shown.
+        std::function<bool()> loan_history_form;
+        std::function<void()> tyhjaa_nauhaa_form;       // free-tape finder
+        std::function<void()> update_form;              // shared movie database update
+        std::function<void()> tarrat_form;              // tape labels
+        std::function<void()> tallenna_html_lista_form; // HTML list export
+        std::function<void(const QString &)> upload_movielist_form; // FTP upload with a template name
+        std::function<void(const QString &)> imdb_form; // IMDb look-up with a search word (hakusana)
+        std::function<void()> taydenna_tietokanta_paremmin; // complete all cards from the shared database
+    };
+    TIkkunaKoukut ikkunat;
 };
 
 // The main window, created first of all windows.
@@ -332,3 +354,9 @@ void lisaa_nimilistaan(const TOmaList &list);
 QString poista_et_merkki(const QString &text);
 void rekisteroi_tiedostotyyppi();
 void poista_tiedostotyyppi();
+
+// ---------------------------------------------------------------- menus and outside services
+// Opens an address starting "http://" or "https://" in the browser, anything
+// else as a file stored in the program folder. A failure shows
+// "Error.HTMLStartFailed"; returns whether it opened.
+bool avaa_url(const QString &osoite);
