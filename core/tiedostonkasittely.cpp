@@ -1,5 +1,7 @@
 #include "core/tiedostonkasittely.h"
 
+#include "core/kuvatiedosto.h"
+
 #include "core/ZLIBArchive.h"
 #include "core/asetukset_form_code.h"
 #include "core/debugger.h"
@@ -1186,41 +1188,6 @@ void jpeg_virhe_exit(j_common_ptr cinfo)
 
 void jpeg_hiljaa(j_common_ptr, int) {}
 
-bool pura_jpeg_puskuriin(const QByteArray &data, QImage &kuva)
-{
-    jpeg_decompress_struct cinfo;
-    JpegVirhe virhe;
-    cinfo.err = jpeg_std_error(&virhe.mgr);
-    virhe.mgr.error_exit = jpeg_virhe_exit;
-    virhe.mgr.emit_message = jpeg_hiljaa;
-    if (setjmp(virhe.paluu)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()), static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    if (cinfo.output_components != 3 || cinfo.output_width == 0 || cinfo.output_height == 0
-        || cinfo.output_width > 30000 || cinfo.output_height > 30000) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    kuva = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
-    if (kuva.isNull()) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rivi = kuva.scanLine(int(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &rivi, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
-}
-
 bool pakkaa_jpeg(const QImage &lahde, int laatu, QByteArray &tulos)
 {
     const QImage kuva = lahde.convertToFormat(QImage::Format_RGB888);
@@ -1256,20 +1223,6 @@ bool pakkaa_jpeg(const QImage &lahde, int laatu, QByteArray &tulos)
     return true;
 }
 
-bool lue_kuva(const QString &polku, bool jpeg, QImage &kuva)
-{
-    if (!jpeg) {
-        QImageReader lukija(polku);
-        lukija.setDecideFormatFromContent(true);
-        kuva = lukija.read();
-        return !kuva.isNull();
-    }
-    QFile f(polku);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return pura_jpeg_puskuriin(f.readAll(), kuva);
-}
-
 bool kirjoita_tavut(const QString &polku, const QByteArray &tavut)
 {
     QFile f(polku);
@@ -1303,8 +1256,8 @@ void kannet2jpg(int laatu, bool puolita)
         const auto vanha = tiedostopolku(k.kansikuva);
         if (!vanha || !QFileInfo(*vanha).isFile())
             continue;
-        QImage kuva;
-        if (!lue_kuva(*vanha, jpeg, kuva)) {
+        QImage kuva = lue_kuvatiedosto(*vanha);
+        if (kuva.isNull()) {
             debuggaa(QStringLiteral("Kansikuvaa ei voitu lukea, ohitetaan: ") + k.kansikuva);
             continue;
         }

@@ -250,6 +250,9 @@ void TMain_form::kytke_kortti_komennot()
     kytke_navigointi();
     kytke_nappaimet();
     kytke_tiedosto();
+    kytke_sivupaneeli();
+    kytke_kannet();
+    kytke_arvosana();
 }
 
 // ---------------------------------------------------------------- field rules
