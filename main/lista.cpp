@@ -447,13 +447,13 @@ void TLista_Form::paivita_otsikko()
 {
     kieli.tyhjenna_muuttujat();
     if (!pikahaku.isEmpty()) {
-        kieli.lisaa_muuttuja(QStringLiteral("word"), pikahaku);
+        kieli.lisaa_muuttuja(QStringLiteral("%word%"), pikahaku);
         setWindowTitle(kieli.hae_muuttujin(QStringLiteral("List.Quicksearch")));
     } else if (lainaustila) {
-        kieli.lisaa_muuttuja(QStringLiteral("loaning"), valitut_kortit.chopped(std::min<qsizetype>(2, valitut_kortit.size())));
+        kieli.lisaa_muuttuja(QStringLiteral("%loaning%"), valitut_kortit.chopped(std::min<qsizetype>(2, valitut_kortit.size())));
         setWindowTitle(kieli.hae_muuttujin(QStringLiteral("List.Loaning.Caption")));
     } else {
-        kieli.lisaa_muuttuja(QStringLiteral("cards"), QString::number(RowCount() - 1));
+        kieli.lisaa_muuttuja(QStringLiteral("%cards%"), QString::number(RowCount() - 1));
         setWindowTitle(kieli.hae_muuttujin(QStringLiteral("List.Caption")));
     }
 }
