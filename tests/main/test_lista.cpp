@@ -35,7 +35,7 @@ TEST_F(SelausTest, RowsShowTheCardsWithTheLentSuffix)
     for (int r = 1; r <= 2; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(lista->solu(c, r), odotettu[r - 1][c]) << r << "," << c;
-    const QStringList otsikot = {"ID", "P", "Name", "Genre"};
+    const QStringList otsikot = {"ID", "No.", "Name", "Genre"};
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(lista->malli->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), otsikot[c]);
     EXPECT_EQ(lista->windowTitle(), QStringLiteral("Card list (2 cards)"));
