@@ -115,6 +115,21 @@ void kytke_selausikkunat(TMain_form &f)
     };
     c.muuta_kentan_nimi = [paa] { nayta_muuta_kentan_nimi(paa); };
 
+    // The label popup picks the key and the direction; without a key only the
+    // direction is applied, and the caller reports it.
+    f.jarjesta_kentan_mukaan = [](int avain, int suunta) {
+        if (!Sort_Form)
+            return true;
+        if (avain >= 0 && avain < Sort_Form->Jarjesta_Listbox->count())
+            Sort_Form->Jarjesta_Listbox->setCurrentRow(avain);
+        else
+            Sort_Form->Jarjesta_Listbox->clearSelection();
+        const bool valittu = !Sort_Form->Jarjesta_Listbox->selectedItems().isEmpty();
+        Sort_Form->sort_by->setCurrentRow(suunta == 1 ? 1 : 0);
+        Sort_Form->jarjesta();
+        return valittu;
+    };
+
     TTiedostoHookit &h = tiedostohookit();
     h.tee_lista = [] {
         if (lista_nakyvissa())

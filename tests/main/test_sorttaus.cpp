@@ -292,3 +292,16 @@ TEST_F(SelausTest, SavingSortsByTapeIdAndLargeCollectionsByName)
     EXPECT_EQ(korttilista.at(1).nimi, QStringLiteral("n0001"));
     EXPECT_EQ(korttilista.at(1501).nimi, QStringLiteral("n1501"));
 }
+
+TEST_F(SelausTest, LabelPopupSortsByTheKeyAndDirectionItGives)
+{
+    kortit({{"a", "1"}, {"b", "3"}, {"c", "2"}});
+    ASSERT_TRUE(form->jarjesta_kentan_mukaan);
+    EXPECT_TRUE(form->jarjesta_kentan_mukaan(1, 1));
+    EXPECT_EQ(arvot(korttilista, lue_id), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(sort->sort_by->currentRow(), 1);
+    // No key: the direction alone, and the caller is told.
+    EXPECT_FALSE(form->jarjesta_kentan_mukaan(-1, 0));
+    EXPECT_EQ(arvot(korttilista, lue_id), (QStringList{"3", "2", "1"}));
+    EXPECT_TRUE(korttilista.muutettu);
+}
