@@ -14,6 +14,7 @@
 #include "main/palvelut.h"
 #include "main/progress_form_code.h"
 #include "core/tiedostonkasittely.h"
+#include "main/selausikkunat.h"
 #include "main/sorttaus.h"
 #include "main/ulkoasu.h"
 #include "platform/interaction.h"
@@ -109,6 +110,7 @@ TOhjelma::~TOhjelma()
     m_debug.reset();
     m_lista.reset();
     m_main.reset();
+    irrota_selausikkunat();
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = nullptr;
     h.hae_otsikko = nullptr;
@@ -244,6 +246,7 @@ void TOhjelma::kytke_ikkunat()
     Tprogress_form::main_form() = f;
     Tprogress_form::lista_form() = m_lista.get();
     kytke_progress_form();
+    kytke_selausikkunat(*f);
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = [] {
         if (Main_form && Main_form->isVisible())
