@@ -269,13 +269,22 @@ public:
     void Avaa_MenuClick();
     void avaa_wanhatietokantaClick();
     // The open dialog and what follows it; lue reads the chosen file.
-    void avaa_valittu(const std::function<void(const QString &)> &lue);
+    // uusi_sallittu: a name that does not exist may be chosen (and made).
+    void avaa_valittu(const std::function<void(const QString &)> &lue, bool uusi_sallittu);
     void Uusi_MenuClick();
     void MergeDatabaseClick();
     void tayta_pika_avaa();
     void TiedostoClick(int item); // 1..10
     void Tallenna_MenuClick();
     void Tallenna_nimellaClick();
+    // The save dialog's name for a collection; nothing when cancelled.
+    std::optional<QString> kysy_tallennusnimi();
+    // The empty-name guard for every nameless card that holds typing: shows
+    // the first and returns true (the command stops). Blank nameless cards
+    // are removed quietly by the save.
+    bool nimeton_kortti_estaa();
+    // Commits a cell of the additional-info grid that is still being edited.
+    void paata_solun_muokkaus();
     void SaveWithOptionsClick();
     void palaa_kotikansioon();
 
@@ -289,6 +298,28 @@ private:
     bool m_uusi_uudestaan = false;
     QPoint m_viime_hiiri{-1, -1};
     QObject *m_kortti_suodin = nullptr;
+
+    // ---------------------------------------------------------------- menus and outside services
+    // Menus that open other windows, the help and web commands, the IMDb menu
+    // and the e-mails; their code is in main_form_valikot.cpp.
+public:
+    // The windows the menus open, filled in by those windows. Each runs its
+    // window modally and releases it; an empty one does nothing.
+    struct TIkkunaKoukut {
+        std::function<void()> lainaa_form;              // loan center
+        std::function<void()> lainaajaprofiilit_form;   // borrower profiles
+        // Loan history: fills the window for the current card and shows it
+        // when its grid has more than one row; returns whether it was shown.
+        std::function<bool()> loan_history_form;
+        std::function<void()> tyhjaa_nauhaa_form;       // free-tape finder
+        std::function<void()> update_form;              // shared movie database update
+        std::function<void()> tarrat_form;              // tape labels
+        std::function<void()> tallenna_html_lista_form; // HTML list export
+        std::function<void(const QString &)> upload_movielist_form; // FTP upload with a template name
+        std::function<void(const QString &)> imdb_form; // IMDb look-up with a search word (hakusana)
+        std::function<void()> taydenna_tietokanta_paremmin; // complete all cards from the shared database
+    };
+    TIkkunaKoukut ikkunat;
 
     // ---------------------------------------------------------------- side panel, covers, rating
     // Their code is in main_form_sivupaneeli.cpp, main_form_kannet.cpp and
@@ -394,6 +425,9 @@ void aseta_tekstivarit();
 void lisaa_kortti();
 // Deletes the card at index (never the dummy card 0) and its cover file.
 void poista_kortti(int index);
+// Deletes a cover file of the program's own cover folders (data\temp,
+// data\kannet) that no card but omistaja names; any other file stays.
+bool poista_kansitiedosto(const QString &stored, const TKortti *omistaja);
 // Deletes every card without a name; the shown index stays on a real card.
 void poista_nimettomat();
 // Appends the cast, director and script names of a list's cards to nimilista.
@@ -402,3 +436,9 @@ void lisaa_nimilistaan(const TOmaList &list);
 QString poista_et_merkki(const QString &text);
 void rekisteroi_tiedostotyyppi();
 void poista_tiedostotyyppi();
+
+// ---------------------------------------------------------------- menus and outside services
+// Opens an address starting "http://" or "https://" in the browser, anything
+// else as a file stored in the program folder. A failure shows
+// "Error.HTMLStartFailed"; returns whether it opened.
+bool avaa_url(const QString &osoite);
