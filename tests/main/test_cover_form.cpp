@@ -107,8 +107,10 @@ TEST_F(CoverWindowTest, ArrowsStepToTheCardsWithCoversAndBeepAtTheEnds)
             }
             EXPECT_EQ(w.geometry(), size) << "the window keeps its size";
             const auto texts = scripted().texts();
-            if (s.lostMessage)
+            EXPECT_EQ(texts.size(), before + (s.lostMessage ? 1 : 0));
+            if (s.lostMessage) {
                 EXPECT_EQ(texts.back(), QStringLiteral("Virhe: kuvaa ei löydy, ei ladata!"));
+            }
         }
     });
     EXPECT_TRUE(QFile::exists(homeFile("data/temp/60606063.jpg")));

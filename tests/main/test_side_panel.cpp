@@ -341,8 +341,9 @@ TEST_F(SidePanelTest, TheLabelPopupOffersSortingOnlyWithAKey)
         EXPECT_EQ(toiminto("Sort4Nouseva")->isVisible(), c.sort);
         EXPECT_EQ(toiminto("Sort4Laskeva")->isVisible(), c.sort);
         EXPECT_EQ(toiminto("aseta_def_nakymaksi")->isVisible(), !c.defaultView.isEmpty());
-        if (!c.defaultView.isEmpty())
+        if (!c.defaultView.isEmpty()) {
             EXPECT_EQ(toiminto("aseta_def_nakymaksi")->text(), c.defaultView);
+        }
         f.TextPopup->hide();
     }
 }
