@@ -9,7 +9,7 @@
 #include "platform/delphi.h"
 #include "platform/interaction.h"
 #include "platform/io_error.h"
-#include "platform/printer_resolution.h"
+#include "platform/printer.h"
 #include "platform/program_home.h"
 #include "platform/stored_path.h"
 
@@ -492,7 +492,7 @@ bool Tasetukset_store::tarkista_email_asetukset()
 
 void Tasetukset_store::Detect_DPI_buttonClick()
 {
-    const std::optional<qlt::PrinterDpi> dpi = qlt::printerResolution().currentPrinterDpi();
+    const std::optional<qlt::PrinterDpi> dpi = qlt::printer().currentPrinterDpi();
     if (!dpi)
         return;
     UpDown_DPI_X.set(dpiPosition(dpi->x));
