@@ -20,6 +20,7 @@
 #include "platform/opener.h"
 #include "platform/program_home.h"
 #include "platform/single_instance.h"
+#include "tapes/nauhaikkunat.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -235,6 +236,7 @@ void TOhjelma::kytke_ikkunat()
     Tprogress_form::main_form() = f;
     Tprogress_form::lista_form() = m_lista.get();
     kytke_progress_form();
+    kytke_nauhaikkunat(*f);
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = [] {
         if (Main_form && Main_form->isVisible())
