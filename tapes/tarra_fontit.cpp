@@ -1,6 +1,7 @@
 #include "tapes/tarra_fontit.h"
 
 #include "platform/font_files.h"
+#include "platform/printer.h"
 #include "platform/program_home.h"
 
 #include <QFontMetrics>
@@ -10,23 +11,6 @@
 namespace {
 
 bool pystyfontti_lisatty = false;
-
-// The labels' faces are those of the other platform; these are ours.
-QString jarjestelman_kasvo(const QString &kasvo)
-{
-    static const struct {
-        const char *kasvo;
-        const char *korvaava;
-    } korvaavat[] = {
-        {"New Courier", "DejaVu Sans Mono"},
-        {"Courier New", "DejaVu Sans Mono"},
-        {"Times new roman", "DejaVu Serif"},
-    };
-    for (const auto &k : korvaavat)
-        if (kasvo.compare(QLatin1String(k.kasvo), Qt::CaseInsensitive) == 0)
-            return QString::fromLatin1(k.korvaava);
-    return kasvo;
-}
 
 struct Avain {
     QString kasvo;
@@ -48,7 +32,7 @@ QHash<Avain, QFont> &fonttivarasto()
 
 QFont perusfontti(const QString &kasvo, bool lihava, int pikselit)
 {
-    QFont f(jarjestelman_kasvo(kasvo));
+    QFont f(qlt::printFontFamily(kasvo));
     f.setBold(lihava);
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferNoHinting);
@@ -101,8 +85,12 @@ int tarran_tekstin_leveys(const QString &teksti, const QString &kasvo, int solun
 
 bool lisaa_pystyfontti()
 {
-    if (!pystyfontti_lisatty)
+    if (!pystyfontti_lisatty) {
         pystyfontti_lisatty = qlt::fontFiles().addApplicationFont(qlt::homePath(QStringLiteral("data/VERTFONT.TTF"))) >= 0;
+        // Until now its face stood in for another family.
+        if (pystyfontti_lisatty)
+            unohda_tarrafontit();
+    }
     return pystyfontti_lisatty;
 }
 

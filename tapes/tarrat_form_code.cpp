@@ -9,12 +9,11 @@
 #include "platform/delphi.h"
 #include "platform/interaction.h"
 #include "platform/io_error.h"
-#include "platform/page_sink.h"
+#include "platform/printer.h"
 #include "platform/program_home.h"
 #include "platform/stored_path.h"
 #include "tapes/tarra_fontit.h"
 #include "tapes/tarrat_preview_code.h"
-#include "tapes/tarrat_tulostin.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -170,14 +169,31 @@ void tarrojen_tulostus(const QString &id, int ylareuna, QImage &kohde, TTarra_aj
     debuggaa(QStringLiteral("Lisätty tarra: ") + id);
 }
 
-void SiirraBitmap(qlt::PageSink &canvas, const QRect &rect, const QImage &bitmap)
+QRectF TTulostinKangas::laitteelle(const QRect &rect) const
+{
+    const qlt::PrinterDpi laite = m_sink.dpi();
+    const qreal sx = qreal(laite.x) / m_dpiX;
+    const qreal sy = qreal(laite.y) / m_dpiY;
+    return QRectF(rect.x() * sx, rect.y() * sy, rect.width() * sx, rect.height() * sy);
+}
+
+void SiirraBitmap(const TTulostinKangas &canvas, const QRect &rect, const QImage &bitmap)
 {
     debuggaa(QStringLiteral("Aloitetaan SiirraBitmap"));
     try {
+        QPainter &p = canvas.sink().painter();
+        const QRectF kohde = canvas.laitteelle(rect);
         if (asetukset_form().alternative_printing.value()) {
-            canvas.stretchDraw(rect, bitmap);
-        } else if (!canvas.stretchDIBits(rect, bitmap)) {
-            qlt::ui().showMessage(QStringLiteral("VIRHE #19283_2: StretchDIBits Failed, try alternative printing method"));
+            if (!p.isActive())
+                throw std::runtime_error("the printer takes no drawing");
+            p.drawImage(kohde, bitmap);
+        } else {
+            // The picture as device-independent pixels, stretched by the device.
+            const QImage dib = bitmap.convertToFormat(QImage::Format_RGB32);
+            if (!p.isActive() || dib.isNull())
+                qlt::ui().showMessage(QStringLiteral("VIRHE #19283_2: StretchDIBits Failed, try alternative printing method"));
+            else
+                p.drawImage(kohde, dib);
         }
     } catch (const std::exception &) {
         qlt::ui().showMessage(QStringLiteral("ERROR #19284_2: try alternative printing method (ks. asetukset)!"));
@@ -533,15 +549,16 @@ void Ttarrat_form::paivita_otsikko()
 bool Ttarrat_form::tarkista_tulostin()
 {
     bool tulos = true;
-    if (!tarrat_tulostin::tulostimia()) {
+    qlt::Printer &tulostin = qlt::printer();
+    if (tulostin.printerNames().isEmpty()) {
         qlt::errorBox(kieli.hae(QStringLiteral("Error.PrinterNotFound")));
         return false;
     }
-    if (tarrat_tulostin::tulostaa_jo()) {
+    if (tulostin.isPrinting()) {
         qlt::errorBox(kieli.hae(QStringLiteral("Error.PrinterIsAlreadyPrinting")));
         tulos = false;
     }
-    if (!tarrat_tulostin::rasterikyky()) {
+    if (!tulostin.rasterCapable()) {
         if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("Labels.Errors.NoDI_Bitmap")), qlt::MsgType::Error, qlt::Buttons::YesNo)
             == qlt::mrYes) {
             asetukset_form().alternative_printing.set(true);
@@ -882,7 +899,7 @@ void Ttarrat_form::tulosta_sivutarrat()
     bool valmis = false;
     Palautus palautus([this, &tulostin, &valmis] {
         if (tulostin && !valmis)
-            tulostin->abortDocument();
+            tulostin->abort();
         setEnabled(true);
         ProgressBar1->setValue(0);
         tyoskennellaan_label->hide();
@@ -891,12 +908,10 @@ void Ttarrat_form::tulosta_sivutarrat()
     });
     ProgressBar1->setRange(0, int(idt.size()));
 
-    tulostin = tarrat_tulostin::asiakirja();
-    if (!tulostin)
-        throw qlt::IoError(kieli.hae(QStringLiteral("Error.PrinterNotFound")));
-    tulostin->setLogicalDpi(dpiX, dpiY);
-    if (!tulostin->beginDocument(QStringLiteral("Quillotheque - labels"), QPageLayout::Portrait))
-        throw qlt::IoError(QStringLiteral("The printer did not start the document."));
+    tulostin = qlt::printer().pageSink();
+    if (!tulostin->begin(QStringLiteral("Quillotheque - labels"), qlt::PageOrientation::Portrait))
+        throw qlt::IoError(kieli.hae(QStringLiteral("Labels.Errors.PrinterRefused")));
+    const TTulostinKangas kangas(*tulostin, dpiX, dpiY);
 
     QImage L(kSivutarranLeveys, kSivutarranKorkeus, tarran_muoto());
     TTarra_ajo ajo = sivutarran_ajo();
@@ -907,15 +922,17 @@ void Ttarrat_form::tulosta_sivutarrat()
         ++c;
         ProgressBar1->setValue(c);
         if (k > arkilla) {
-            tulostin->newPage();
+            if (!tulostin->newPage())
+                throw qlt::IoError(kieli.hae(QStringLiteral("Labels.Errors.PrinterRefused")));
             k = 1;
         }
         tarrojen_tulostus(id, 0, L, ajo);
-        SiirraBitmap(*tulostin, sivutarran_suorakulmio(k, dpiX, dpiY), L);
+        SiirraBitmap(kangas, sivutarran_suorakulmio(k, dpiX, dpiY), L);
     }
     debuggaa(QStringLiteral("Ja nyt aloitamme itse tulostuksen"));
     valmis = true;
-    tulostin->endDocument();
+    if (!tulostin->end())
+        throw qlt::IoError(kieli.hae(QStringLiteral("Labels.Errors.PrinterRefused")));
 }
 
 void Ttarrat_form::tee_paallystarra(int x, int y, const QImage &pohja, QImage &kohde, const QString &id)
@@ -992,7 +1009,7 @@ void Ttarrat_form::tulosta_paallystarrat()
     bool valmis = false;
     Palautus palautus([this, &tulostin, &valmis] {
         if (tulostin && !valmis)
-            tulostin->abortDocument();
+            tulostin->abort();
         PT_Progressbar->setValue(PT_Progressbar->maximum());
         QEventLoop tauko;
         QTimer::singleShot(tauko_ms, &tauko, &QEventLoop::quit);
@@ -1003,12 +1020,10 @@ void Ttarrat_form::tulosta_paallystarrat()
         m_ajossa = false;
     });
 
-    tulostin = tarrat_tulostin::asiakirja();
-    if (!tulostin)
-        throw qlt::IoError(kieli.hae(QStringLiteral("Error.PrinterNotFound")));
-    tulostin->setLogicalDpi(dpiX, dpiY);
-    if (!tulostin->beginDocument(QStringLiteral("Quillothequen - labels"), QPageLayout::Landscape))
-        throw qlt::IoError(QStringLiteral("The printer did not start the document."));
+    tulostin = qlt::printer().pageSink();
+    if (!tulostin->begin(QStringLiteral("Quillothequen - labels"), qlt::PageOrientation::Landscape))
+        throw qlt::IoError(kieli.hae(QStringLiteral("Labels.Errors.PrinterRefused")));
+    const TTulostinKangas kangas(*tulostin, dpiX, dpiY);
     PT_Progressbar->setRange(0, int(idt.size()));
 
     const QImage pohja = paallystarran_pohja(lataa_pohja(kPaallyspohjat, PTarra_fn->currentText()));
@@ -1017,11 +1032,12 @@ void Ttarrat_form::tulosta_paallystarrat()
     for (const QString &id : idt) {
         tee_paallystarra(0, 0, pohja, D, id);
         if (r == 4) {
-            tulostin->newPage();
+            if (!tulostin->newPage())
+                throw qlt::IoError(kieli.hae(QStringLiteral("Labels.Errors.PrinterRefused")));
             c = 0;
             r = 0;
         }
-        SiirraBitmap(*tulostin, paallystarran_suorakulmio(c, r, dpiX, dpiY), D);
+        SiirraBitmap(kangas, paallystarran_suorakulmio(c, r, dpiX, dpiY), D);
         ++tehty;
         PT_Progressbar->setValue(tehty);
         kasittele_viestit();
@@ -1031,7 +1047,8 @@ void Ttarrat_form::tulosta_paallystarrat()
         }
     }
     valmis = true;
-    tulostin->endDocument();
+    if (!tulostin->end())
+        throw qlt::IoError(kieli.hae(QStringLiteral("Labels.Errors.PrinterRefused")));
 }
 
 void nayta_tarrat(QWidget *parent)

@@ -22,6 +22,21 @@ namespace qlt {
 class PageSink;
 }
 
+// The printer's canvas in a label run: rectangles are given in printer pixels
+// at the settings' resolution and land on the device at its own.
+class TTulostinKangas {
+public:
+    TTulostinKangas(qlt::PageSink &sink, int dpiX, int dpiY) : m_sink(sink), m_dpiX(dpiX), m_dpiY(dpiY) {}
+    qlt::PageSink &sink() const { return m_sink; }
+    // The rectangle in the device's pixels.
+    QRectF laitteelle(const QRect &rect) const;
+
+private:
+    qlt::PageSink &m_sink;
+    int m_dpiX;
+    int m_dpiY;
+};
+
 // What a side-label run shares between its labels.
 struct TTarra_ajo {
     QImage pohja;  // the side template stretched to the label, at the label's depth
@@ -32,7 +47,7 @@ struct TTarra_ajo {
 // Draws the side label of one tape and copies it onto the destination at (0, top).
 void tarrojen_tulostus(const QString &id, int ylareuna, QImage &kohde, TTarra_ajo &ajo);
 // Transfers a label to the printer, stretched to the rectangle (printer pixels).
-void SiirraBitmap(qlt::PageSink &canvas, const QRect &rect, const QImage &bitmap);
+void SiirraBitmap(const TTulostinKangas &canvas, const QRect &rect, const QImage &bitmap);
 
 // The label picture's format for the colour depth of the settings.
 QImage::Format tarran_muoto();
@@ -145,9 +160,6 @@ private:
     bool m_vaihtaa_sivua = false;
     QColor m_vihjeen_vari;
 };
-
-// The large preview: a tool window with one picture of a side-label sheet.
-class Ttarrat_preview_form;
 
 // Opens the label window modally and frees it (the main window's menu).
 void nayta_tarrat(QWidget *parent);
