@@ -21,6 +21,7 @@
 #include "platform/opener.h"
 #include "platform/program_home.h"
 #include "platform/single_instance.h"
+#include "tapes/nauhaikkunat.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -247,6 +248,7 @@ void TOhjelma::kytke_ikkunat()
     Tprogress_form::lista_form() = m_lista.get();
     kytke_progress_form();
     kytke_selausikkunat(*f);
+    kytke_nauhaikkunat(*f);
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = [] {
         if (Main_form && Main_form->isVisible())
