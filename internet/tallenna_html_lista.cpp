@@ -3,6 +3,7 @@
 #include "core/asetukset_form_code.h"
 #include "core/database_code.h"
 #include "core/lang_code.h"
+#include "internet/upload_movielist_code.h"
 #include "main/main_form_code.h"
 #include "platform/cp1252.h"
 #include "platform/interaction.h"
@@ -512,6 +513,9 @@ void Ttallenna_html_lista_form::PreviewClick()
 
 void Ttallenna_html_lista_form::upload_list_buttonClick()
 {
+    Tupload_movielist_form upload(this);
+    upload.template_nimi = template_list->currentText();
+    qlt::ui().execModal(upload);
 }
 
 void Ttallenna_html_lista_form::view_wizard_buttonClick()
