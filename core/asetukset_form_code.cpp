@@ -9,7 +9,7 @@
 #include "platform/delphi.h"
 #include "platform/interaction.h"
 #include "platform/io_error.h"
-#include "platform/printer_resolution.h"
+#include "platform/printer.h"
 #include "platform/program_home.h"
 #include "platform/stored_path.h"
 
@@ -84,6 +84,7 @@ const QString INTERNET = QStringLiteral("Internet");
 const QString IMDB = QStringLiteral("IMDB");
 const QString FTP = QStringLiteral("FTP");
 const QString LANGUAGE = QStringLiteral("Language");
+const QString PALVELIMET = QStringLiteral("Palvelimet");
 
 constexpr int kTarratMin = 5;
 constexpr int kTarratMax = 15;
@@ -281,6 +282,10 @@ bool Tasetukset_store::lue_ini(Kirjoitusvirhe virhe)
         BuildFromCurrent.set(ini.ReadBool(SEKALAISTA, QStringLiteral("BuildFromCurrent"), true));
         BuildFromDB.set(ini.ReadBool(SEKALAISTA, QStringLiteral("BuildFromDB"), true));
         nakyma = ini.ReadInteger(SEKALAISTA, QStringLiteral("nakyma_mode"), 0);
+
+        asetukset.palauteosoite = ini.ReadString(PALVELIMET, QStringLiteral("palauteosoite"), QStringLiteral("feedback@example.invalid"));
+        asetukset.kotisivun_osoite = ini.ReadString(PALVELIMET, QStringLiteral("kotisivun_osoite"), QStringLiteral("http://www.example.invalid/"));
+        asetukset.imdb_us_palvelin = ini.ReadString(PALVELIMET, QStringLiteral("imdb_us_palvelin"), QStringLiteral("www.imdb.com"));
     }
 
     // The view popup: one of its four items, or none.
@@ -453,6 +458,10 @@ void Tasetukset_store::Kirjoita_ini()
 
     ini.WriteString(LANGUAGE, QStringLiteral("language"), language());
 
+    ini.WriteString(PALVELIMET, QStringLiteral("palauteosoite"), asetukset.palauteosoite);
+    ini.WriteString(PALVELIMET, QStringLiteral("kotisivun_osoite"), asetukset.kotisivun_osoite);
+    ini.WriteString(PALVELIMET, QStringLiteral("imdb_us_palvelin"), asetukset.imdb_us_palvelin);
+
     ini.UpdateFile();
     if (sinettivirhe)
         throw *sinettivirhe;
@@ -483,7 +492,7 @@ bool Tasetukset_store::tarkista_email_asetukset()
 
 void Tasetukset_store::Detect_DPI_buttonClick()
 {
-    const std::optional<qlt::PrinterDpi> dpi = qlt::printerResolution().currentPrinterDpi();
+    const std::optional<qlt::PrinterDpi> dpi = qlt::printer().currentPrinterDpi();
     if (!dpi)
         return;
     UpDown_DPI_X.set(dpiPosition(dpi->x));

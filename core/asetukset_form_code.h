@@ -60,6 +60,10 @@ public:
     QImage cover_available_icon;
     QImage auto_icon;
     qint32 SaveSortBy = 0;
+    // Outside services, section "[Palvelimet]". Host names may carry ":port".
+    QString palauteosoite;    // the maker's feedback address
+    QString kotisivun_osoite; // the program's home page
+    QString imdb_us_palvelin; // IMDb's US site
 };
 
 // What setting a control from code sets off, beyond its value: the work of

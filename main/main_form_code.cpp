@@ -32,8 +32,11 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableWidget>
+#include <QAbstractItemDelegate>
 #include <QTimer>
 #include <QValidator>
+
+#include <limits>
 
 TMain_form *Main_form = nullptr;
 QImage taustakuva;
@@ -113,6 +116,10 @@ TMain_form::TMain_form(QWidget *parent)
     setAcceptDrops(true);
 
     rakenna_komponentit();
+    // Stored values keep their whole length: a line edit would cut them at
+    // its default maximum when a card is shown and stored again.
+    for (QLineEdit *e : asiakasalue->findChildren<QLineEdit *>())
+        e->setMaxLength(std::numeric_limits<int>::max());
     rakenna_valikot();
     kytke_muutosmerkinta();
     kytke_kortti_komennot();
@@ -627,6 +634,7 @@ void TMain_form::dosavefields()
             koukut.processfields(kasetilla_kentta);
     }
     debuggaa_aika(QStringLiteral("[BEGIN dosavefields]"));
+    paata_solun_muokkaus();
     TKortti &k = korttilista[nykyinen_kortti];
     k.nimi = nimi_kentta->text();
     k.alkup_nimi = AlkupNimi_kentta->text();
@@ -793,8 +801,23 @@ void TMain_form::formaatti_kenttaChange()
 
 void TMain_form::menu_undoClick()
 {
-    if (peruutus)
-        peruutus->palauta();
+    // Undo changes stored values like any edit.
+    if (peruutus && peruutus->palauta())
+        korttilista.muutettu = true;
+}
+
+void TMain_form::paata_solun_muokkaus()
+{
+    // The delegate's editor is the shown child of the viewport.
+    QWidget *muokkain = nullptr;
+    for (QWidget *w : custom_kentat_grid->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            muokkain = w;
+    if (!muokkain)
+        return;
+    QMetaObject::invokeMethod(custom_kentat_grid, "commitData", Q_ARG(QWidget *, muokkain));
+    QMetaObject::invokeMethod(custom_kentat_grid, "closeEditor", Q_ARG(QWidget *, muokkain),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
 }
 
 // ---------------------------------------------------------------- timers
@@ -834,8 +857,10 @@ void TMain_form::Lopeta_MenuClick()
 void TMain_form::closeEvent(QCloseEvent *event)
 {
     // FormClose
-    lopeta_ohjelma();
-    event->accept();
+    if (lopeta_ohjelma())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TMain_form::showEvent(QShowEvent *event)

@@ -33,6 +33,8 @@ struct FileDialogRequest {
     QString directory;   // starting folder; empty for the current one
     QString fileName;    // proposed file name
     QString defaultSuffix;
+    bool newNameAllowed = false;  // open: a file that does not exist yet may be named
+    bool confirmOverwrite = true; // save: ask before an existing file is chosen
 };
 
 class Interaction {

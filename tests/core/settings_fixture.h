@@ -4,8 +4,9 @@
 // moved to a temporary one.
 #include "core/asetukset_form_code.h"
 #include "core/lang_code.h"
-#include "platform/printer_resolution.h"
+#include "platform/printer.h"
 #include "platform/program_home.h"
+#include "support/fake_printer.h"
 #include "support/test_home.h"
 
 #include <QDir>
@@ -71,16 +72,7 @@ public:
     void lopeta_ohjelma() override { log.push_back(QStringLiteral("lopeta_ohjelma")); }
 };
 
-class FakePrinter final : public qlt::PrinterResolution {
-public:
-    std::optional<qlt::PrinterDpi> dpi;
-    int asked = 0;
-    std::optional<qlt::PrinterDpi> currentPrinterDpi() override
-    {
-        ++asked;
-        return dpi;
-    }
-};
+using qlt::test::FakePrinter;
 
 inline const QString kPrefs = QStringLiteral("data/preferences.ini");
 
@@ -98,7 +90,7 @@ protected:
         ASSERT_TRUE(m_config.isValid());
         m_env = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         QFile::remove(homeFile(kPrefs));
-        qlt::setPrinterResolution(&printer);
+        qlt::setPrinter(&printer);
         store = std::make_unique<Tasetukset_store>();
         store->aseta_vaikutukset(&effects);
         kieli.nollaa();
@@ -106,7 +98,7 @@ protected:
     }
     void TearDown() override
     {
-        qlt::setPrinterResolution(nullptr);
+        qlt::setPrinter(nullptr);
         QFile::setPermissions(homeFile(kPrefs), QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(homeFile(kPrefs));
         m_env.reset();

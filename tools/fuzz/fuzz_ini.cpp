@@ -3,7 +3,7 @@
 #include "core/asetukset_form_code.h"
 #include "core/ini_file.h"
 #include "tools/fuzz/fuzz_support.h"
-#include "platform/printer_resolution.h"
+#include "platform/printer.h"
 #include "platform/program_home.h"
 
 #include <QDir>
@@ -14,9 +14,13 @@
 
 namespace {
 
-class NoPrinter final : public qlt::PrinterResolution {
+class NoPrinter final : public qlt::Printer {
 public:
+    bool present() override { return true; }
+    QString currentName() override { return QStringLiteral("fuzz"); }
     std::optional<qlt::PrinterDpi> currentPrinterDpi() override { return qlt::PrinterDpi{600, 600}; }
+    bool setup(QWidget *) override { return false; }
+    std::unique_ptr<qlt::PageSink> pageSink() override { return nullptr; }
 };
 
 class QuietEffects final : public AsetusVaikutukset {
@@ -43,7 +47,7 @@ struct Setup {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         qlt::setProgramHome(home.path());
         qlt::setUi(&ui);
-        qlt::setPrinterResolution(&printer);
+        qlt::setPrinter(&printer);
         QDir().mkpath(home.filePath("data/lang"));
         QFile f(home.filePath("data/lang/English.lang"));
         if (f.open(QIODevice::WriteOnly))

@@ -1,0 +1,162 @@
+#include "platform/printer.h"
+
+#include "platform/ansi_case.h"
+#include "platform/interaction.h"
+
+#include <QDialog>
+#include <QFontDatabase>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace qlt {
+namespace {
+
+class QPrinterSink final : public PageSink {
+public:
+    explicit QPrinterSink(std::unique_ptr<QPrinter> device) : m_device(std::move(device)) {}
+    ~QPrinterSink() override
+    {
+        if (m_painter.isActive())
+            m_painter.end();
+    }
+
+    bool begin(const QString &title, PageOrientation orientation) override
+    {
+        m_device->setDocName(title);
+        m_device->setPageOrientation(orientation == PageOrientation::Portrait ? QPageLayout::Portrait
+                                                                               : QPageLayout::Landscape);
+        return m_painter.begin(m_device.get());
+    }
+    bool newPage() override { return m_device->newPage(); }
+    bool end() override
+    {
+        const bool ended = m_painter.end();
+        return ended && m_device->printerState() != QPrinter::Error;
+    }
+    void abort() override
+    {
+        m_device->abort();
+        if (m_painter.isActive())
+            m_painter.end();
+    }
+    QPainter &painter() override { return m_painter; }
+    PrinterDpi dpi() const override { return {m_device->logicalDpiX(), m_device->logicalDpiY()}; }
+
+private:
+    std::unique_ptr<QPrinter> m_device;
+    QPainter m_painter;
+};
+
+class QtPrinter final : public Printer {
+public:
+    bool present() override { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+
+    QString currentName() override
+    {
+        const QStringList names = QPrinterInfo::availablePrinterNames();
+        if (names.isEmpty())
+            return {};
+        if (!m_chosen.isEmpty() && names.contains(m_chosen))
+            return m_chosen;
+        const QString system = QPrinterInfo::defaultPrinterName();
+        return names.contains(system) ? system : names.front();
+    }
+
+    std::optional<PrinterDpi> currentPrinterDpi() override
+    {
+        if (!present())
+            return std::nullopt;
+        const std::unique_ptr<QPrinter> device = currentDevice();
+        return PrinterDpi{device->logicalDpiX(), device->logicalDpiY()};
+    }
+
+    bool setup(QWidget *parent) override
+    {
+        if (!present())
+            return false;
+        const std::unique_ptr<QPrinter> device = currentDevice();
+        QPrintDialog dialog(device.get(), parent);
+        // A set-up picks the printer and its paper; the print runs decide what they print.
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, false);
+        if (ui().execModal(dialog) != QDialog::Accepted)
+            return false;
+        m_chosen = device->printerName();
+        m_layout = device->pageLayout();
+        return true;
+    }
+
+    std::unique_ptr<PageSink> pageSink() override { return std::make_unique<QPrinterSink>(currentDevice()); }
+
+private:
+    std::unique_ptr<QPrinter> currentDevice()
+    {
+        auto device = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(currentName()), QPrinter::HighResolution);
+        if (m_layout && device->printerName() == m_chosen)
+            device->setPageLayout(*m_layout);
+        return device;
+    }
+
+    QString m_chosen;
+    std::optional<QPageLayout> m_layout;
+};
+
+Printer *g_installed = nullptr;
+
+} // namespace
+
+Printer &printer()
+{
+    static QtPrinter system;
+    return g_installed ? *g_installed : system;
+}
+
+void setPrinter(Printer *implementation)
+{
+    g_installed = implementation;
+}
+
+std::unique_ptr<PageSink> pdfPageSink(const QString &path, int dpi)
+{
+    auto device = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    device->setOutputFormat(QPrinter::PdfFormat);
+    device->setOutputFileName(path);
+    device->setResolution(dpi);
+    device->setPageSize(QPageSize(QPageSize::A4));
+    return std::make_unique<QPrinterSink>(std::move(device));
+}
+
+QString fallbackFontFamily(const QString &requested)
+{
+    static const struct {
+        const char *requested;
+        const char *family;
+    } table[] = {
+        {"Courier New", "Liberation Mono"},
+        {"New Courier", "Liberation Mono"},
+        {"Times New Roman", "Liberation Serif"},
+    };
+    for (const auto &row : table) {
+        if (ansiSameText(requested.trimmed(), QString::fromLatin1(row.requested)))
+            return QString::fromLatin1(row.family);
+    }
+    return QStringLiteral("DejaVu Sans");
+}
+
+QString printFontFamily(const QString &requested)
+{
+    const QString wanted = requested.trimmed();
+    const QStringList known = QFontDatabase::families();
+    for (const QString &family : known) {
+        if (ansiSameText(family, wanted))
+            return family;
+    }
+    return fallbackFontFamily(wanted);
+}
+
+} // namespace qlt

@@ -1,0 +1,73 @@
+#pragma once
+// The program's printer: whether the system has one, which one is current,
+// its set-up dialog, and the page sink that every print run draws on.
+// Tests install their own printer and sinks (images or PDF files).
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QWidget;
+
+namespace qlt {
+
+// Dots per inch across and down.
+struct PrinterDpi {
+    int x = 0;
+    int y = 0;
+};
+
+enum class PageOrientation { Portrait, Landscape };
+
+// One print document. Call begin, draw on painter(), newPage between pages,
+// and end; after a refusal (false) call abort, which throws the job away.
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    // Starts the document with its job title; false when the device refuses.
+    virtual bool begin(const QString &title, PageOrientation orientation) = 0;
+    // Closes the page and starts the next one; false when refused.
+    virtual bool newPage() = 0;
+    // Finishes the document; false when the job failed.
+    virtual bool end() = 0;
+    virtual void abort() = 0;
+    // The painter of the current page, valid from begin to end. Its
+    // coordinates are device pixels at dpi().
+    virtual QPainter &painter() = 0;
+    // The logical resolution of the device, known before begin.
+    virtual PrinterDpi dpi() const = 0;
+};
+
+class Printer {
+public:
+    virtual ~Printer() = default;
+    // Does the system know at least one printer?
+    virtual bool present() = 0;
+    // The current printer: the system default until the set-up picks another;
+    // empty when there is none.
+    virtual QString currentName() = 0;
+    // The logical resolution of the current printer, or nothing without one.
+    virtual std::optional<PrinterDpi> currentPrinterDpi() = 0;
+    // Shows the printer set-up dialog through the interaction seam; true when
+    // the user accepted it (the chosen printer is then current).
+    virtual bool setup(QWidget *parent) = 0;
+    // A new document on the current printer.
+    virtual std::unique_ptr<PageSink> pageSink() = 0;
+};
+
+Printer &printer();
+// Installs an implementation (not owned); nullptr restores the system one.
+void setPrinter(Printer *implementation);
+
+// A document written as a PDF file at the given resolution (A4 pages).
+std::unique_ptr<PageSink> pdfPageSink(const QString &path, int dpi);
+
+// The font family that prints in place of a requested one: a family the font
+// database knows is kept, others follow one table (the monospaced and serif
+// families of the Windows world to their Liberation look-alikes, anything else
+// to DejaVu Sans).
+QString printFontFamily(const QString &requested);
+// The table alone, without asking the font database.
+QString fallbackFontFamily(const QString &requested);
+
+} // namespace qlt
