@@ -3,6 +3,7 @@
 #include "core/asetukset_form_code.h"
 #include "core/debugger.h"
 #include "core/lang_code.h"
+#include "internet/tallenna_html_lista.h"
 #include "internet/valitse_oikea_form_code.h"
 #include "main/asetukset_ikkuna.h"
 #include "main/debugger_form.h"
@@ -244,6 +245,7 @@ void TOhjelma::kytke_ikkunat()
     Tprogress_form::main_form() = f;
     Tprogress_form::lista_form() = m_lista.get();
     kytke_progress_form();
+    kytke_html_lista(*f);
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = [] {
         if (Main_form && Main_form->isVisible())
