@@ -3,6 +3,7 @@
 #include "core/asetukset_form_code.h"
 #include "core/debugger.h"
 #include "core/lang_code.h"
+#include "internet/tallenna_html_lista.h"
 #include "internet/valitse_oikea_form_code.h"
 #include "main/asetukset_ikkuna.h"
 #include "main/debugger_form.h"
@@ -249,6 +250,7 @@ void TOhjelma::kytke_ikkunat()
     kytke_progress_form();
     kytke_selausikkunat(*f);
     kytke_nauhaikkunat(*f);
+    kytke_html_lista(*f);
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = [] {
         if (Main_form && Main_form->isVisible())
