@@ -627,7 +627,10 @@ void TMain_form::dosavefields()
 {
     if (nykyinen_kortti < 1 || nykyinen_kortti >= korttilista.count())
         return;
-    if (koukut.processfields) {
+    // The rules of the field being edited run when the card is stored from
+    // outside; a card stored by another field's leave rule is stored while
+    // the focus has already moved on, and that field was not left.
+    if (koukut.processfields && m_saannot_kesken == 0) {
         if (lainassa_kentta->hasFocus())
             koukut.processfields(lainassa_kentta);
         if (kasetilla_kentta->hasFocus())
@@ -682,6 +685,7 @@ void TMain_form::aseta_muistio(int mode, bool from_updatefields)
         kortti.muistionakyma = mode;
     }
     if (mode == 0 || mode == 1) {
+        peitetyt_kentat(false);
         extrat_panel->hide();
         Kommentti_Kentta->show();
         Lainassa->show();
@@ -690,10 +694,32 @@ void TMain_form::aseta_muistio(int mode, bool from_updatefields)
     } else if (mode == 2) {
         extrat_panel->show();
         extrat_panel->raise();
+        peitetyt_kentat(true);
         Kommentti_Kentta->hide();
         Lainassa->hide();
     }
     aseta_tekstivarit();
+}
+
+void TMain_form::peitetyt_kentat(bool peitetty)
+{
+    const char *kAlkuperainen = "qlt_fokuslinja";
+    for (QWidget *w : asiakasalue->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w == extrat_panel || !(qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)))
+            continue;
+        if (!w->geometry().intersects(extrat_panel->geometry()))
+            continue;
+        if (peitetty) {
+            if (!w->property(kAlkuperainen).isValid())
+                w->setProperty(kAlkuperainen, int(w->focusPolicy()));
+            if (w->hasFocus())
+                Extra[0]->setFocus(Qt::OtherFocusReason);
+            w->setFocusPolicy(Qt::NoFocus);
+        } else if (const QVariant p = w->property(kAlkuperainen); p.isValid()) {
+            w->setFocusPolicy(Qt::FocusPolicy(p.toInt()));
+            w->setProperty(kAlkuperainen, QVariant());
+        }
+    }
 }
 
 void TMain_form::muistio_talteen()

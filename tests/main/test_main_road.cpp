@@ -10,6 +10,7 @@
 #include "core/tiedostonkasittely.h"
 #include "main/paaohjelma.h"
 #include "main/palvelut.h"
+#include "main/progress_form_code.h"
 #include "main/VelaButton.h"
 #include "platform/qt_interaction.h"
 #include "support/test_home.h"
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QSet>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -554,6 +557,114 @@ TEST_F(MainRoadTest, TheNextSaveRemovesTheWritersLeftoversFromEarlierRuns)
     EXPECT_TRUE(QFile::exists(koti("ZLB4D5E6F.tmp")));
     for (const char *f : {"ZLBnot-ours.tmp", "ZLB4D5E6F.tmp"})
         QFile::remove(koti(QString::fromLatin1(f)));
+}
+
+// ---------------------------------------------------------------- fields
+
+TEST_F(MainRoadTest, EnteringTheTapeFieldRunsNoRuleOfIt)
+{
+    nappain(Qt::Key_F6);
+    ASSERT_EQ(nykyinen_kortti, 4);
+    kirjoita_ja_poistu(form->nimi_kentta, "Disc");
+    form->formaatti_kentta->setFocus();
+    QApplication::processEvents();
+    form->formaatti_kentta->setEditText(QString());
+    kirjoita(QApplication::focusWidget(), "dvd");
+    QTest::mouseClick(form->kasetilla_kentta, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->kasetilla_kentta->hasFocus());
+    EXPECT_EQ(form->kasetilla_kentta->text(), "");
+    kirjoita(form->kasetilla_kentta, "12");
+    nappain(Qt::Key_Tab);
+    nappain(Qt::Key_S, Qt::ControlModifier);
+    TOmaList l;
+    l.add(luo_nollakortti());
+    lue_tiedosto(koti("mine.qlt"), false, true, l);
+    ASSERT_EQ(l.count(), 5);
+    EXPECT_EQ(l[4].kasetilla, "12");
+}
+
+TEST_F(MainRoadTest, FieldsUnderTheExtrasPanelTakeNoFocus)
+{
+    tyhjenna_lista();
+    lisaa_kortti("Disc").formaatti = QStringLiteral("DVD");
+    tallenna_tiedosto(koti("mine.qlt"), korttilista, false);
+    avaa("mine.qlt");
+    ASSERT_TRUE(form->Extrat->isVisible());
+    QTest::mouseClick(form->Extrat, Qt::LeftButton);
+    ASSERT_TRUE(form->extrat_panel->isVisible());
+    auto tab_kierros = [&] {
+        QSet<QWidget *> saatu;
+        form->nimi_kentta->setFocus();
+        QApplication::processEvents();
+        for (int i = 0; i < 60; ++i) {
+            saatu.insert(QApplication::focusWidget());
+            nappain(Qt::Key_Tab);
+        }
+        return saatu;
+    };
+    EXPECT_FALSE(tab_kierros().contains(form->lainassa_kentta));
+    EXPECT_EQ(form->lainassa_kentta->focusPolicy(), Qt::NoFocus);
+
+    // Uncovered again, the field is reached as before.
+    QTest::mouseClick(form->Juoni, Qt::LeftButton);
+    ASSERT_FALSE(form->extrat_panel->isVisible());
+    EXPECT_TRUE(tab_kierros().contains(form->lainassa_kentta));
+}
+
+TEST_F(MainRoadTest, TheFirstKeyInTheCastFieldReplacesItsSelection)
+{
+    auto &a = asetukset_form();
+    const bool nykyiset = a.BuildFromCurrent.value();
+    const bool tietokannasta = a.BuildFromDB.value();
+    a.BuildFromCurrent.set(true);
+    a.BuildFromDB.set(false);
+    korttilista[1].paanayttelijat = QStringLiteral("Old Actor");
+    form->updatefields();
+    nimilista.clear();
+    form->paanayttelijat_kentta->setFocus();
+    QApplication::processEvents();
+    form->paanayttelijat_kentta->selectAll();
+    QTest::keyClick(form->paanayttelijat_kentta, 'z');
+    EXPECT_FALSE(nimilista.isEmpty()) << "the name list was built";
+    EXPECT_TRUE(form->paanayttelijat_kentta->hasFocus());
+    EXPECT_EQ(form->paanayttelijat_kentta->text(), "Z");
+    a.BuildFromCurrent.set(nykyiset);
+    a.BuildFromDB.set(tietokannasta);
+}
+
+// ---------------------------------------------------------------- busy window
+
+TEST_F(MainRoadTest, TheBusyWindowDropsInputAndGivesTheFocusBack)
+{
+    auto &h = tiedostohookit();
+    const TTiedostoHookit ennen = h;
+    kytke_progress_form();
+    Tprogress_form::main_form() = form.get();
+    // F6 comes while the save runs, as the user presses it.
+    bool painettu = false;
+    const auto teksti = h.progress_teksti;
+    h.progress_teksti = [&](const QString &t) {
+        if (!painettu) {
+            painettu = true;
+            for (QEvent::Type tyyppi : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(form->paanayttelijat_kentta, new QKeyEvent(tyyppi, Qt::Key_F6, Qt::NoModifier));
+        }
+        teksti(t);
+    };
+    form->paanayttelijat_kentta->setFocus();
+    QApplication::processEvents();
+    kirjoita(form->paanayttelijat_kentta, "Cast");
+    nappain(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(painettu);
+    EXPECT_EQ(progress_form, nullptr);
+    EXPECT_EQ(korttilista.count(), 4) << "no card was added";
+    EXPECT_EQ(nimet(koti("mine.qlt")), QStringList({"One", "Two", "Three"}));
+    EXPECT_EQ(QApplication::focusWidget(), form->paanayttelijat_kentta);
+    EXPECT_TRUE(form->isEnabled());
+    h = ennen;
+    Tprogress_form::main_form() = nullptr;
 }
 
 // ---------------------------------------------------------------- start-up
