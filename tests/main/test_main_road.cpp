@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QClipboard>
+#include <QPlainTextEdit>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -779,4 +781,34 @@ TEST_F(MainRoadStartTest, ARelativePathIsTakenFromTheFolderTheProgramStartedIn)
     EXPECT_EQ(QDir::currentPath(), QDir(qlt::test::home()).absolutePath()) << "the program works in its folder";
     EXPECT_EQ(tietokanta_tiedosto, koti("other/start.qlt"));
     EXPECT_EQ(f->nimi_kentta->text(), "From elsewhere");
+}
+
+TEST_F(MainRoadTest, CharactersTheFileCannotHoldAreRefusedWithABeep)
+{
+    const QString vieraat = QStringLiteral("\u03A9\u0141\u4E2D");
+    // Typed into a field, a combo and the memo, and pasted into a field.
+    kirjoita(form->paanayttelijat_kentta, QStringLiteral("A") + vieraat + QStringLiteral("é€"));
+    kirjoita(form->maa_kentta->lineEdit(), QStringLiteral("Ł"));
+    form->Kommentti_Kentta->setFocus();
+    kirjoita(form->Kommentti_Kentta, QStringLiteral("plot ") + vieraat);
+    QApplication::processEvents();
+    QApplication::clipboard()->setText(QStringLiteral("paste") + vieraat);
+    form->Ohjaaja_Kentta->setFocus();
+    form->Ohjaaja_Kentta->paste();
+    QApplication::clipboard()->setText(QStringLiteral("line 1\nline 2 \u0141"));
+    form->Kommentti_Kentta->paste();
+    QApplication::processEvents();
+    EXPECT_EQ(form->paanayttelijat_kentta->text(), QStringLiteral("Aé€"));
+    EXPECT_EQ(form->maa_kentta->currentText(), QString());
+    EXPECT_EQ(form->Ohjaaja_Kentta->text(), QString());
+    EXPECT_EQ(form->Kommentti_Kentta->toPlainText(), QStringLiteral("plot line 1\nline 2 "));
+    EXPECT_EQ(scripted().beeps(), 9);
+
+    nappain(Qt::Key_S, Qt::ControlModifier);
+    TOmaList l;
+    l.add(luo_nollakortti());
+    lue_tiedosto(koti("mine.qlt"), false, true, l);
+    ASSERT_EQ(l.count(), 4);
+    EXPECT_EQ(l[1].paanayttelijat, QStringLiteral("Aé€"));
+    EXPECT_EQ(l[1].juoni, QStringLiteral("plot line 1 line 2 "));
 }
