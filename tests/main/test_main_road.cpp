@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QFileDialog>
@@ -27,7 +28,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -811,4 +814,88 @@ TEST_F(MainRoadTest, CharactersTheFileCannotHoldAreRefusedWithABeep)
     ASSERT_EQ(l.count(), 4);
     EXPECT_EQ(l[1].paanayttelijat, QStringLiteral("Aé€"));
     EXPECT_EQ(l[1].juoni, QStringLiteral("plot line 1 line 2 "));
+}
+
+TEST_F(MainRoadTest, ATextMemberClaimingMoreThanCanBeHeldIsRefusedAsDamaged)
+{
+    // The registry says the text inflates to 1.2 GB.
+    kokoelma("broken.qlt", {"Huge"});
+    QByteArray tavut = qlt::test::readHomeFile("broken.qlt");
+    const qsizetype loppu = tavut.size() - 36;
+    quint32 rekisteri = 0;
+    for (int i = 0; i < 4; ++i)
+        rekisteri |= quint32(quint8(tavut[loppu + 16 + i])) << (8 * i);
+    TZLBArchive a;
+    a.OpenArchive(koti("broken.qlt"));
+    const int jasen = a.FindFile("avattu.$$$");
+    ASSERT_GE(jasen, 0);
+    TZLBFileEntry e = a.GetFileEntry(jasen);
+    e.UncompressedSize = 1200u * 1000u * 1000u;
+    a.SetFileEntry(jasen, e);
+    QBuffer uusi;
+    uusi.setData(tavut.left(rekisteri));
+    ASSERT_TRUE(uusi.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(a.WriteRegistry(uusi));
+    a.CloseArchive();
+    qlt::test::writeHomeFile("broken.qlt", uusi.data());
+
+    avaa("mine.qlt");
+    scripted().answerFile(koti("broken.qlt"));
+    nappain(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(viestit(), QStringList{kieli.hae("Error.IO.Read.Corrupted")});
+    EXPECT_EQ(tietokanta_tiedosto, koti("mine.qlt"));
+    EXPECT_EQ(korttilista.count(), 4);
+    EXPECT_FALSE(QFile::exists(koti("avattu.$$$")));
+}
+
+// ---------------------------------------------------------------- captions
+
+TEST_F(MainRoadStartTest, NoDisplayNameIsAddedToTheCaptions)
+{
+    // Without a display name of its own the application's follows its name:
+    // nothing is there for the platform to append to the window titles.
+    TMain_form *f = start({koti("start.qlt")});
+    ASSERT_NE(f, nullptr);
+    const QString nimi = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
+    QCoreApplication::setApplicationName(nimi);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Quillotheque v") + versio_teksti());
+}
+
+TEST(MainRoadCaption, TheMainWindowCaptionUnderX11IsExactlyTheProgramsOwn)
+{
+    const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || xwininfo.isEmpty())
+        GTEST_SKIP() << "no X display";
+    QTemporaryDir kansio;
+    ASSERT_TRUE(kansio.isValid());
+    const QString koti_x = kansio.filePath(QStringLiteral("home"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral(QLT_STAGE_DIR), koti_x}), 0);
+    QDir(kansio.path()).mkpath(QStringLiteral("runtime"));
+    QFile::copy(qlt::test::homeFile(QStringLiteral("example.qlt")), koti_x + QStringLiteral("/default.qlt"));
+    QProcess ohjelma;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QUILLOTHEQUE_HOME"), koti_x);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), kansio.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("HOME"), kansio.path());
+    ohjelma.setProcessEnvironment(env);
+    ohjelma.start(koti_x + QStringLiteral("/quillotheque"), {});
+    ASSERT_TRUE(ohjelma.waitForStarted());
+    QStringList otsikot;
+    for (int i = 0; i < 80 && otsikot.isEmpty(); ++i) {
+        QTest::qWait(100);
+        QProcess puu;
+        puu.start(xwininfo, {QStringLiteral("-root"), QStringLiteral("-tree")});
+        puu.waitForFinished();
+        for (const QString &rivi : QString::fromUtf8(puu.readAllStandardOutput()).split(u'\n'))
+            if (rivi.contains(QStringLiteral("\"Quillotheque v")))
+                otsikot << rivi.section(u'"', 1, 1);
+    }
+    ohjelma.kill();
+    ohjelma.waitForFinished();
+    ASSERT_FALSE(otsikot.isEmpty()) << "the main window did not show";
+    for (const QString &o : otsikot)
+        EXPECT_EQ(o, QStringLiteral("Quillotheque v") + versio_teksti());
 }
