@@ -178,6 +178,8 @@ private:
     void lataa_ulkoasu_kerran(bool saa_palata);
     bool m_ulkoasu_kesken = false;
     void aseta_liukusaadin(int min, int max, int position);
+    // Fields under the extras panel take no focus while it covers them.
+    void peitetyt_kentat(bool peitetty);
 
     bool m_paivittaa = false; // true while code fills the controls
     bool m_naytetty = false;
@@ -295,6 +297,7 @@ private:
     void kytke_tiedosto();
     void edellinen_tai_seuraava(int suunta, Qt::MouseButton button);
     bool m_kysyy_pituutta = false;
+    int m_saannot_kesken = 0; // inside a field's leave rules
     bool m_uusi_kaynnissa = false;
     bool m_uusi_uudestaan = false;
     QPoint m_viime_hiiri{-1, -1};
