@@ -84,6 +84,7 @@ const QString INTERNET = QStringLiteral("Internet");
 const QString IMDB = QStringLiteral("IMDB");
 const QString FTP = QStringLiteral("FTP");
 const QString LANGUAGE = QStringLiteral("Language");
+const QString PALVELIMET = QStringLiteral("Palvelimet");
 
 constexpr int kTarratMin = 5;
 constexpr int kTarratMax = 15;
@@ -281,6 +282,14 @@ bool Tasetukset_store::lue_ini(Kirjoitusvirhe virhe)
         BuildFromCurrent.set(ini.ReadBool(SEKALAISTA, QStringLiteral("BuildFromCurrent"), true));
         BuildFromDB.set(ini.ReadBool(SEKALAISTA, QStringLiteral("BuildFromDB"), true));
         nakyma = ini.ReadInteger(SEKALAISTA, QStringLiteral("nakyma_mode"), 0);
+
+        asetukset.palauteosoite = ini.ReadString(PALVELIMET, QStringLiteral("palauteosoite"), QStringLiteral("feedback@example.invalid"));
+        asetukset.kotisivun_osoite = ini.ReadString(PALVELIMET, QStringLiteral("kotisivun_osoite"), QStringLiteral("http://www.example.invalid/"));
+        asetukset.imdb_us_palvelin = ini.ReadString(PALVELIMET, QStringLiteral("imdb_us_palvelin"), QStringLiteral("www.imdb.com"));
+        asetukset.imdb_alias_palvelin = ini.ReadString(PALVELIMET, QStringLiteral("imdb_alias_palvelin"), QStringLiteral("www.imdb.com"));
+        asetukset.kansikuvapalvelin1 = ini.ReadString(PALVELIMET, QStringLiteral("kansikuvapalvelin1"), QStringLiteral("posters.example.invalid"));
+        asetukset.kansikuvapalvelin2 = ini.ReadString(PALVELIMET, QStringLiteral("kansikuvapalvelin2"), QStringLiteral("images.example.invalid"));
+        asetukset.paivitysosoite = ini.ReadString(PALVELIMET, QStringLiteral("paivitysosoite"), QString());
     }
 
     // The view popup: one of its four items, or none.
@@ -452,6 +461,14 @@ void Tasetukset_store::Kirjoita_ini()
     ini.WriteBool(FTP, QStringLiteral("close_if_success"), ftp_close_if_success());
 
     ini.WriteString(LANGUAGE, QStringLiteral("language"), language());
+
+    ini.WriteString(PALVELIMET, QStringLiteral("palauteosoite"), asetukset.palauteosoite);
+    ini.WriteString(PALVELIMET, QStringLiteral("kotisivun_osoite"), asetukset.kotisivun_osoite);
+    ini.WriteString(PALVELIMET, QStringLiteral("imdb_us_palvelin"), asetukset.imdb_us_palvelin);
+    ini.WriteString(PALVELIMET, QStringLiteral("imdb_alias_palvelin"), asetukset.imdb_alias_palvelin);
+    ini.WriteString(PALVELIMET, QStringLiteral("kansikuvapalvelin1"), asetukset.kansikuvapalvelin1);
+    ini.WriteString(PALVELIMET, QStringLiteral("kansikuvapalvelin2"), asetukset.kansikuvapalvelin2);
+    ini.WriteString(PALVELIMET, QStringLiteral("paivitysosoite"), asetukset.paivitysosoite);
 
     ini.UpdateFile();
     if (sinettivirhe)

@@ -1,5 +1,7 @@
 #include "core/tiedostonkasittely.h"
 
+#include "core/kuvatiedosto.h"
+
 #include "core/ZLIBArchive.h"
 #include "core/asetukset_form_code.h"
 #include "core/debugger.h"
@@ -15,6 +17,8 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -249,7 +253,6 @@ struct Lukuyhteys {
     QString script;
     QString scriptNotDefined;
     bool yhdista = false;
-    bool kannet_heti = false;
     QSet<QString> kaytetyt_kannet; // merge: covers of the open cards
     // The previous card's value per line, so equal values share one string.
     std::array<QString, kKorttiRiveja + 1> edellinen;
@@ -267,8 +270,6 @@ void aseta_kansi(TKortti &k, QString polku, TOmaList &list, Lukuyhteys &y)
         qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Read.JoinDB")));
         polku.clear();
     }
-    if (y.kannet_heti && !polku.isEmpty() && !kansi_olemassa(polku))
-        polku.clear();
     k.kansikuva = polku;
 }
 
@@ -334,13 +335,11 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
 
 // ---------------------------------------------------------------- reader
 
-void korruptoitunut(bool yhdista, TOmaList &list)
+// A read that fails leaves the list as it was: the open collection stays
+// open, and its file is never written over with what was not read.
+void korruptoitunut()
 {
     qlt::errorBox(kieli.hae(QStringLiteral("Error.IO.Read.Corrupted")));
-    if (!yhdista) {
-        nollaa(list);
-        list.add(std::make_unique<TKortti>());
-    }
     kutsu(tiedostohookit().updatefields);
 }
 
@@ -446,8 +445,49 @@ int io_virhenumero(const QString &polku)
     return QFileInfo::exists(polku) ? 5 : 2;
 }
 
+// The text member can be no bigger than this: the reader holds it, and the
+// cards made of it, in memory.
+constexpr qint64 kTekstiEnintaan = qint64(256) * 1024 * 1024;
+
+// Extracts every member of the archive, one at a time, so that one damaged
+// member does not keep the others back. Returns the keys (lower case,
+// backslashes) of the members that could not be extracted.
+QSet<QString> pura_jasenet(const QString &fname)
+{
+    QSet<QString> epaonnistuneet;
+    TZLBArchive &zip = Zip();
+    zip.OnProgress = nullptr;
+    zip.OnFileExtracted = nullptr;
+    try {
+        zip.OpenArchive(fname);
+        for (int i = 0; i < zip.GetFileCount(); ++i) {
+            const TZLBFileEntry e = zip.GetFileEntry(i);
+            const QString avain = e.FilePath + e.FileName;
+            if (avain.compare(QString::fromUtf16(kAvattu), Qt::CaseInsensitive) == 0)
+                continue;
+            try {
+                zip.ExtractFile(qlt::programHome(), avain);
+            } catch (const std::exception &) {
+                debuggaa_aina(QStringLiteral("Jäsentä ei saatu purettua: ") + avain);
+                // What was written of it is no cover.
+                if (const auto polku = tiedostopolku(avain))
+                    QFile::remove(*polku);
+                epaonnistuneet.insert(pienet_kirjaimet(QString(avain).replace(u'/', u'\\')));
+            }
+        }
+        zip.CloseArchive();
+    } catch (const std::exception &) {
+        if (zip.IsOpen())
+            zip.CloseArchive();
+    }
+    kiinnita_zip_kasittelijat();
+    return epaonnistuneet;
+}
+
 // palautus: the working text of an interrupted read or write, renamed to
 // resume.qlt; it is plain text and refers to the covers already in data\temp.
+// A normal open reads into a list of its own and takes the open collection's
+// place only when the whole text was read.
 void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool palautus)
 {
     auto &h = tiedostohookit();
@@ -461,10 +501,6 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         kieli.tyhjenna_muuttujat();
         kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
         qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Read.FileNotExists")));
-        if (normaali) {
-            nollaa(list);
-            list.add(std::make_unique<TKortti>());
-        }
         return;
     }
 
@@ -499,20 +535,17 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         }
     }
 
-    if (normaali) {
-        list.muutettu = false;
-        nollaa(list);
-    }
+    TOmaList uusi;
+    TOmaList &kohde = normaali ? uusi : list;
+    if (normaali)
+        uusi.add(luo_nollakortti());
 
     const bool kannet_heti = asetukset_form().avaa_kannet_heti.value();
     Kiireikkuna kiire(kannet_heti && !sisainen);
     if (kannet_heti && !sisainen)
         kasittele_viestit();
 
-    if (normaali && !palautus)
-        poista_tilapaiset_kannet();
-
-    // Archive phase.
+    // Archive phase: the text member first; the covers only once it was read.
     bool arkisto = false;
     if (!palautus) {
         TZLBArchive &zip = Zip();
@@ -523,10 +556,10 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
                 zip.OnProgress = nullptr;
                 zip.OnFileExtracted = nullptr;
                 zip.OpenArchive(fname);
-                if (kannet_heti)
-                    zip.ExtractAll(qlt::programHome());
-                else
-                    zip.ExtractFile(qlt::programHome(), QString::fromUtf16(kAvattu));
+                const int jasen = zip.FindFile(QString::fromUtf16(kAvattu));
+                if (jasen >= 0 && zip.GetFileEntry(jasen).UncompressedSize > kTekstiEnintaan)
+                    throw qlt::IoError(QStringLiteral("text member too big"));
+                zip.ExtractFile(qlt::programHome(), QString::fromUtf16(kAvattu));
                 zip.CloseArchive();
                 kiinnita_zip_kasittelijat();
                 debuggaa(QStringLiteral("[ZIP closed]"));
@@ -537,7 +570,7 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
             kiinnita_zip_kasittelijat();
             // A partly extracted text is no collection to recover later.
             poista_avattu();
-            korruptoitunut(yhdista, list);
+            korruptoitunut();
             kiire.sulje();
             return;
         }
@@ -547,23 +580,30 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     qint64 koko = 0;
     {
         QFile f(tekstitiedosto);
-        if (f.open(QIODevice::ReadOnly)) {
-            koko = f.size();
-        } else {
+        if (!f.open(QIODevice::ReadOnly)) {
+            kiire.sulje();
             qlt::ui().showMessage(QStringLiteral("Error #") + QString::number(io_virhenumero(tekstitiedosto))
                                   + QStringLiteral(" while accessing file!"));
-            if (sisainen) {
-                poista_avattu();
-                return;
-            }
+            poista_avattu();
+            return;
         }
+        koko = f.size();
+    }
+    if (koko > kTekstiEnintaan) {
+        poista_avattu();
+        korruptoitunut();
+        kiire.sulje();
+        return;
     }
     if (koko < 35 && !sisainen) {
         debuggaa_aina(QStringLiteral("IO ERROR: Tiedosto ") + fname + QStringLiteral(" vie alle 35 tavua tilaa! (")
                       + QString::number(koko) + QStringLiteral(" tavua)... Keskeytetään tiedoston lukeminen"));
         debuggaa_aina(QStringLiteral("   -----> Korjataan asettamalla yksi tyhjä kortti.."));
         if (normaali) {
+            if (!palautus)
+                poista_tilapaiset_kannet();
             nollaa(list);
+            list.muutettu = false;
             tietokanta_tiedosto = fname;
         }
         list.add(std::make_unique<TKortti>());
@@ -584,14 +624,15 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     // Header.
     bool otsake_ok = false;
     double versionumero = 0;
+    QString tiedoston_versio;
     while (!r.eof()) {
         const QString rivi = dekoodaa(r.seuraava());
         if (!sisaltaa(QStringLiteral("versiolla"), rivi))
             continue;
         debuggaa_aina(u'[' + fname + QStringLiteral("] ") + rivi);
-        list.tiedoston_versio = eroita_arvo(rivi);
-        versionumero = mkStr2Float(list.tiedoston_versio);
-        if (list.tiedoston_versio == u"1.18" || list.tiedoston_versio == u"1.17")
+        tiedoston_versio = eroita_arvo(rivi);
+        versionumero = mkStr2Float(tiedoston_versio);
+        if (tiedoston_versio == u"1.18" || tiedoston_versio == u"1.17")
             qlt::informationBox(QStringLiteral(
                 "HUOM: Avaamasi tietokanta on tallennettu ohjelmaversiolla 1.17 tai 1.18\r"
                 "Ohjelmointivirheen takia saatat saada kohta huomautuksen avaamastasi tiedostosta.\r"
@@ -617,10 +658,11 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         debuggaa_aina(QStringLiteral("IO ERROR: ") + fname + QStringLiteral(": tietokannan otsikko puuttuu tai on vajaa"));
         data.clear();
         poista_avattu();
-        korruptoitunut(yhdista, list);
+        korruptoitunut();
         kiire.sulje();
         return;
     }
+    kohde.tiedoston_versio = tiedoston_versio;
     debuggaa(QStringLiteral("Aloitetaan tietokannan varsinainen luku"));
 
     // Cards.
@@ -628,19 +670,48 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     y.script = kieli.hae(QStringLiteral("Main.Script"));
     y.scriptNotDefined = kieli.hae(QStringLiteral("Main.ScriptNotDefined"));
     y.yhdista = yhdista;
-    y.kannet_heti = kannet_heti;
     if (yhdista)
         for (qsizetype i = 1; i < list.count(); ++i)
             if (!list[i].kansikuva.isEmpty())
                 y.kaytetyt_kannet.insert(list[i].kansikuva);
-    const qsizetype eka = list.count();
+    const qsizetype eka = normaali ? 1 : list.count();
     while (!r.eof()) {
-        TKortti &k = list.add(lue_kortti(r, list, y));
+        TKortti &k = kohde.add(lue_kortti(r, kohde, y));
         if (yhdista && !k.kansikuva.isEmpty())
             y.kaytetyt_kannet.insert(k.kansikuva);
     }
     debuggaa(QStringLiteral("Suljetaan tietokanta"));
     data.clear();
+
+    // The text was read: now it takes the open collection's place.
+    if (normaali) {
+        if (!palautus)
+            poista_tilapaiset_kannet();
+        nollaa(list);
+        list = std::move(uusi);
+        list.muutettu = false;
+    }
+
+    if (kannet_heti) {
+        // A damaged cover costs only that cover: its card keeps the path, so
+        // the next save keeps the member. Paths to no cover are dropped.
+        const QSet<QString> vialliset = arkisto ? pura_jasenet(fname) : QSet<QString>();
+        QStringList kortit;
+        for (qsizetype i = eka; i < list.count(); ++i) {
+            TKortti &k = list[i];
+            if (k.kansikuva.isEmpty() || kansi_olemassa(k.kansikuva))
+                continue;
+            if (vialliset.contains(pienet_kirjaimet(QString(k.kansikuva).replace(u'/', u'\\'))))
+                kortit << QString::number(i);
+            else
+                k.kansikuva.clear();
+        }
+        if (!kortit.isEmpty()) {
+            kieli.tyhjenna_muuttujat();
+            kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), kortit.join(QStringLiteral(", ")));
+            qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.ExtractAllCovers")));
+        }
+    }
 
     if (yhdista && arkisto && !kannet_heti)
         pura_liitetyt_kannet(fname, list, eka);
@@ -658,6 +729,7 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     kutsu(h.tee_lista);
     poista_avattu();
 }
+
 
 // ---------------------------------------------------------------- writer
 
@@ -731,6 +803,39 @@ class Tallennusvirhe : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The file a path names, following symbolic links: a save writes beside the
+// real file and renames over it, so a link stays a link.
+QString todellinen_polku(const QString &fname)
+{
+    QString polku = QFileInfo(fname).absoluteFilePath();
+    for (int i = 0; i < 40; ++i) {
+        const QFileInfo fi(polku);
+        if (!fi.isSymLink())
+            break;
+        polku = fi.symLinkTarget();
+    }
+    return polku;
+}
+
+const QDateTime &ohjelman_alku()
+{
+    static const QDateTime alku = QDateTime::currentDateTime();
+    return alku;
+}
+const QDateTime &kAlku = ohjelman_alku();
+
+// Temporary files the archive writer left when a save was killed part-way
+// ("ZLB" and up to six hex digits, ".tmp"); only those from before this run,
+// so that no save in progress loses its file.
+void poista_jaanteet(const QString &kansio)
+{
+    static const QRegularExpression kMalli(QStringLiteral("^ZLB[0-9A-F]{1,6}\\.tmp$"));
+    const QFileInfoList tiedostot = QDir(kansio).entryInfoList({QStringLiteral("ZLB*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &fi : tiedostot)
+        if (kMalli.match(fi.fileName()).hasMatch() && fi.lastModified() < kAlku)
+            QFile::remove(fi.absoluteFilePath());
+}
 
 } // namespace
 
@@ -837,11 +942,14 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
         throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2").arg(avattu, kirjoitusvirhe));
     }
 
-    bool taysi = !paivitys;
-    if (QFileInfo::exists(fname)) {
+    // A file that does not exist yet is made by a full write.
+    const QString kohde = todellinen_polku(fname);
+    poista_jaanteet(QFileInfo(kohde).absolutePath());
+    bool taysi = !paivitys || !QFileInfo::exists(kohde);
+    if (QFileInfo::exists(kohde)) {
         qint64 koko = 0;
         try {
-            koko = tiedoston_koko(fname);
+            koko = tiedoston_koko(kohde);
         } catch (const qlt::IoError &) {
             qlt::errorBox(QStringLiteral("#124256, FileSize failed.."));
         }
@@ -853,7 +961,7 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
         pura_kaikki_kannet(false);
 
     TZLBArchive &zip = Zip();
-    const QString uusi = fname + QStringLiteral(".uusi$$$");
+    const QString uusi = kohde + QStringLiteral(".uusi$$$");
     bool onnistui = false;
     try {
         if (taysi) {
@@ -861,7 +969,7 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
                 throw Tallennusvirhe("stale work file");
             zip.CreateArchive(uusi);
         } else {
-            zip.OpenArchive(fname);
+            zip.OpenArchive(kohde);
         }
         kiire.teksti(kieli.hae(QStringLiteral("IO.Write.Saving2/4")));
         QStringList tiedostot;
@@ -895,7 +1003,7 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
             throw Tallennusvirhe("text member missing");
         kiire.teksti(kieli.hae(QStringLiteral("IO.Write.Saving4/4")));
         zip.CloseArchive();
-        if (taysi && !korvaa_tiedosto(uusi, fname))
+        if (taysi && !korvaa_tiedosto(uusi, kohde))
             throw Tallennusvirhe("cannot replace the target");
         QFile::remove(avattu);
         onnistui = true;
@@ -951,21 +1059,25 @@ void lue_tietueet(const QString &fname)
                                        "Jos ongelma jatkuu ota yhteys ohjelman tekijään."));
         return;
     }
-    tyhjenna_lista();
+    // The open collection stays until the file was read.
     QByteArray data;
     {
         QFile f(fname);
-        if (f.open(QIODevice::ReadOnly))
-            data = f.readAll();
-        else
+        if (!f.open(QIODevice::ReadOnly)) {
             qlt::ui().showMessage(QStringLiteral("Virhe [") + QString::number(io_virhenumero(fname))
                                   + QStringLiteral("] tiedoston lukemisessa, ohitetaan..."));
+            return;
+        }
+        if (f.size() > kTekstiEnintaan) {
+            qlt::errorBox(kieli.hae(QStringLiteral("Error.IO.Read.Corrupted")));
+            return;
+        }
+        data = f.readAll();
     }
     if (data.size() < 35) {
         debuggaa_aina(QStringLiteral("IO ERROR: Tiedosto ") + fname + QStringLiteral(" vie alle 35 tavua tilaa! (")
                       + QString::number(data.size()) + QStringLiteral(" tavua)... Keskeytetään tiedoston lukeminen"));
-        debuggaa_aina(QStringLiteral("   -----> Korjataan asettamalla yksi tyhjä kortti.."));
-        nykyinen_kortti = 1;
+        qlt::errorBox(kieli.hae(QStringLiteral("Error.IO.Read.Corrupted")));
         return;
     }
     tyhjenna_lista();
@@ -1076,41 +1188,6 @@ void jpeg_virhe_exit(j_common_ptr cinfo)
 
 void jpeg_hiljaa(j_common_ptr, int) {}
 
-bool pura_jpeg_puskuriin(const QByteArray &data, QImage &kuva)
-{
-    jpeg_decompress_struct cinfo;
-    JpegVirhe virhe;
-    cinfo.err = jpeg_std_error(&virhe.mgr);
-    virhe.mgr.error_exit = jpeg_virhe_exit;
-    virhe.mgr.emit_message = jpeg_hiljaa;
-    if (setjmp(virhe.paluu)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()), static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    if (cinfo.output_components != 3 || cinfo.output_width == 0 || cinfo.output_height == 0
-        || cinfo.output_width > 30000 || cinfo.output_height > 30000) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    kuva = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
-    if (kuva.isNull()) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rivi = kuva.scanLine(int(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &rivi, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
-}
-
 bool pakkaa_jpeg(const QImage &lahde, int laatu, QByteArray &tulos)
 {
     const QImage kuva = lahde.convertToFormat(QImage::Format_RGB888);
@@ -1146,20 +1223,6 @@ bool pakkaa_jpeg(const QImage &lahde, int laatu, QByteArray &tulos)
     return true;
 }
 
-bool lue_kuva(const QString &polku, bool jpeg, QImage &kuva)
-{
-    if (!jpeg) {
-        QImageReader lukija(polku);
-        lukija.setDecideFormatFromContent(true);
-        kuva = lukija.read();
-        return !kuva.isNull();
-    }
-    QFile f(polku);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return pura_jpeg_puskuriin(f.readAll(), kuva);
-}
-
 bool kirjoita_tavut(const QString &polku, const QByteArray &tavut)
 {
     QFile f(polku);
@@ -1193,8 +1256,8 @@ void kannet2jpg(int laatu, bool puolita)
         const auto vanha = tiedostopolku(k.kansikuva);
         if (!vanha || !QFileInfo(*vanha).isFile())
             continue;
-        QImage kuva;
-        if (!lue_kuva(*vanha, jpeg, kuva)) {
+        QImage kuva = lue_kuvatiedosto(*vanha);
+        if (kuva.isNull()) {
             debuggaa(QStringLiteral("Kansikuvaa ei voitu lukea, ohitetaan: ") + k.kansikuva);
             continue;
         }

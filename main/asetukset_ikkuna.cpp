@@ -6,6 +6,7 @@
 #include "core/lang_code.h"
 #include "core/main_form_text.h"
 #include "main/main_form_code.h"
+#include "main/sorttaus.h"
 #include "platform/ansi_case.h"
 #include "platform/delphi.h"
 #include "platform/interaction.h"
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -201,12 +203,10 @@ void aseta_lista(QComboBox *combo, const QStringList &items)
 QStringList jarjestyskentat()
 {
     QStringList kentat;
-    for (const char *avain : {kieliavain("Main.MovieName"), kieliavain("Main.IDNumber"), kieliavain("Main.Genre"),
-                              kieliavain("Main.Runtime"), kieliavain("Main.Cast"), kieliavain("Main.Director"),
-                              kieliavain("Main.Country"), kieliavain("Main.Position"), kieliavain("Main.LentTo"),
-                              kieliavain("Main.Format"), kieliavain("Main.Year"), kieliavain("Main.Colors"),
-                              kieliavain("Main.Script"), kieliavain("Main.Audiotrack"), kieliavain("Main.Rating")})
-        kentat << kieli.hae(QLatin1String(avain)).remove(u':').replace(u'\r', u' ');
+    if (Sort_Form) {
+        for (int i = 0; i < Sort_Form->Jarjesta_Listbox->count(); ++i)
+            kentat << Sort_Form->Jarjesta_Listbox->item(i)->text();
+    }
     return kentat;
 }
 

@@ -101,7 +101,7 @@ private:
     bool m_default_open_painettu = false;
 };
 
-// The sort window's field names, in key order (0..14).
+// The sort window's field names, in key order (0..14); none without the window.
 QStringList jarjestyskentat();
 
 extern Tasetukset_form *asetukset_ikkuna;

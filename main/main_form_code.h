@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
@@ -24,8 +25,11 @@ class QMenu;
 class QPlainTextEdit;
 class QTableWidget;
 class QTimer;
+class TKansiArkisto;
 class TVelaButton;
 class TVelaScroll;
+class QEventLoop;
+struct TSmtpViesti;
 
 // Place of one component on the client area (661 x 470); tab -1 for none.
 struct TKomponentinPaikka {
@@ -176,6 +180,8 @@ private:
     void lataa_ulkoasu_kerran(bool saa_palata);
     bool m_ulkoasu_kesken = false;
     void aseta_liukusaadin(int min, int max, int position);
+    // Fields under the extras panel take no focus while it covers them.
+    void peitetyt_kentat(bool peitetty);
 
     bool m_paivittaa = false; // true while code fills the controls
     bool m_naytetty = false;
@@ -268,13 +274,22 @@ public:
     void Avaa_MenuClick();
     void avaa_wanhatietokantaClick();
     // The open dialog and what follows it; lue reads the chosen file.
-    void avaa_valittu(const std::function<void(const QString &)> &lue);
+    // uusi_sallittu: a name that does not exist may be chosen (and made).
+    void avaa_valittu(const std::function<void(const QString &)> &lue, bool uusi_sallittu);
     void Uusi_MenuClick();
     void MergeDatabaseClick();
     void tayta_pika_avaa();
     void TiedostoClick(int item); // 1..10
     void Tallenna_MenuClick();
     void Tallenna_nimellaClick();
+    // The save dialog's name for a collection; nothing when cancelled.
+    std::optional<QString> kysy_tallennusnimi();
+    // The empty-name guard for every nameless card that holds typing: shows
+    // the first and returns true (the command stops). Blank nameless cards
+    // are removed quietly by the save.
+    bool nimeton_kortti_estaa();
+    // Commits a cell of the additional-info grid that is still being edited.
+    void paata_solun_muokkaus();
     void SaveWithOptionsClick();
     void palaa_kotikansioon();
 
@@ -299,10 +314,172 @@ private:
     void kytke_tiedosto();
     void edellinen_tai_seuraava(int suunta, Qt::MouseButton button);
     bool m_kysyy_pituutta = false;
+    int m_saannot_kesken = 0; // inside a field's leave rules
     bool m_uusi_kaynnissa = false;
     bool m_uusi_uudestaan = false;
     QPoint m_viime_hiiri{-1, -1};
     QObject *m_kortti_suodin = nullptr;
+
+    // ---------------------------------------------------------------- menus and outside services
+    // Menus that open other windows, the help and web commands, the IMDb menu
+    // and the e-mails; their code is in main_form_valikot.cpp.
+public:
+    // The windows the menus open, filled in by those windows. Each runs its
+    // window modally and releases it; an empty one does nothing.
+    struct TIkkunaKoukut {
+        std::function<void()> lainaa_form;              // loan center
+        std::function<void()> lainaajaprofiilit_form;   // borrower profiles
+        // Loan history: fills the window for the current card and shows it
+        // when its grid has more than one row; returns whether it was shown.
+        std::function<bool()> loan_history_form;
+        std::function<void()> tyhjaa_nauhaa_form;       // free-tape finder
+        std::function<void()> update_form;              // shared movie database update
+        std::function<void()> tarrat_form;              // tape labels
+        std::function<void()> tallenna_html_lista_form; // HTML list export
+        std::function<void(const QString &)> upload_movielist_form; // FTP upload with a template name
+        std::function<void(const QString &)> imdb_form; // IMDb look-up with a search word (hakusana)
+        std::function<void()> taydenna_tietokanta_paremmin; // complete all cards from the shared database
+    };
+    TIkkunaKoukut ikkunat;
+
+    // One menu item of these commands: its component, shortcut (portable
+    // text, empty for none), whether it is hidden, and its handler.
+    struct TValikonKohta {
+        const char *nimi;
+        const char *pikanappain;
+        bool piilossa;
+        void (TMain_form::*kasittelija)();
+    };
+    static std::span<const TValikonKohta> valikot();
+    // True when a menu command of the window already has the shortcut.
+    bool valikon_pikanappain(const QKeySequence &keys) const;
+
+    void TallennaListaHtmlTiedostoonClick();
+    void SendToFtpClick();
+    void LainaakasettiClick();
+    void LainaajaprofiilitClick();
+    void TarkistaLainatutClick();
+    void loan_historyClick();
+    void NauhatilanneClick();
+    void menu_updateClick();
+    void AsetuksetClick();
+    void siirry_kotisivuille_menuClick();
+    void taydenna_tietokanta_paremminClick();
+    void TTarratClick();
+    void SearchFromIMDBClick();
+    void nayta_imdbstaClick();
+    void edit_imdbnumClick();
+    void haePuuttuvatKansikuvatClick();
+    void Hae_KansiClick();
+    void AsetaHaeKaikilleClick();
+    void AsetaAlaHaeClick();
+    void Lueminut_htmlClick();
+    void historia_htmlClick();
+    // Menu states, set as the Tools and IMDb menus open.
+    void ToiminnotClick();
+    void Imdb_menuClick();
+
+    // E-mail: feedback to the maker, and the open collection to the maker or
+    // to an address; their code is in main_form_sahkoposti.cpp.
+    void LahetaSahkopostiaTekijalleClick();
+    void Laheta_tietokantaClick();
+    void MailaaTietokantaClick();
+    void laheta_tietokanta(bool tekijalle);
+    // Outcomes of a mail; each closes the busy window first.
+    void SMTPSuccess();
+    void SMTPFailure();
+    void SMTPAuthenticationFailed();
+    // Waits for the mail going out while the windows stay painted.
+    void SmtpTyoskentelee();
+    // A mail is going out.
+    bool lahettaa() const { return m_smtp_silmukka != nullptr; }
+
+private:
+    void kytke_valikot();
+    // Checks and sends a mail with the window disabled under this caption;
+    // true when it went out.
+    bool laheta_sahkoposti(const TSmtpViesti &viesti, const QString &otsikko);
+    QEventLoop *m_smtp_silmukka = nullptr;
+    // ---------------------------------------------------------------- side panel, covers, rating
+    // Their code is in main_form_sivupaneeli.cpp, main_form_kannet.cpp and
+    // main_form_arvosana.cpp.
+public:
+    // Sorts the collection from a label's popup: the sort window's key (0..14)
+    // and direction (0 ascending, 1 descending); false when the key list has
+    // no selection. Does nothing until the sort window fills it in.
+    std::function<bool(int avain, int suunta)> jarjesta_kentan_mukaan;
+
+    // Side panel.
+    void aseta_nakyma(bool valitse);
+    void nayta_muut_elokuvat();
+    void vaihda_rivit(int a, int b);
+    void mitoita_sivupaneeli();
+    bool lisatietoja_on() const;
+    // The card of the other-movies grid's row (1..); 99999 for none.
+    int rivin_kortti(int rivi) const;
+    // Row 0 is the header; rows 1.. hold the movies.
+    QString muut_elokuvat_solu(int rivi, int sarake) const;
+    int muut_elokuvat_riveja() const;
+    int muut_elokuvat_valittu() const;
+    void Muut_elokuvat_gridClick();
+    void custom_kentat_gridEnter();
+    void nayta_lista_and_infoClick();
+    void nayta_listaClick();
+    void nayta_lisatiedotClick();
+    void nayta_kansiClick();
+    void automodeClick();
+    void lista_and_info_iconClick();
+    void lista_iconClick();
+    void info_iconClick();
+    void kansi_iconClick();
+    void auto_iconClick();
+    // A press on the client area at a client point; globalPos is where the popup opens.
+    void FormMouseDown(Qt::MouseButton button, const QPoint &pos, const QPoint &globalPos);
+    void TextPopupPopup(QObject *label);
+    void Sort4NousevaClick();
+    void Sort4LaskevaClick();
+    void WMMoving();
+
+    // Covers.
+    void nayta_kansikuva();
+    bool pura_kansikuva(int index);
+    QString satunnainen_kansi_nimi();
+    void nayta_kansi_ikkuna(bool force);
+    void cover_imageClick();
+    void kansi_iconDblClick();
+    void ElokuvankansikuvaClick();
+    void NakymaPopUpPopup();
+    void poista_kansikuvaClick();
+    void tallenna_kansikuvaClick();
+    // Dropped local files, whole paths.
+    void WMDropFiles(const QStringList &files);
+    // A cover is shown (hand cursor) rather than the empty-cover picture.
+    bool kansi_esilla() const;
+    // Waits of the cover display: the number of 10 ms steps.
+    int kansi_odotuksia = 800;
+    // A cover decode or extraction in flight.
+    bool kansi_kesken() const { return m_kansi_kesken; }
+    // Covers sent for decoding so far.
+    int kansia_purettu = 0;
+
+    // Rating.
+    void piirra_arvosana();
+    void arvosana_kuvaMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x);
+    void arvosana_kuvaMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x);
+
+private:
+    void kytke_sivupaneeli();
+    void kytke_kannet();
+    void kytke_arvosana();
+    void nayta_tyhja_kansi();
+    void aseta_kansi(const QImage &kuva);
+    int nakyman_kortti_rivit() const;
+    std::array<int, 100> m_rivin_kortti{};
+    QObject *m_popup_kohde = nullptr;
+    bool m_kansi_kesken = false;
+    quint64 m_kansi_pyynto = 0;
+    QStringList m_arvosanavirheet;
+    TKansiArkisto *m_kansiarkisto = nullptr; // a child of the window
 };
 
 // The main window, created first of all windows.
@@ -327,6 +504,9 @@ void aseta_tekstivarit();
 void lisaa_kortti();
 // Deletes the card at index (never the dummy card 0) and its cover file.
 void poista_kortti(int index);
+// Deletes a cover file of the program's own cover folders (data\temp,
+// data\kannet) that no card but omistaja names; any other file stays.
+bool poista_kansitiedosto(const QString &stored, const TKortti *omistaja);
 // Deletes every card without a name; the shown index stays on a real card.
 void poista_nimettomat();
 // Appends the cast, director and script names of a list's cards to nimilista.
@@ -335,3 +515,12 @@ void lisaa_nimilistaan(const TOmaList &list);
 QString poista_et_merkki(const QString &text);
 void rekisteroi_tiedostotyyppi();
 void poista_tiedostotyyppi();
+
+// ---------------------------------------------------------------- menus and outside services
+// Opens an address starting "http://" or "https://" in the browser, anything
+// else as a file stored in the program folder. A failure shows
+// "Error.HTMLStartFailed"; returns whether it opened.
+bool avaa_url(const QString &osoite);
+// The attachment a collection is sent as: "snd_" + the sender's name + ".qlt",
+// with the characters a file name cannot hold and every ".." made "_".
+QString lahetettava_tiedostonimi(const QString &lahettaja);

@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWheelEvent>
 
 namespace {
@@ -195,6 +196,11 @@ private:
         qlt::guarded([&] { f->FormKeyDown(e->key(), e->modifiers(), e->nativeVirtualKey()); });
         if (!elossa)
             return true;
+        // A function key acts once: no field uses it, and passed on it would
+        // reach the window again from a parent (after a modal box has taken
+        // the focus away, as the window's own key).
+        if (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F35)
+            return true;
         QObject *kentta = qobject_cast<QComboBox *>(o) ? o : kentta_olio(o);
         if (!kentta && o == f->Extra_info)
             kentta = o;
@@ -245,6 +251,9 @@ void TMain_form::kytke_kortti_komennot()
     kytke_navigointi();
     kytke_nappaimet();
     kytke_tiedosto();
+    kytke_sivupaneeli();
+    kytke_kannet();
+    kytke_arvosana();
 }
 
 // ---------------------------------------------------------------- field rules
@@ -255,6 +264,8 @@ void TMain_form::processfields(QObject *sender)
         return;
     TKortti &kortti = korttilista[nykyinen_kortti];
     Tasetukset_store &asetukset = asetukset_form();
+    ++m_saannot_kesken;
+    const auto valmis = qScopeGuard([this] { --m_saannot_kesken; });
 
     if (hintmemo->isVisible())
         hintmemo->hide();

@@ -340,12 +340,34 @@ void TMain_form::del_buttonClick()
     updatefields();
 }
 
+bool poista_kansitiedosto(const QString &stored, const TKortti *omistaja)
+{
+    const auto polku = kansitiedosto(stored);
+    if (!polku || !QFileInfo(*polku).isFile())
+        return false;
+    // Only the program's own cover folders; a cover path read from a file
+    // could name any file of the program folder.
+    const QString kansio = QFileInfo(*polku).absoluteDir().canonicalPath();
+    const bool oma = kansio == QDir(qlt::homePath(QStringLiteral("data/temp"))).canonicalPath()
+        || kansio == QDir(qlt::homePath(QStringLiteral("data/kannet"))).canonicalPath();
+    if (!oma || QFileInfo(*polku).isSymLink())
+        return false;
+    const QString tiedosto = QFileInfo(*polku).canonicalFilePath();
+    for (qsizetype i = 1; i < korttilista.count(); ++i) {
+        const TKortti &k = korttilista[i];
+        if (&k == omistaja || k.kansikuva.isEmpty())
+            continue;
+        if (const auto toinen = kansitiedosto(k.kansikuva); toinen && QFileInfo(*toinen).canonicalFilePath() == tiedosto)
+            return false;
+    }
+    return QFile::remove(*polku);
+}
+
 void poista_kortti(int index)
 {
     if (index < 1 || index >= korttilista.count())
         return;
-    if (const auto polku = kansitiedosto(korttilista[index].kansikuva); polku && QFileInfo(*polku).isFile())
-        QFile::remove(*polku);
+    poista_kansitiedosto(korttilista[index].kansikuva, &korttilista[index]);
     if (uusin_kortti == &korttilista[index])
         uusin_kortti = nullptr;
     korttilista.remove(index);

@@ -36,6 +36,20 @@ void kasittele_viestit()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// A nameless card that holds something the user typed; the fields that new
+// cards get from the settings do not count.
+bool kirjoitettu_sisaltoa(const TKortti &k)
+{
+    for (const QString *s : {&k.alkup_nimi, &k.luokitus, &k.paanayttelijat, &k.ohjaaja, &k.juoni, &k.kommentit,
+                             &k.sijainti, &k.lainassa, &k.kesto, &k.vuosi, &k.extra_info})
+        if (!s->isEmpty())
+            return true;
+    for (const QString &s : k.lisatieto)
+        if (!s.isEmpty())
+            return true;
+    return false;
+}
+
 } // namespace
 
 void TMain_form::kytke_tiedosto()
@@ -104,7 +118,7 @@ void TMain_form::Avaa_MenuClick()
     avaa_valittu([](const QString &nimi) {
         if (palvelut().lue_tiedosto)
             palvelut().lue_tiedosto(nimi);
-    });
+    }, true);
 }
 
 void TMain_form::avaa_wanhatietokantaClick()
@@ -112,20 +126,26 @@ void TMain_form::avaa_wanhatietokantaClick()
     qlt::warningBox(QStringLiteral("Mikäli yrität avata uudemman version tietokantaa ohjelma saattaa kaatua!\n"
                                    "Tämä toiminto on tarkoitettu ainoastaan ohjelman versioilla 0.1 -> 1.14 tallennettujen avaamiseen!"));
     himmenna_tausta(40);
-    avaa_valittu([](const QString &nimi) { lue_tietueet(nimi); });
+    avaa_valittu([](const QString &nimi) { lue_tietueet(nimi); }, false);
 }
 
-void TMain_form::avaa_valittu(const std::function<void(const QString &)> &lue)
+void TMain_form::avaa_valittu(const std::function<void(const QString &)> &lue, bool uusi_sallittu)
 {
     // What was typed into the shown card survives a cancelled dialog and the
     // redisplay at the end.
     dosavefields();
-    const auto nimi = qlt::ui().openFileName(tiedostopyynto());
+    qlt::FileDialogRequest pyynto = tiedostopyynto();
+    // A name that does not exist brings the question whether to make it.
+    pyynto.newNameAllowed = uusi_sallittu;
+    const auto nimi = qlt::ui().openFileName(pyynto);
     palaa_kotikansioon();
     if (nimi && !nimi->isEmpty()) {
         if (koukut.lista_sulje && komennot.lista_nakyvissa && komennot.lista_nakyvissa())
             koukut.lista_sulje();
-        ask4save();
+        if (!ask4save()) {
+            palauta_tausta();
+            return;
+        }
         if (QFileInfo::exists(*nimi)) {
             lue(*nimi);
         } else if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("Question.FileNotFoundCreateNew")),
@@ -150,7 +170,10 @@ void TMain_form::Uusi_MenuClick()
     qlt::guarded([&] {
         for (;;) {
             kasittele_viestit();
-            const auto nimi = qlt::ui().openFileName(tiedostopyynto());
+            // The new collection's name: existing names are refused below.
+            qlt::FileDialogRequest pyynto = tiedostopyynto();
+            pyynto.confirmOverwrite = false;
+            const auto nimi = qlt::ui().saveFileName(pyynto);
             palaa_kotikansioon();
             if (!nimi || nimi->isEmpty())
                 return;
@@ -217,7 +240,8 @@ void TMain_form::TiedostoClick(int item)
     const QString polku = a->data().toString();
     if (polku.isEmpty())
         return;
-    ask4save();
+    if (!ask4save())
+        return;
     if (palvelut().lue_tiedosto)
         palvelut().lue_tiedosto(polku);
     if (korttilista.count() < 2)
@@ -231,6 +255,13 @@ void TMain_form::Tallenna_MenuClick()
     if (nimi_puuttuu())
         return;
     dosavefields();
+    if (nimeton_kortti_estaa())
+        return;
+    // A collection whose file could not be read has no file to save to.
+    if (tietokanta_tiedosto.isEmpty()) {
+        Tallenna_nimellaClick();
+        return;
+    }
     if (palvelut().tallenna_tiedosto)
         palvelut().tallenna_tiedosto(tietokanta_tiedosto, true);
     if (korttilista.count() < 2)
@@ -243,10 +274,11 @@ void TMain_form::Tallenna_nimellaClick()
     if (nimi_puuttuu())
         return;
     dosavefields();
+    if (nimeton_kortti_estaa())
+        return;
     himmenna_tausta(40);
-    const auto nimi = qlt::ui().saveFileName(tiedostopyynto());
-    palaa_kotikansioon();
-    if (nimi && !nimi->isEmpty())
+    const auto nimi = kysy_tallennusnimi();
+    if (nimi)
         if (palvelut().tallenna_tiedosto)
             palvelut().tallenna_tiedosto(*nimi, false);
     if (korttilista.count() < 2)
@@ -255,11 +287,38 @@ void TMain_form::Tallenna_nimellaClick()
     palauta_tausta();
 }
 
+std::optional<QString> TMain_form::kysy_tallennusnimi()
+{
+    const auto nimi = qlt::ui().saveFileName(tiedostopyynto());
+    palaa_kotikansioon();
+    if (!nimi || nimi->isEmpty())
+        return std::nullopt;
+    return nimi;
+}
+
+bool TMain_form::nimeton_kortti_estaa()
+{
+    for (int i = 1; i < korttilista.count(); ++i) {
+        const TKortti &k = korttilista[i];
+        if (!k.nimi.isEmpty() || !kirjoitettu_sisaltoa(k))
+            continue;
+        if (i != nykyinen_kortti) {
+            nykyinen_kortti = i;
+            updatefields();
+        }
+        nimi_puuttuu();
+        return true;
+    }
+    return false;
+}
+
 void TMain_form::SaveWithOptionsClick()
 {
     if (nimi_puuttuu())
         return;
     dosavefields();
+    if (nimeton_kortti_estaa())
+        return;
     if (komennot.tallenna_valinnoin)
         komennot.tallenna_valinnoin();
     updatefields();

@@ -3,8 +3,10 @@
 #include "core/asetukset_form_code.h"
 #include "core/debugger.h"
 #include "core/lang_code.h"
+#include "internet/tallenna_html_lista.h"
 #include "internet/valitse_oikea_form_code.h"
 #include "main/asetukset_ikkuna.h"
+#include "main/tulostus.h"
 #include "main/debugger_form.h"
 #include "main/etsi_form_code.h"
 #include "main/first_time_startup_code.h"
@@ -14,12 +16,14 @@
 #include "main/palvelut.h"
 #include "main/progress_form_code.h"
 #include "core/tiedostonkasittely.h"
+#include "main/selausikkunat.h"
 #include "main/sorttaus.h"
 #include "main/ulkoasu.h"
 #include "platform/interaction.h"
 #include "platform/opener.h"
 #include "platform/program_home.h"
 #include "platform/single_instance.h"
+#include "tapes/nauhaikkunat.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -109,6 +113,7 @@ TOhjelma::~TOhjelma()
     m_debug.reset();
     m_lista.reset();
     m_main.reset();
+    irrota_selausikkunat();
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = nullptr;
     h.hae_otsikko = nullptr;
@@ -137,7 +142,11 @@ int TOhjelma::kaynnista(const QStringList &args)
 
 int TOhjelma::kaynnista_suojattuna(const QStringList &args)
 {
-    const QString eka = args.value(0);
+    QString eka = args.value(0);
+    // A collection named on the command line is relative to the folder the
+    // program was started from, not to the program folder it moves to.
+    if (!eka.isEmpty() && !eka.startsWith(u'-'))
+        eka = QFileInfo(eka).absoluteFilePath();
 
     m_lukko = std::make_unique<qlt::SingleInstance>(m_lukkokansio);
     if (!m_lukko->tryLock()) {
@@ -164,8 +173,8 @@ int TOhjelma::kaynnista_suojattuna(const QStringList &args)
     }
     qlt::setProgramHome(koti);
 
+    // No display name: the platform would append it to every window title.
     QCoreApplication::setApplicationName(QStringLiteral("Quillotheque"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quillotheque"));
 
     m_main = std::make_unique<TMain_form>();
     m_lista = std::make_unique<TLista_Form>();
@@ -211,8 +220,13 @@ int TOhjelma::kaynnista_suojattuna(const QStringList &args)
 
     if (palvelut().lue_tiedosto)
         palvelut().lue_tiedosto(tietokanta_tiedosto);
-    if (korttilista.count() == 0)
+    if (korttilista.count() == 0) {
+        // Nothing was read. A missing file is made by the first save; a
+        // damaged one is never written over, so the first save asks for a name.
+        if (QFileInfo::exists(tietokanta_tiedosto))
+            tietokanta_tiedosto.clear();
         tyhjenna_lista();
+    }
     // The reader leaves at least one card; the editor needs one to show.
     if (korttilista.count() < 2)
         uusin_kortti = &korttilista.add(std::make_unique<TKortti>());
@@ -235,6 +249,10 @@ void TOhjelma::kytke_ikkunat()
     Tprogress_form::main_form() = f;
     Tprogress_form::lista_form() = m_lista.get();
     kytke_progress_form();
+    kytke_selausikkunat(*f);
+    kytke_nauhaikkunat(*f);
+    kytke_html_lista(*f);
+    m_lista->tulosta_lista = [] { tulosta_lista(); };
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = [] {
         if (Main_form && Main_form->isVisible())
@@ -273,21 +291,38 @@ int paaohjelma(int argc, char *argv[])
 
 // ---------------------------------------------------------------- collection and shut-down
 
-void ask4save()
+bool ask4save()
 {
+    // A cell still being edited is a change like any other.
+    if (Main_form)
+        Main_form->paata_solun_muokkaus();
     if (!korttilista.muutettu)
-        return;
+        return true;
     if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("Question.SaveChanges")), qlt::MsgType::Information,
                              qlt::Buttons::YesNo) != qlt::mrYes)
-        return;
+        return true;
     dosavefields();
+    if (Main_form && Main_form->nimeton_kortti_estaa())
+        return false;
+    QString nimi = tietokanta_tiedosto;
+    if (nimi.isEmpty()) {
+        if (!Main_form)
+            return false;
+        const auto valittu = Main_form->kysy_tallennusnimi();
+        if (!valittu)
+            return false;
+        nimi = *valittu;
+    }
     if (palvelut().tallenna_tiedosto)
-        palvelut().tallenna_tiedosto(tietokanta_tiedosto, true);
+        palvelut().tallenna_tiedosto(nimi, true);
+    // A save that failed said so; the edits are still here to save again.
+    return !korttilista.muutettu;
 }
 
 void uusi_tietokanta(const QString &fileName)
 {
-    ask4save();
+    if (!ask4save())
+        return;
     if (QFileInfo::exists(fileName)) {
         qlt::errorBox(kieli.hae(QStringLiteral("Error.FileAlreadyExistsGiveAnotherFilename")));
         if (Main_form && Main_form->koukut.Uusi_MenuClick)
@@ -303,10 +338,10 @@ void uusi_tietokanta(const QString &fileName)
         palvelut().tallenna_tiedosto(fileName, false);
 }
 
-void lopeta_ohjelma()
+bool lopeta_ohjelma()
 {
     if (!Main_form || Main_form->lopetettu)
-        return;
+        return true;
     Main_form->lopetettu = true;
     TMain_form *f = Main_form;
     // Every step runs even when one before it failed, so the question to save
@@ -324,7 +359,14 @@ void lopeta_ohjelma()
             Lista_Form->close();
     });
     debuggaa(QStringLiteral("ask4save"));
-    qlt::guarded([] { ask4save(); });
+    bool jatka = true;
+    qlt::guarded([&] { jatka = ask4save(); });
+    if (!jatka) {
+        // The edits could not be saved: the program stays open on them.
+        f->lopetettu = false;
+        f->Timer2->start();
+        return false;
+    }
     debuggaa(QStringLiteral("vapautetaan taustakuvat 1&2"));
     taustakuva = QImage();
     taustakuva_muut = QImage();
@@ -346,4 +388,5 @@ void lopeta_ohjelma()
     debuggaa(QStringLiteral("terminaattori tulee!"));
     kieli.nollaa();
     QCoreApplication::quit();
+    return true;
 }

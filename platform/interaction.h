@@ -33,8 +33,8 @@ struct FileDialogRequest {
     QString directory;   // starting folder; empty for the current one
     QString fileName;    // proposed file name
     QString defaultSuffix;
-    // Whether a save dialog asks before an existing file is chosen.
-    bool confirmOverwrite = true;
+    bool newNameAllowed = false;  // open: a file that does not exist yet may be named
+    bool confirmOverwrite = true; // save: ask before an existing file is chosen
 };
 
 class Interaction {

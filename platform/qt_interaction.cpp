@@ -38,17 +38,6 @@ private:
     QString m_dir;
 };
 
-QFileDialog *makeFileDialog(const FileDialogRequest &r, QFileDialog::AcceptMode mode)
-{
-    auto *d = new QFileDialog(dialogParent(), r.title, r.directory, r.filter);
-    d->setAcceptMode(mode);
-    if (!r.fileName.isEmpty())
-        d->selectFile(r.fileName);
-    if (!r.defaultSuffix.isEmpty())
-        d->setDefaultSuffix(r.defaultSuffix);
-    d->setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
-    return d;
-}
 
 // Texts break their lines with CR, which Qt's labels do not break at.
 QString shownText(const QString &text)
@@ -60,6 +49,21 @@ QString shownText(const QString &text)
 }
 
 } // namespace
+
+QFileDialog *makeFileDialog(const FileDialogRequest &r, bool save)
+{
+    auto *d = new QFileDialog(dialogParent(), r.title, r.directory, r.filter);
+    d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (save)
+        d->setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+    else
+        d->setFileMode(r.newNameAllowed ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!r.fileName.isEmpty())
+        d->selectFile(r.fileName);
+    if (!r.defaultSuffix.isEmpty())
+        d->setDefaultSuffix(r.defaultSuffix);
+    return d;
+}
 
 int QtInteraction::messageDlg(const QString &text, MsgType type, Buttons buttons)
 {
@@ -99,8 +103,7 @@ void QtInteraction::showMessage(const QString &text)
 std::optional<QString> QtInteraction::openFileName(const FileDialogRequest &request)
 {
     KeepCurrentDir keep;
-    std::unique_ptr<QFileDialog> d(makeFileDialog(request, QFileDialog::AcceptOpen));
-    d->setFileMode(QFileDialog::ExistingFile);
+    std::unique_ptr<QFileDialog> d(makeFileDialog(request, false));
     if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty())
         return std::nullopt;
     return d->selectedFiles().front();
@@ -109,7 +112,7 @@ std::optional<QString> QtInteraction::openFileName(const FileDialogRequest &requ
 std::optional<QString> QtInteraction::saveFileName(const FileDialogRequest &request)
 {
     KeepCurrentDir keep;
-    std::unique_ptr<QFileDialog> d(makeFileDialog(request, QFileDialog::AcceptSave));
+    std::unique_ptr<QFileDialog> d(makeFileDialog(request, true));
     if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty())
         return std::nullopt;
     return d->selectedFiles().front();

@@ -1,7 +1,12 @@
 #pragma once
 #include "platform/interaction.h"
 
+class QFileDialog;
+
 namespace qlt {
+
+// The Qt file dialog for a request, not yet shown; the caller owns it.
+QFileDialog *makeFileDialog(const FileDialogRequest &request, bool save);
 
 // The program's own implementation: Qt's dialogs, shown modally.
 class QtInteraction final : public Interaction {

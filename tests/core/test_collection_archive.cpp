@@ -302,7 +302,7 @@ TEST_F(CollectionArchive, ACoverMissingFromTheArchiveIsReportedAndTheOthersStill
     EXPECT_FALSE(Zip().IsOpen());
 }
 
-TEST_F(CollectionArchive, ADamagedArchiveReadsAsOneEmptyCard)
+TEST_F(CollectionArchive, ADamagedArchiveLeavesTheOpenCollection)
 {
     kortit_kansineen(1);
     tallenna_tiedosto(koti("rikki.qlt"), korttilista, false);
@@ -310,10 +310,12 @@ TEST_F(CollectionArchive, ADamagedArchiveReadsAsOneEmptyCard)
     tavut[10] = char(tavut[10] ^ 0x55);
     kirjoita(QStringLiteral("rikki.qlt"), tavut);
 
+    tietokanta_tiedosto = koti("auki.qlt");
     lue_tiedosto(koti("rikki.qlt"), false, false, korttilista);
     EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("Error.IO.Read.Corrupted")});
     ASSERT_EQ(korttilista.count(), 2);
-    EXPECT_EQ(korttilista[1].nimi, "");
+    EXPECT_EQ(korttilista[1].nimi, "Elokuva 1");
+    EXPECT_EQ(tietokanta_tiedosto, koti("auki.qlt"));
     EXPECT_FALSE(QFile::exists(koti("avattu.$$$")));
 
     // A merge of it leaves the open collection alone.

@@ -205,11 +205,14 @@ TEST_F(Reader, MissingShortAndBrokenFiles)
     EXPECT_EQ(naytetyt(), std::vector<QString>{"Error, lue_tiedosto did not get fname parameter! Aborting..."});
     EXPECT_EQ(korttilista.count(), 2);
 
+    // A failed open leaves the open collection as it was.
     scripted().reset();
+    tietokanta_tiedosto = QStringLiteral("auki.qlt");
     lue_tiedosto(QStringLiteral("puuttuu.qlt"), false, false, korttilista);
     EXPECT_EQ(naytetyt(), std::vector<QString>{"Cannot open the collection, the file does not exist:\rpuuttuu.qlt"});
     ASSERT_EQ(korttilista.count(), 2);
-    EXPECT_EQ(korttilista[1].nimi, "");
+    EXPECT_EQ(korttilista[1].nimi, "Elokuva 1");
+    EXPECT_EQ(tietokanta_tiedosto, "auki.qlt");
 
     // Under 35 bytes: one empty card and the name recorded, no message.
     scripted().reset();
@@ -225,10 +228,14 @@ TEST_F(Reader, MissingShortAndBrokenFiles)
                                     QByteArray("Hae Quillotheque\r\nversiolla=1.38\r\nKortteja=1\r\nRiveja=53\r\n") + blokki()}) {
         scripted().reset();
         korttilista.add(taysi_kortti(3));
+        korttilista.muutettu = true;
         lue(rikki);
         EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("Error.IO.Read.Corrupted")});
-        ASSERT_EQ(korttilista.count(), 2);
-        EXPECT_EQ(korttilista[1].nimi, "");
+        ASSERT_EQ(korttilista.count(), 3);
+        EXPECT_EQ(korttilista[2].nimi, "Elokuva 3");
+        EXPECT_TRUE(korttilista.muutettu);
+        EXPECT_EQ(tietokanta_tiedosto, "luku.qlt");
+        korttilista.remove(2);
     }
     EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("avattu.$$$"))));
 }
@@ -472,9 +479,11 @@ TEST_F(Reader, ADamagedFileIsReportedBeforeTheBusyWindowCloses)
         h.sulje_progress = [&] { merkitse("sulje"); };
         h.updatefields = [&] {
             merkitse("updatefields");
-            // The list already holds what the main window will show.
-            EXPECT_EQ(korttilista.count(), 2);
+            // The open collection is still there to show.
+            ASSERT_EQ(korttilista.count(), 2);
+            EXPECT_EQ(korttilista[1].nimi, "Elokuva 1");
         };
+        korttilista.add(taysi_kortti(1));
         lue(c.sisalto);
         EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("Error.IO.Read.Corrupted")});
         EXPECT_EQ(kutsut, (std::vector<QString>{"nayta 0", "updatefields 1", "sulje 1"}));

@@ -213,8 +213,11 @@ TEST_F(Side, OldestCardFiles)
                                     "Ohjelma ohittaa virheen (lukeminen keskeytetty), mutta ohjelman uudelleenkäynnistäminen on suositeltavaa.\r"
                                     "Jos ongelma jatkuu ota yhteys ohjelman tekijään."}));
     EXPECT_EQ(korttilista.count(), 4);
+    // A file too short to hold a card is reported and the open cards stay.
+    scripted().reset();
     lue_tietueet(kirjoita(QStringLiteral("lyhyt.dat"), "Eka\r\nDraama\r\n"));
-    EXPECT_EQ(korttilista.count(), 1);
+    EXPECT_EQ(naytetyt(), std::vector<QString>{kieli.hae(QStringLiteral("Error.IO.Read.Corrupted"))});
+    EXPECT_EQ(korttilista.count(), 4);
 }
 
 TEST_F(Side, MovieListFile)

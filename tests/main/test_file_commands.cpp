@@ -195,7 +195,7 @@ TEST_F(FileCommandsTest, NewRefusesAnExistingNameAndAsksAgain)
     scripted().answerFile(koti("alpha.qlt"));
     scripted().answerFile(koti("new.qlt"));
     form->findChild<QAction *>("Uusi_Menu")->trigger();
-    EXPECT_EQ(scripted().count(qlt::test::Shown::OpenFile), 3);
+    EXPECT_EQ(scripted().count(qlt::test::Shown::SaveFile), 3);
     EXPECT_EQ(viestit(), QStringList(2, kieli.hae("Error.FileAlreadyExistsGiveAnotherFilename")));
     EXPECT_EQ(tietokanta_tiedosto, koti("new.qlt"));
     EXPECT_EQ(nimet(koti("new.qlt")), QStringList{kieli.hae("Main.GiveMovieName")});
@@ -206,7 +206,7 @@ TEST_F(FileCommandsTest, NewRefusesAnExistingNameAndAsksAgain)
     scripted().answerFile(koti("beta.qlt"));
     scripted().answerFile(std::nullopt);
     form->findChild<QAction *>("Uusi_Menu")->trigger();
-    EXPECT_EQ(scripted().count(qlt::test::Shown::OpenFile), 2);
+    EXPECT_EQ(scripted().count(qlt::test::Shown::SaveFile), 2);
     EXPECT_EQ(tietokanta_tiedosto, koti("alpha.qlt"));
 }
 

@@ -38,8 +38,11 @@ TEST_F(MainFormTest, EveryComponentSitsWhereTheLayoutTableSays)
         ASSERT_NE(w, nullptr) << k.nimi;
         const QWidget *parent = k.isanta ? form->findChild<QWidget *>(QLatin1String(k.isanta)) : form->asiakasalue;
         EXPECT_EQ(w->parentWidget(), parent) << k.nimi;
-        // The format field follows the DVD fields, the original title the name's width.
-        if (QLatin1String(k.nimi) != QLatin1String("formaatti_kentta") && QLatin1String(k.nimi) != QLatin1String("AlkupNimi_kentta")) {
+        // The format field follows the DVD fields, the original title the name's width; the
+        // side panel stacks its grids and fits the cover box to the picture.
+        static const std::set<QString> liikkuvat = {"formaatti_kentta", "AlkupNimi_kentta", "Muut_elokuvat_grid",
+                                                    "custom_kentat_grid", "cover_image"};
+        if (!liikkuvat.count(QLatin1String(k.nimi))) {
             EXPECT_EQ(w->geometry(), QRect(k.left, k.top, k.width, k.height)) << k.nimi;
         }
         if (k.tab >= 0) {

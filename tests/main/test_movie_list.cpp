@@ -280,8 +280,9 @@ TEST_F(MovieListTest, TextListIsWrittenByteExact)
     scripted().answerFile(polku);
     valikko("TallennaListaTekstiTiedostoon");
     EXPECT_TRUE(viestit().isEmpty());
-    EXPECT_FALSE(scripted().lastFileRequest().confirmOverwrite);
-    EXPECT_EQ(scripted().lastFileRequest().defaultSuffix, QStringLiteral("txt"));
+    ASSERT_EQ(scripted().shown().size(), 1u);
+    EXPECT_FALSE(scripted().shown().front().request.confirmOverwrite);
+    EXPECT_EQ(scripted().shown().front().request.defaultSuffix, QStringLiteral("txt"));
 
     const QString odotettu = QStringLiteral("Quillothequen elokuvalista [") + qlt::formatShortDate(QDate::currentDate())
                              + QStringLiteral("] Tietokanta: kokoelma.qlt\r\n\r\n")

@@ -5,6 +5,7 @@
 #include "core/asetukset_form_code.h"
 #include "main/asetukset_ikkuna.h"
 #include "main/main_form_vaikutukset.h"
+#include "main/sorttaus.h"
 #include "platform/mail_account.h"
 #include "support/fake_printer.h"
 #include "support/test_home.h"
@@ -16,7 +17,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -273,9 +276,9 @@ protected:
     void TearDown() override
     {
         SettingsDialogTest::TearDown();
-        for (const char *d : {"skins/Blue", "skins/buttonsonly", "skins/lowercase", "skins/noini", "data/templates"})
+        for (const char *d : {"skins/Blue", "skins/buttonsonly", "skins/lowercase", "skins/noini"})
             QDir(qlt::test::homeFile(QLatin1String(d))).removeRecursively();
-        for (const char *f : {"X.QLT", "a.qlt", "data/lang/Testi.LANG"})
+        for (const char *f : {"X.QLT", "a.qlt", "data/lang/Testi.LANG", "data/templates/b.html", "data/templates/A.HTML"})
             QFile::remove(qlt::test::homeFile(QLatin1String(f)));
     }
 
@@ -295,7 +298,7 @@ TEST_F(SettingsListsTest, ListsComeFromTheProgramFolder)
     EXPECT_EQ(lista(ohjain<QComboBox>("skin_dir")), (QStringList{"blue", "default"}));
     EXPECT_EQ(lista(ohjain<QComboBox>("button_dir")), (QStringList{"blue", "buttonsonly", "default"}));
     EXPECT_EQ(lista(ohjain<QComboBox>("default_open")), (QStringList{"a.qlt", "dbase.qlt", "example.qlt", "X.QLT"}));
-    EXPECT_EQ(lista(ohjain<QComboBox>("templates")), (QStringList{"A.HTML", "b.html"}));
+    EXPECT_EQ(lista(ohjain<QComboBox>("templates")), (QStringList{"A.HTML", "b.html", "compact.html", "default.html"}));
     EXPECT_EQ(store().templates.value(), QStringLiteral("A.HTML")); // an empty template takes the first one
     EXPECT_EQ(lista(ohjain<QComboBox>("language")), (QStringList{"English", "Suomi", "Testi"}));
     // The stored texts stay whatever the lists hold.
@@ -443,9 +446,14 @@ TEST_F(SettingsDialogTest, UnwritableFileKeepsSaveOpenAndCancelStillCloses)
 
 TEST_F(SettingsDialogTest, ResetShowsEveryDefaultAtOnce)
 {
+    TSort_Form lajittelu;
+    Sort_Form = &lajittelu;
+    lajittelu.lataa_kielitiedot();
+    const auto pois = qScopeGuard([] { Sort_Form = nullptr; });
     store().asetukset.SaveSortBy = 5;
     avaa(4);
     EXPECT_EQ(ohjain<QComboBox>("SaveSortBy")->count(), 15);
+    EXPECT_EQ(ohjain<QComboBox>("SaveSortBy")->itemText(0), lajittelu.Jarjesta_Listbox->item(0)->text());
     EXPECT_EQ(ohjain<QComboBox>("SaveSortBy")->currentIndex(), 5);
     store().smtp_palvelin.set(QStringLiteral("x"));
     store().tallenna_sortattuna.set(false);

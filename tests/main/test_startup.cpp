@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -224,8 +225,9 @@ TEST_F(StartupTest, AnOptionStandsForTheDefaultCollectionWithoutTheFirstStart)
 
 TEST_F(StartupTest, ANamedCollectionOpensAtCardOne)
 {
+    const QString polku = QFileInfo(QStringLiteral("films/my.qlt")).absoluteFilePath();
     ASSERT_EQ(start({"films/my.qlt"}), -1);
-    EXPECT_EQ(read, QStringList({"films/my.qlt"}));
+    EXPECT_EQ(read, QStringList({polku}));
     EXPECT_EQ(nykyinen_kortti, 1);
     TMain_form *f = ohjelma->main();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
@@ -299,6 +301,7 @@ TEST_F(StartupTest, ClosingAModifiedCollectionAsksOnceAndSavesOnYes)
     palvelut().tallenna_tiedosto = [&](const QString &path, bool update) {
         written << path + (update ? " update" : " full");
         stored = shown->nimi;
+        korttilista.muutettu = false;
     };
     f->close();
     f->Lopeta_Menu->trigger();

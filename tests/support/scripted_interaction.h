@@ -17,6 +17,7 @@ struct Shown {
     MsgType type = MsgType::Information;
     Buttons buttons = Buttons::Ok;
     QString text; // message text, dialog title, input prompt or window object name
+    FileDialogRequest request{}; // file dialogs: what was asked for
 };
 
 class ScriptedInteraction final : public Interaction {
@@ -33,8 +34,6 @@ public:
     std::vector<QString> texts() const;
     int count(Shown::Kind kind) const;
     int beeps() const { return m_beeps; }
-    // The request of the last file dialog shown.
-    const FileDialogRequest &lastFileRequest() const { return m_lastFileRequest; }
     void reset();
 
     int messageDlg(const QString &text, MsgType type, Buttons buttons) override;
@@ -53,7 +52,6 @@ private:
     std::deque<QString> m_inputs;
     std::deque<std::function<int(QDialog &)>> m_modals;
     int m_beeps = 0;
-    FileDialogRequest m_lastFileRequest;
 };
 
 // The instance installed by the test main.

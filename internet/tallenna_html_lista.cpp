@@ -1,0 +1,623 @@
+#include "internet/tallenna_html_lista.h"
+
+#include "core/asetukset_form_code.h"
+#include "core/database_code.h"
+#include "core/lang_code.h"
+#include "internet/upload_movielist_code.h"
+#include "main/main_form_code.h"
+#include "platform/cp1252.h"
+#include "platform/interaction.h"
+#include "platform/io_error.h"
+#include "platform/program_home.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QUrl>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr QStringView kBegin = u"#BEGIN LOOP";
+constexpr QStringView kEnd = u"#END LOOP";
+// Lines past this many before a loop tag mean the tag is missing.
+constexpr int kRivienRaja = 1000;
+
+const QString kHtmlSuodatin = QStringLiteral("HTML-tiedosto (*.html)");
+
+// Placeholders and tags are ASCII, and no other Windows-1252 letter folds onto
+// an ASCII one, so folding ASCII alone matches them exactly.
+inline char16_t ascii_pieni(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+
+bool alkaa_kohdasta(QStringView text, qsizetype at, QStringView word)
+{
+    if (text.size() - at < word.size())
+        return false;
+    for (qsizetype i = 0; i < word.size(); ++i)
+        if (ascii_pieni(text[at + i].unicode()) != ascii_pieni(word[i].unicode()))
+            return false;
+    return true;
+}
+
+bool sisaltaa_tagin(QStringView line, QStringView tag)
+{
+    for (qsizetype i = 0; i + tag.size() <= line.size(); ++i)
+        if (line[i] == u'#' && alkaa_kohdasta(line, i, tag))
+            return true;
+    return false;
+}
+
+// Replaces every "%name%" of the table in one pass, so that nothing inserted
+// is looked at again. The names are given without their percent signs.
+template <size_t N, typename Arvo>
+QString korvaa_paikat(const QString &line, const std::array<QStringView, N> &names, Arvo arvo)
+{
+    QString out;
+    out.reserve(line.size() + 64);
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (i < n) {
+        const qsizetype pct = line.indexOf(u'%', i);
+        if (pct < 0) {
+            out.append(QStringView(line).mid(i));
+            break;
+        }
+        out.append(QStringView(line).mid(i, pct - i));
+        bool found = false;
+        for (size_t k = 0; k < N; ++k) {
+            const QStringView name = names[k];
+            const qsizetype close = pct + 1 + name.size();
+            if (close < n && line[close] == u'%' && alkaa_kohdasta(line, pct + 1, name)) {
+                arvo(k, out);
+                i = close + 1;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            out.append(u'%');
+            i = pct + 1;
+        }
+    }
+    return out;
+}
+
+constexpr std::array<QStringView, 15> kOtsikkoPaikat = {
+    u"idnumber.FieldName", u"movieoriginalname.FieldName", u"moviename.FieldName", u"country.FieldName",
+    u"year.FieldName", u"genre.FieldName", u"runtime.FieldName", u"format.FieldName", u"region.FieldName",
+    u"audiotrack.FieldName", u"rating.FieldName", u"imdbrating.FieldName", u"cast.FieldName",
+    u"plot.FieldName", u"comments.FieldName",
+};
+
+const char *const kOtsikkoAvaimet[15] = {
+    nullptr, // the ID label is the wizard's text with a colon
+    kieliavain("Main.OriginalName"), kieliavain("Main.MovieName"), kieliavain("Main.Country"),
+    kieliavain("Main.Year"), kieliavain("Main.Genre"), kieliavain("Main.Runtime"), kieliavain("Main.Format"),
+    kieliavain("Main.Region"), kieliavain("Main.Audiotrack"), kieliavain("Main.Rating"),
+    kieliavain("Main.ImdbRating"), kieliavain("Main.Cast"), kieliavain("Main.Plot"), kieliavain("Main.Comments"),
+};
+
+enum Kortin_paikka {
+    pIdnumber, pOriginal, pName, pNameUrl, pCountry, pYear, pGenre, pRuntime, pFormat, pRegion, pAudio,
+    pRating, pImdbRating, pCast, pPlot, pComments,
+};
+
+constexpr std::array<QStringView, 16> kKorttiPaikat = {
+    u"idnumber", u"movieoriginalname", u"moviename", u"movienamewithimdburl", u"country", u"year", u"genre",
+    u"runtime", u"format", u"region", u"audiotrack", u"rating", u"imdbrating", u"cast", u"plot", u"comments",
+};
+
+void lisaa_turvallinen(QString &out, QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        switch (c.unicode()) {
+        case u'&': out.append(u"&amp;"); continue;
+        case u'<': out.append(u"&lt;"); continue;
+        case u'>': out.append(u"&gt;"); continue;
+        case u'"': out.append(u"&quot;"); continue;
+        default: break;
+        }
+        if (qlt::cp1252Byte(c) >= 0) {
+            out.append(c);
+            continue;
+        }
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, text[i + 1]);
+            ++i;
+        }
+        out.append(u"&#").append(QString::number(quint32(code))).append(u';');
+    }
+}
+
+// The host of the IMDb title pages the list links to, as the look-up uses it.
+QString imdb_palvelin()
+{
+    return asetukset_form().asetukset.imdb_us_palvelin;
+}
+
+QStringList lue_rivit(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw qlt::IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
+    const QString text = qlt::fromCp1252(f.readAll());
+    if (f.error() != QFileDevice::NoError)
+        throw qlt::IoError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()));
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            lines << text.mid(start, i - start);
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
+// Lines written beside the target and renamed over it when all went well.
+class Rivikirjoittaja {
+public:
+    explicit Rivikirjoittaja(const QString &path) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            throw qlt::IoError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, m_file.errorString()));
+        m_buffer.reserve(kPuskuri + 4096);
+    }
+    void kirjoita(const QString &line)
+    {
+        m_buffer.append(qlt::toCp1252(line));
+        m_buffer.append("\r\n", 2);
+        if (m_buffer.size() >= kPuskuri)
+            tyhjenna();
+    }
+    void valmis()
+    {
+        tyhjenna();
+        if (!m_file.commit())
+            throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2")
+                                   .arg(m_file.fileName(), m_file.errorString()));
+    }
+
+private:
+    static constexpr qsizetype kPuskuri = 1 << 20;
+    void tyhjenna()
+    {
+        if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
+            throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2")
+                                   .arg(m_file.fileName(), m_file.errorString()));
+        m_buffer.clear();
+    }
+    QSaveFile m_file;
+    QByteArray m_buffer;
+};
+
+void kirjoita_rivit(const QString &path, const QStringList &lines)
+{
+    Rivikirjoittaja out(path);
+    for (const QString &line : lines)
+        out.kirjoita(line);
+    out.valmis();
+}
+
+QString html_kansio()
+{
+    return qlt::homePath(QStringLiteral("data/templates"));
+}
+
+qlt::FileDialogRequest html_pyynto()
+{
+    qlt::FileDialogRequest r;
+    r.filter = kHtmlSuodatin;
+    r.defaultSuffix = QStringLiteral("html");
+    return r;
+}
+
+} // namespace
+
+TSivupohjaVirhe::TSivupohjaVirhe() : std::runtime_error("Error in template! #BEGIN LOOP or #END LOOP is missing?") {}
+
+QString html_turvallinen(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    lisaa_turvallinen(out, text);
+    return out;
+}
+
+QString laajenna_otsikot(const QString &line)
+{
+    return korvaa_paikat(line, kOtsikkoPaikat, [](size_t k, QString &out) {
+        const QString text = k == 0 ? kieli.hae(QStringLiteral("HtmlList.Wizard.ID")) + u':'
+                                    : kieli.hae(QString::fromLatin1(kOtsikkoAvaimet[k]));
+        lisaa_turvallinen(out, text);
+    });
+}
+
+QString laajenna_kortti(const QString &line, const TKortti &card)
+{
+    QString out = korvaa_paikat(line, kKorttiPaikat, [&card](size_t k, QString &out) {
+        switch (Kortin_paikka(k)) {
+        case pIdnumber: lisaa_turvallinen(out, card.kasetilla); break;
+        case pOriginal: lisaa_turvallinen(out, card.alkup_nimi); break;
+        case pName: lisaa_turvallinen(out, card.nimi); break;
+        case pNameUrl:
+            if (card.imdb_koodi.isEmpty()) {
+                lisaa_turvallinen(out, card.nimi);
+            } else {
+                out.append(u"<a class=\"ImdbUrl\" href=\"http://");
+                lisaa_turvallinen(out, imdb_palvelin());
+                out.append(u"/Title?");
+                out.append(QString::fromLatin1(QUrl::toPercentEncoding(card.imdb_koodi)));
+                out.append(u"\">");
+                lisaa_turvallinen(out, card.nimi);
+                out.append(u"</a>");
+            }
+            break;
+        case pCountry: lisaa_turvallinen(out, card.maa); break;
+        case pYear: lisaa_turvallinen(out, card.vuosi); break;
+        case pGenre: lisaa_turvallinen(out, card.luokitus); break;
+        case pRuntime: lisaa_turvallinen(out, card.kesto); break;
+        case pFormat: lisaa_turvallinen(out, card.formaatti); break;
+        case pRegion: lisaa_turvallinen(out, card.region); break;
+        case pAudio: lisaa_turvallinen(out, card.aani); break;
+        case pRating:
+            lisaa_turvallinen(out, card.arvosana);
+            out.append(u"/10");
+            break;
+        case pImdbRating:
+            lisaa_turvallinen(out, card.imdb_arvosana);
+            out.append(u"/10");
+            break;
+        case pCast: lisaa_turvallinen(out, card.paanayttelijat); break;
+        case pPlot: lisaa_turvallinen(out, card.juoni); break;
+        case pComments: lisaa_turvallinen(out, card.kommentit); break;
+        }
+    });
+    if (out.contains(u">/10</td>"))
+        out.replace(QStringLiteral(">/10</td>"), QStringLiteral(">-</td>"));
+    return out;
+}
+
+QString sivupohjan_polku(const QString &name)
+{
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral("..")))
+        throw qlt::IoError(QStringLiteral("Template \"%1\" not found.").arg(name));
+    return html_kansio() + u'/' + name;
+}
+
+void Ttallenna_html_lista_form::generate_html(const QString &templatePath, const QString &outputPath)
+{
+    const QStringList template_rivit = lue_rivit(templatePath);
+    Rivikirjoittaja out(outputPath);
+    qsizetype seuraava = 0;
+    // Past the end of the template an empty line is read.
+    auto lue = [&]() { return seuraava < template_rivit.size() ? template_rivit[seuraava++] : QString(); };
+
+    QString rivi;
+    int luettu = 0;
+    while (!sisaltaa_tagin(rivi, kBegin)) {
+        if (++luettu > kRivienRaja)
+            throw TSivupohjaVirhe();
+        rivi = lue();
+        out.kirjoita(laajenna_otsikot(rivi));
+    }
+
+    QStringList lohko;
+    luettu = 0;
+    while (!sisaltaa_tagin(rivi, kEnd)) {
+        if (++luettu > kRivienRaja)
+            throw TSivupohjaVirhe();
+        rivi = lue();
+        if (sisaltaa_tagin(rivi, kBegin))
+            continue;
+        if (!sisaltaa_tagin(rivi, kEnd))
+            lohko << rivi;
+    }
+
+    for (qsizetype i = 1; i < korttilista.count(); ++i) {
+        const TKortti &kortti = korttilista[i];
+        for (const QString &line : std::as_const(lohko))
+            out.kirjoita(laajenna_kortti(line, kortti));
+    }
+
+    while (seuraava < template_rivit.size())
+        out.kirjoita(laajenna_otsikot(lue()));
+    out.valmis();
+}
+
+// ---------------------------------------------------------------- the window
+
+Ttallenna_html_lista_form::Ttallenna_html_lista_form(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("tallenna_html_lista_form"));
+    setFixedSize(kKapea, kKorkeus);
+    auto nimea = [](QWidget *w, const char *name, int x, int y, int wd, int ht) {
+        w->setObjectName(QLatin1String(name));
+        w->setGeometry(x, y, wd, ht);
+    };
+
+    GroupBox3 = new QGroupBox(QStringLiteral("Use template"), this);
+    nimea(GroupBox3, "GroupBox3", 8, 6, 306, 54);
+    template_list = new QComboBox(GroupBox3);
+    nimea(template_list, "template_list", 10, 22, 286, 24);
+
+    auto nappi = [&](QPushButton *&b, const char *name, int x, int y, int w = 148) {
+        b = new QPushButton(this);
+        nimea(b, name, x, y, w, 27);
+    };
+    nappi(tallenna_button, "tallenna_button", 8, 68);
+    nappi(Preview, "Preview", 166, 68);
+    Preview->setText(QStringLiteral("Preview"));
+    nappi(upload_list_button, "upload_list_button", 8, 100);
+    nappi(ftp_settings_button, "ftp_settings_button", 166, 100);
+    nappi(view_wizard_button, "view_wizard_button", 8, 132);
+    nappi(save_template_button, "save_template_button", 166, 132);
+    save_template_button->hide();
+
+    Panel1 = new QFrame(this);
+    nimea(Panel1, "Panel1", 8, 168, 306, 80);
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    Label2 = new QLabel(QStringLiteral("Feature under construction, please see if newer version of program exists."), Panel1);
+    nimea(Label2, "Label2", 8, 6, 290, 68);
+    Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignCenter);
+
+    nappi(peruuta_button, "peruuta_button", 206, 260, 108);
+
+    add_fields = new QGroupBox(this);
+    nimea(add_fields, "add_fields", 330, 6, 296, 130);
+    auto ruutu = [&](QCheckBox *&b, const char *name, int col, int row, bool checked) {
+        b = new QCheckBox(add_fields);
+        nimea(b, name, 10 + col * 142, 22 + row * 21, 136, 20);
+        b->setChecked(checked);
+    };
+    ruutu(lisaa_nro, "lisaa_nro", 0, 0, true);
+    ruutu(lisaa_paaos, "lisaa_paaos", 0, 1, false);
+    ruutu(lisaa_vuosi, "lisaa_vuosi", 0, 2, true);
+    ruutu(lisaa_luokitus, "lisaa_luokitus", 0, 3, true);
+    ruutu(lisaa_kesto, "lisaa_kesto", 0, 4, true);
+    ruutu(lisaa_formaatti, "lisaa_formaatti", 1, 0, true);
+    ruutu(lisaa_region, "lisaa_region", 1, 1, true);
+    ruutu(lisaa_aaniraita, "lisaa_aaniraita", 1, 2, true);
+    ruutu(lisaa_arvosana, "lisaa_arvosana", 1, 3, true);
+
+    html_look = new QGroupBox(this);
+    nimea(html_look, "html_look", 330, 142, 296, 150);
+    auto attribuutti = [&](QLabel *&label, const char *labelName, QLineEdit *&edit, const char *editName, int row,
+                           const QString &text) {
+        label = new QLabel(html_look);
+        nimea(label, labelName, 10, 20 + row * 32, 276, 14);
+        edit = new QLineEdit(text, html_look);
+        nimea(edit, editName, 10, 34 + row * 32, 276, 18);
+    };
+    attribuutti(table_label, "table_label", table, "table", 0,
+                QStringLiteral(R"(cellspacing="2" cellpadding="5" border="0" width="100%")"));
+    attribuutti(namestd_label, "namestd_label", nimet_td, "nimet_td", 1, QStringLiteral(R"(bgColor="#0C38B8")"));
+    attribuutti(nrotd_label, "nrotd_label", td_kasnum, "td_kasnum", 2, QStringLiteral(R"(bgColor="#0B2695")"));
+    attribuutti(listtd_label, "listtd_label", td1, "td1", 3, QStringLiteral(R"(bgColor="#091584")"));
+
+    connect(tallenna_button, &QPushButton::clicked, this, [this] { qlt::guarded([this] { tallenna_buttonClick(); }); });
+    connect(Preview, &QPushButton::clicked, this, [this] { qlt::guarded([this] { PreviewClick(); }); });
+    connect(upload_list_button, &QPushButton::clicked, this,
+            [this] { qlt::guarded([this] { upload_list_buttonClick(); }); });
+    connect(view_wizard_button, &QPushButton::clicked, this, [this] { view_wizard_buttonClick(); });
+    connect(save_template_button, &QPushButton::clicked, this,
+            [this] { qlt::guarded([this] { save_template_buttonClick(); }); });
+    connect(peruuta_button, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+Ttallenna_html_lista_form::~Ttallenna_html_lista_form()
+{
+    if (QFile::exists(esikatselutiedosto()))
+        QFile::remove(esikatselutiedosto());
+}
+
+QString Ttallenna_html_lista_form::esikatselutiedosto()
+{
+    return qlt::homePath(QStringLiteral("data/list_prev.html"));
+}
+
+void Ttallenna_html_lista_form::showEvent(QShowEvent *event)
+{
+    // The wizard lies to the right, out of view until it is asked for.
+    setFixedWidth(kKapea);
+    if (Main_form)
+        move(Main_form->x() + 19, Main_form->y() + 85);
+    lataa_kielitiedot();
+    hae_sivupohjat();
+    QDialog::showEvent(event);
+}
+
+void Ttallenna_html_lista_form::lataa_kielitiedot()
+{
+    setWindowTitle(kieli.hae(QStringLiteral("HtmlList.Caption")));
+    lisaa_nro->setText(kieli.hae(QStringLiteral("HtmlList.Wizard.ID")));
+    lisaa_paaos->setText(kieli.hae(QStringLiteral("HtmlList.Wizard.Cast")));
+    lisaa_vuosi->setText(kieli.hae(QStringLiteral("HtmlList.Wizard.Year")));
+    lisaa_luokitus->setText(kieli.hae(QStringLiteral("HtmlList.Wizard.Genre")));
+    lisaa_kesto->setText(kieli.hae(QStringLiteral("HtmlList.Wizard.Runtime")));
+    lisaa_formaatti->setText(kieli.hae(QStringLiteral("HtmlList.Wizard.Format")));
+    lisaa_region->setText(kieli.hae(QStringLiteral("HtmlList.Wizard.Region")));
+    lisaa_aaniraita->setText(kieli.hae(QStringLiteral("HtmlList.Wizard.AudioTrack")));
+    lisaa_arvosana->setText(kieli.hae(QStringLiteral("HtmlList.Wizard.Rating")));
+    add_fields->setTitle(kieli.hae(QStringLiteral("HtmlList.Wizard.AddFields")));
+    html_look->setTitle(kieli.hae(QStringLiteral("HtmlList.Wizard.HtmlLook")));
+    table_label->setText(kieli.hae(QStringLiteral("HtmlList.Wizard.HtmlLook.Table")));
+    namestd_label->setText(kieli.hae(QStringLiteral("HtmlList.Wizard.HtmlLook.NamesTD")));
+    nrotd_label->setText(kieli.hae(QStringLiteral("HtmlList.Wizard.HtmlLook.IDTD")));
+    listtd_label->setText(kieli.hae(QStringLiteral("HtmlList.Wizard.HtmlLook.ListTD")));
+    view_wizard_button->setText(kieli.hae(QStringLiteral("HtmlList.Buttons.ShowWizard")));
+    tallenna_button->setText(kieli.hae(QStringLiteral("HtmlList.Buttons.SaveList")));
+    upload_list_button->setText(kieli.hae(QStringLiteral("HtmlList.Buttons.Upload")));
+    ftp_settings_button->setText(kieli.hae(QStringLiteral("HtmlList.Buttons.FTPSettings")));
+    save_template_button->setText(kieli.hae(QStringLiteral("HtmlList.Buttons.SaveTemplate")));
+    peruuta_button->setText(kieli.hae(QStringLiteral("HtmlList.Buttons.Close")));
+}
+
+void Ttallenna_html_lista_form::hae_sivupohjat()
+{
+    template_list->clear();
+    QDir dir(html_kansio());
+    QStringList names;
+    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (fi.fileName().endsWith(QStringLiteral(".html"), Qt::CaseInsensitive))
+            names << fi.fileName();
+    std::sort(names.begin(), names.end());
+    template_list->addItems(names);
+    if (!names.isEmpty())
+        template_list->setCurrentIndex(0);
+    else
+        qlt::errorBox(kieli.hae(QStringLiteral("HtmlList.Error.NoTemplate")));
+}
+
+QString Ttallenna_html_lista_form::valittu_sivupohja() const
+{
+    return sivupohjan_polku(template_list->currentText());
+}
+
+void Ttallenna_html_lista_form::tallenna_buttonClick()
+{
+    const auto file = qlt::ui().saveFileName(html_pyynto());
+    if (file && !file->isEmpty())
+        generate_html(valittu_sivupohja(), *file);
+    done(qlt::mrOk);
+}
+
+void Ttallenna_html_lista_form::PreviewClick()
+{
+    const QString preview = esikatselutiedosto();
+    if (QFile::exists(preview))
+        QFile::remove(preview);
+    generate_html(valittu_sivupohja(), preview);
+    avaa_url(QStringLiteral("data\\list_prev.html"));
+}
+
+void Ttallenna_html_lista_form::upload_list_buttonClick()
+{
+    Tupload_movielist_form upload(this);
+    upload.template_nimi = template_list->currentText();
+    qlt::ui().execModal(upload);
+}
+
+void Ttallenna_html_lista_form::view_wizard_buttonClick()
+{
+    if (view_wizard_button->text() == kieli.hae(QStringLiteral("HtmlList.Buttons.ShowWizard"))) {
+        setFixedWidth(kLevea);
+        view_wizard_button->setText(kieli.hae(QStringLiteral("HtmlList.Buttons.HideWizard")));
+        save_template_button->show();
+    } else {
+        setFixedWidth(kKapea);
+        view_wizard_button->setText(kieli.hae(QStringLiteral("HtmlList.Buttons.ShowWizard")));
+        save_template_button->hide();
+    }
+}
+
+void Ttallenna_html_lista_form::save_template_buttonClick()
+{
+    qlt::FileDialogRequest r = html_pyynto();
+    r.directory = html_kansio();
+    const auto file = qlt::ui().saveFileName(r);
+    if (!file || file->isEmpty())
+        return;
+    const QString folder = QFileInfo(QFileInfo(*file).absolutePath()).canonicalFilePath();
+    const QString templates = QFileInfo(html_kansio()).canonicalFilePath();
+    if (folder.isEmpty() || folder != templates) {
+        qlt::errorBox(kieli.hae(QStringLiteral("HtmlList.Error.WrongDir")));
+        return;
+    }
+    kirjoita_sivupohja(*file);
+    hae_sivupohjat();
+    template_list->setCurrentIndex(template_list->findText(QFileInfo(*file).fileName()));
+}
+
+void Ttallenna_html_lista_form::kirjoita_sivupohja(const QString &path)
+{
+    QStringList lines{
+        QStringLiteral(R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0//EN">)"),
+        QStringLiteral("<html>"),
+        QStringLiteral(R"(<BODY bgcolor="#000000" text="#c1c1c1" link="#ffffff" alink="#ffffff" vlink="#ffffff">)"),
+        QString(),
+        QStringLiteral("<table ") + table->text() + u'>',
+        QString(),
+    };
+    TKortti kortti;
+    auto teksti = [](const char *key) { return html_turvallinen(kieli.hae(QString::fromLatin1(key))); };
+    kortti.nimi = teksti(kieliavain("HtmlList.Wizard.MovieName"));
+    kortti.paanayttelijat = teksti(kieliavain("HtmlList.Wizard.Cast"));
+    kortti.luokitus = teksti(kieliavain("HtmlList.Wizard.Genre"));
+    kortti.kesto = teksti(kieliavain("HtmlList.Wizard.Runtime"));
+    kortti.formaatti = teksti(kieliavain("HtmlList.Wizard.Format"));
+    kortti.region = teksti(kieliavain("HtmlList.Wizard.Region"));
+    kortti.kasetilla = teksti(kieliavain("HtmlList.Wizard.ID"));
+    kortti.arvosana = teksti(kieliavain("HtmlList.Wizard.Rating"));
+    kortti.aani = teksti(kieliavain("HtmlList.Wizard.AudioTrack"));
+    kortti.vuosi = teksti(kieliavain("HtmlList.Wizard.Year"));
+    lisaa_rivi(nimet_td->text(), nimet_td->text(), lines, kortti);
+
+    lines << QStringLiteral("<!-- #BEGIN LOOP -->");
+    kortti.nimi = QStringLiteral("%MOVIENAME%");
+    kortti.paanayttelijat = QStringLiteral("%CAST%");
+    kortti.luokitus = QStringLiteral("%GENRE%");
+    kortti.kesto = QStringLiteral("%RUNTIME%");
+    kortti.formaatti = QStringLiteral("%FORMAt%");
+    kortti.region = QStringLiteral("%REGION%");
+    kortti.kasetilla = QStringLiteral("%IDNUMBER%");
+    kortti.arvosana = QStringLiteral("%RATING%");
+    kortti.aani = QStringLiteral("%AUDIOTRACK%");
+    kortti.vuosi = QStringLiteral("%YEAR%");
+    lisaa_rivi(td1->text(), td_kasnum->text(), lines, kortti);
+    lines << QStringLiteral("<!-- #END LOOP -->") << QStringLiteral("</table></body></html>");
+    kirjoita_rivit(path, lines);
+}
+
+void Ttallenna_html_lista_form::lisaa_rivi(const QString &cellAttributes, const QString &idAttributes,
+                                           QStringList &lines, const TKortti &card) const
+{
+    auto solu = [&](const QString &attributes, const QString &value) {
+        lines << QStringLiteral("<td ") + attributes + u'>' + value + QStringLiteral("</td>");
+    };
+    lines << QStringLiteral("<tr>");
+    if (lisaa_nro->isChecked())
+        solu(idAttributes, card.kasetilla);
+    solu(cellAttributes, card.nimi);
+    const std::pair<QCheckBox *, const QString *> sarakkeet[] = {
+        {lisaa_paaos, &card.paanayttelijat}, {lisaa_vuosi, &card.vuosi},   {lisaa_luokitus, &card.luokitus},
+        {lisaa_kesto, &card.kesto},          {lisaa_formaatti, &card.formaatti}, {lisaa_region, &card.region},
+        {lisaa_aaniraita, &card.aani},       {lisaa_arvosana, &card.arvosana},
+    };
+    for (const auto &[box, value] : sarakkeet)
+        if (box->isChecked())
+            solu(cellAttributes, *value);
+    lines << QStringLiteral("</tr>");
+}
+
+void kytke_html_lista(TMain_form &main)
+{
+    main.ikkunat.tallenna_html_lista_form = [&main] {
+        Ttallenna_html_lista_form form(&main);
+        qlt::ui().execModal(form);
+    };
+    main.ikkunat.upload_movielist_form = [&main](const QString &templateName) {
+        Tupload_movielist_form form(&main);
+        form.template_nimi = templateName;
+        qlt::ui().execModal(form);
+    };
+}
