@@ -731,11 +731,12 @@ QWidget *Tasetukset_form::misc_sivu()
         sido(c, *r.arvo);
     }
 
-    l->addWidget(laina, 0, 0);
-    l->addWidget(sisainen, 0, 1);
-    l->addWidget(pituus, 1, 0);
-    l->addWidget(nayttelijat, 1, 1);
-    l->setRowStretch(2, 1);
+    l->setVerticalSpacing(4);
+    l->addWidget(laina, 0, 0, 1, 2);
+    l->addWidget(pituus, 1, 0, 1, 2);
+    l->addWidget(sisainen, 2, 0, Qt::AlignTop);
+    l->addWidget(nayttelijat, 2, 1);
+    l->setRowStretch(3, 1);
     return sivu;
 }
 

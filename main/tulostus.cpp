@@ -29,21 +29,6 @@ constexpr int kEnsimmainenRivi = 140; // added to y, which is 50 for the first l
 constexpr int kAlaviiteRajaa = 55;
 constexpr int kOtsikonLeveys = 81;
 
-// The list font: bold "Courier New" through the font table, sized so that
-// its text cell is kTulosteFontti pixels high.
-QFont listafontti()
-{
-    QFont font(qlt::printFontFamily(QStringLiteral("Courier New")));
-    font.setBold(true);
-    font.setStyleHint(QFont::TypeWriter);
-    for (int koko = kTulosteFontti; koko > 1; --koko) {
-        font.setPixelSize(koko);
-        if (QFontMetricsF(font).height() <= kTulosteFontti + 0.5)
-            break;
-    }
-    return font;
-}
-
 TListanTekstit listan_tekstit()
 {
     kieli.tyhjenna_muuttujat();
@@ -62,7 +47,7 @@ void piirra_sivu(QPainter &p, const TTulosteSivu &sivu, const QFont &fontti, qlt
     p.setFont(fontti);
     p.setPen(Qt::black);
     p.setBackgroundMode(Qt::TransparentMode);
-    const double nousu = QFontMetricsF(fontti, p.device()).ascent() * kTulosteDpi / dpi.y;
+    const double nousu = QFontMetricsF(fontti).ascent();
     for (const TTulosteTeksti &t : sivu)
         p.drawText(QPointF(t.x, t.y + nousu), t.teksti);
     p.restore();
@@ -75,6 +60,19 @@ void tulostusvirhe(qlt::PageSink &sink)
 }
 
 } // namespace
+
+QFont listafontti()
+{
+    QFont font(qlt::printFontFamily(QStringLiteral("Courier New")));
+    font.setBold(true);
+    font.setStyleHint(QFont::TypeWriter);
+    for (int koko = kTulosteFontti; koko > 1; --koko) {
+        font.setPixelSize(koko);
+        if (QFontMetricsF(font).height() <= kTulosteFontti + 0.5)
+            break;
+    }
+    return font;
+}
 
 QString listarivi(const TKortti &kortti)
 {

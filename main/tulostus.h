@@ -2,6 +2,7 @@
 // The movie list: the fixed-width line of one card, the printed list, the
 // plain-text list file, the printer set-up and the statistics of the open
 // collection.
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -37,6 +38,10 @@ inline constexpr int kTulosteDpi = 300;
 inline constexpr int kRivejaSivulla = 60;
 // Cell height of the list font at kTulosteDpi.
 inline constexpr int kTulosteFontti = 15;
+
+// The list font: bold "Courier New" through the print font table, with a
+// text cell kTulosteFontti pixels high.
+QFont listafontti();
 
 // Lays the list lines out as pages: 60 lines a page from y 190 every 50, a
 // header on each page and, when the last page holds fewer than 55 lines, the
