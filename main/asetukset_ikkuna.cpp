@@ -736,6 +736,8 @@ QWidget *Tasetukset_form::misc_sivu()
     l->addWidget(pituus, 1, 0, 1, 2);
     l->addWidget(sisainen, 2, 0, Qt::AlignTop);
     l->addWidget(nayttelijat, 2, 1);
+    l->setColumnStretch(0, 2);
+    l->setColumnStretch(1, 3);
     l->setRowStretch(3, 1);
     return sivu;
 }
