@@ -2,11 +2,11 @@
 
 #include "core/asetukset_form_code.h"
 #include "core/debugger.h"
-#include "core/ini_file.h"
 #include "core/lang_code.h"
 #include "core/main_form_text.h"
 #include "main/main_form_code.h"
 #include "main/sorttaus.h"
+#include "main/ulkoasu.h"
 #include "platform/ansi_case.h"
 #include "platform/delphi.h"
 #include "platform/interaction.h"
@@ -893,29 +893,22 @@ void Tasetukset_form::FormShow()
     ulkoasu_muutettu = false;
     Tasetukset_store &s = m_store;
 
-    // Skins: folders under "skins" whose skin.ini provides windows or buttons.
-    QStringList ikkunat, napit;
+    // Skins: folders under "skins" whose skin.ini provides windows or buttons,
+    // by the skin loader's own rule.
     const QString kuvio = QDir(qlt::programHome()).filePath(QStringLiteral("skins/*.*"));
     debuggaa(QStringLiteral("asetukset_form (skinlist) hakemisto=") + kuvio);
-    const QDir skins(qlt::resolveStoredPath(qlt::programHome(), u"skins").value_or(QString()));
-    bool ensimmainen = true;
-    if (!skins.path().isEmpty() && skins.exists()) {
-        for (const QString &nimi : skins.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            const auto ini = qlt::resolveStoredPath(qlt::programHome(), QStringLiteral("skins\\") + nimi + QStringLiteral("\\skin.ini"));
-            const bool kelpaa = ini && QFileInfo(*ini).isFile();
-            if (kelpaa)
-                debuggaa((ensimmainen ? QStringLiteral("findfirst(skin)=") : QStringLiteral("found skin=")) + nimi);
-            ensimmainen = false;
-            if (!kelpaa)
-                continue;
-            const TIniFile tiedot(*ini);
-            const QString pieni = pienet_kirjaimet(nimi);
-            if (tiedot.ReadString(QStringLiteral("Provides"), QStringLiteral("Buttons"), QStringLiteral("NO")) == u"YES")
-                napit << pieni;
-            if (tiedot.ReadString(QStringLiteral("Provides"), QStringLiteral("Windows"), QStringLiteral("NO")) == u"YES")
-                ikkunat << pieni;
-        }
-    }
+    const QStringList ikkunakansiot = tarjotut_skinit(QStringLiteral("Windows"));
+    const QStringList nappikansiot = tarjotut_skinit(QStringLiteral("Buttons"));
+    QStringList loydetyt = ikkunakansiot + nappikansiot;
+    loydetyt.sort(Qt::CaseInsensitive);
+    loydetyt.removeDuplicates();
+    for (qsizetype i = 0; i < loydetyt.size(); ++i)
+        debuggaa((i == 0 ? QStringLiteral("findfirst(skin)=") : QStringLiteral("found skin=")) + loydetyt[i]);
+    QStringList ikkunat, napit;
+    for (const QString &nimi : ikkunakansiot)
+        ikkunat << pienet_kirjaimet(nimi);
+    for (const QString &nimi : nappikansiot)
+        napit << pienet_kirjaimet(nimi);
     for (QStringList *lista : {&ikkunat, &napit}) {
         lista->sort();
         lista->removeDuplicates();

@@ -330,3 +330,18 @@ TEST_F(DeveloperMenuTest, RenumberingPassesOverTheGivenWords)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DeveloperMenuTest, HiddenFieldsOfTheShownCard)
+{
+    korttilista[1].imdb_koodi = QStringLiteral("tt0078748");
+    korttilista[1].kansi_url = QStringLiteral("http://example.invalid/a.jpg");
+    toiminto("ShowCardhiddenfields")->trigger();
+    ASSERT_EQ(scripted().shown().size(), 1u);
+    EXPECT_EQ(scripted().shown().front().kind, qlt::test::Shown::Plain);
+    EXPECT_EQ(scripted().shown().front().text,
+              QStringLiteral("IMDB_koodi=tt0078748\rCover_URL=http://example.invalid/a.jpg"));
+}
+
+} // namespace
