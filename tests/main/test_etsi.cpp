@@ -119,6 +119,7 @@ TEST_F(EtsiTest, OneHitOpensTheListWithOneRowAndShowsIt)
     ASSERT_TRUE(lista->isVisible());
     EXPECT_FALSE(lista->iso_lista_kaytossa);
     EXPECT_EQ(lista->RowCount(), 2);
+    EXPECT_EQ(lista->windowTitle(), QStringLiteral("Card list (1 cards)"));
     EXPECT_EQ(lista->Row(), 1);
     EXPECT_EQ(nykyinen_kortti, 4);
     EXPECT_TRUE(lista->hakutulos_lista());
