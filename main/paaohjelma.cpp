@@ -3,6 +3,8 @@
 #include "core/asetukset_form_code.h"
 #include "core/debugger.h"
 #include "core/lang_code.h"
+#include "internet/imdb_form_code.h"
+#include "internet/tallenna_html_lista.h"
 #include "internet/valitse_oikea_form_code.h"
 #include "main/asetukset_ikkuna.h"
 #include "main/debugger_form.h"
@@ -21,6 +23,7 @@
 #include "platform/opener.h"
 #include "platform/program_home.h"
 #include "platform/single_instance.h"
+#include "tapes/nauhaikkunat.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -247,6 +250,8 @@ void TOhjelma::kytke_ikkunat()
     Tprogress_form::lista_form() = m_lista.get();
     kytke_progress_form();
     kytke_selausikkunat(*f);
+    kytke_nauhaikkunat(*f);
+    kytke_html_lista(*f);
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = [] {
         if (Main_form && Main_form->isVisible())
@@ -258,6 +263,7 @@ void TOhjelma::kytke_ikkunat()
             Main_form->setWindowTitle(otsikko);
     };
     debugLog().setCaptionAccess(h.hae_otsikko, h.aseta_otsikko);
+    f->ikkunat.imdb_form = [](const QString &hakusana) { imdb_form(hakusana); };
 }
 
 void TOhjelma::ensimmainen_kaynnistys()
