@@ -234,6 +234,20 @@ TEST_F(SmtpTest, TheLoginNameIsTheEhloArgument)
     EXPECT_EQ(mails[1].ehlo, "collector");
 }
 
+TEST_F(SmtpTest, ProxiesOfTheEnvironmentAreNotUsed)
+{
+    SmtpTestServer server;
+    const QByteArray vanha = qgetenv("all_proxy");
+    qputenv("all_proxy", "socks5://127.0.0.1:1");
+    const Lahetys l = laheta(viesti(server.host()));
+    if (vanha.isNull())
+        qunsetenv("all_proxy");
+    else
+        qputenv("all_proxy", vanha);
+    EXPECT_EQ(l.tulos, TSmtpTulos::Lahetetty) << s(l.tiedot);
+    EXPECT_EQ(server.messages().size(), 1);
+}
+
 TEST_F(SmtpTest, FailuresAreReportedAndNothingIsDelivered)
 {
     struct Case {
