@@ -191,6 +191,7 @@ TEST_F(SmtpTest, TextsArriveDecodedExactly)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.teksti.toStdString());
         TSmtpViesti v = viesti(server.host());
+        v.ToAddress = QStringLiteral(" you@example.invalid "); // as typed into an input box
         v.Subject = c.teksti;
         v.FromName = c.teksti + QStringLiteral(" \"quoted\", (x)");
         v.Body = c.teksti + QStringLiteral("\n.\n") + pitka + QStringLiteral("\n..two dots\n=3D \n\nend");
