@@ -286,6 +286,10 @@ bool Tasetukset_store::lue_ini(Kirjoitusvirhe virhe)
         asetukset.palauteosoite = ini.ReadString(PALVELIMET, QStringLiteral("palauteosoite"), QStringLiteral("feedback@example.invalid"));
         asetukset.kotisivun_osoite = ini.ReadString(PALVELIMET, QStringLiteral("kotisivun_osoite"), QStringLiteral("http://www.example.invalid/"));
         asetukset.imdb_us_palvelin = ini.ReadString(PALVELIMET, QStringLiteral("imdb_us_palvelin"), QStringLiteral("www.imdb.com"));
+        asetukset.imdb_alias_palvelin = ini.ReadString(PALVELIMET, QStringLiteral("imdb_alias_palvelin"), QStringLiteral("www.imdb.com"));
+        asetukset.kansikuvapalvelin1 = ini.ReadString(PALVELIMET, QStringLiteral("kansikuvapalvelin1"), QStringLiteral("posters.example.invalid"));
+        asetukset.kansikuvapalvelin2 = ini.ReadString(PALVELIMET, QStringLiteral("kansikuvapalvelin2"), QStringLiteral("images.example.invalid"));
+        asetukset.paivitysosoite = ini.ReadString(PALVELIMET, QStringLiteral("paivitysosoite"), QString());
     }
 
     // The view popup: one of its four items, or none.
@@ -461,6 +465,10 @@ void Tasetukset_store::Kirjoita_ini()
     ini.WriteString(PALVELIMET, QStringLiteral("palauteosoite"), asetukset.palauteosoite);
     ini.WriteString(PALVELIMET, QStringLiteral("kotisivun_osoite"), asetukset.kotisivun_osoite);
     ini.WriteString(PALVELIMET, QStringLiteral("imdb_us_palvelin"), asetukset.imdb_us_palvelin);
+    ini.WriteString(PALVELIMET, QStringLiteral("imdb_alias_palvelin"), asetukset.imdb_alias_palvelin);
+    ini.WriteString(PALVELIMET, QStringLiteral("kansikuvapalvelin1"), asetukset.kansikuvapalvelin1);
+    ini.WriteString(PALVELIMET, QStringLiteral("kansikuvapalvelin2"), asetukset.kansikuvapalvelin2);
+    ini.WriteString(PALVELIMET, QStringLiteral("paivitysosoite"), asetukset.paivitysosoite);
 
     ini.UpdateFile();
     if (sinettivirhe)

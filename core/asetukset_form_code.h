@@ -64,6 +64,10 @@ public:
     QString palauteosoite;    // the maker's feedback address
     QString kotisivun_osoite; // the program's home page
     QString imdb_us_palvelin; // IMDb's US site
+    QString imdb_alias_palvelin; // IMDb's alternate-titles site
+    QString kansikuvapalvelin1;  // the two hosts covers are taken from
+    QString kansikuvapalvelin2;
+    QString paivitysosoite;      // the maker's update server; empty: no version check
 };
 
 // What setting a control from code sets off, beyond its value: the work of

@@ -13,6 +13,7 @@
 #include "main/cover_form_code.h"
 #include "main/paaohjelma.h"
 #include "main/palvelut.h"
+#include "main/save_options_form_code.h"
 #include "main/ulkoasu.h"
 #include "platform/ansi_case.h"
 #include "platform/cp1252.h"
@@ -120,33 +121,6 @@ bool on_kortti(int index)
     return index >= 1 && index < korttilista.count();
 }
 
-// A cover file may go only when it is one of the program's own copies (in
-// data\temp or data\kannet) and no other card shows it.
-bool saa_poistaa_kannen(int kortti)
-{
-    const QString polku = korttilista[kortti].kansikuva;
-    const QString pienet = pienet_kirjaimet(QString(polku).replace(u'/', u'\\'));
-    const bool oma = (pienet.startsWith(u"data\\temp\\") || pienet.startsWith(u"data\\kannet\\"))
-        && pienet.count(u'\\') == 2;
-    const auto tiedosto = kansitiedosto(polku);
-    if (!oma || !tiedosto)
-        return false;
-    for (qsizetype i = 0; i < korttilista.count(); ++i) {
-        if (i == kortti || korttilista[i].kansikuva.isEmpty())
-            continue;
-        if (kansitiedosto(korttilista[i].kansikuva) == tiedosto)
-            return false;
-    }
-    return true;
-}
-
-void poista_kansitiedosto(int kortti)
-{
-    const auto tiedosto = kansitiedosto(korttilista[kortti].kansikuva);
-    if (tiedosto && QFileInfo(*tiedosto).isFile() && saa_poistaa_kannen(kortti))
-        QFile::remove(*tiedosto);
-}
-
 QString kortin_nimi_viestiin(const QString &avain, const QString &nimi)
 {
     kieli.tyhjenna_muuttujat();
@@ -248,6 +222,8 @@ void TMain_form::kytke_kannet()
     koukut.nayta_kansikuva = [this] { nayta_kansikuva(); };
     komennot.pura_kansikuva = [this](int index) { pura_kansikuva(index); };
     komennot.satunnainen_kansi_nimi = [this] { return satunnainen_kansi_nimi(); };
+    // Saving with a choice of what happens to the covers.
+    komennot.tallenna_valinnoin = [this] { tallenna_valinnoin(this); };
     // Archive work lets the windows repaint; input waits until it is done.
     tiedostohookit().ZipProgress = [](const QString &, int) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -481,7 +457,7 @@ void TMain_form::poista_kansikuvaClick()
     if (!tiedosto || !QFileInfo(*tiedosto).isFile())
         return;
     dosavefields();
-    poista_kansitiedosto(nykyinen_kortti);
+    ::poista_kansitiedosto(korttilista[nykyinen_kortti].kansikuva, &korttilista[nykyinen_kortti]);
     korttilista[nykyinen_kortti].kansikuva.clear();
     korttilista.muutettu = true;
     updatefields();
@@ -541,7 +517,7 @@ void TMain_form::WMDropFiles(const QStringList &files)
             qlt::errorBox(QStringLiteral("Error #325254: file copy failed"));
             return;
         }
-        poista_kansitiedosto(nykyinen_kortti);
+        ::poista_kansitiedosto(korttilista[nykyinen_kortti].kansikuva, &korttilista[nykyinen_kortti]);
         korttilista[nykyinen_kortti].kansikuva = tallennettu;
         korttilista.muutettu = true;
     } else if (paate == u".qlt") {

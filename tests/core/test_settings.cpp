@@ -102,7 +102,11 @@ QString defaultFile()
                           "[Palvelimet]\r\n"
                           "palauteosoite=feedback@example.invalid\r\n"
                           "kotisivun_osoite=http://www.example.invalid/\r\n"
-                          "imdb_us_palvelin=www.imdb.com\r\n");
+                          "imdb_us_palvelin=www.imdb.com\r\n"
+                          "imdb_alias_palvelin=www.imdb.com\r\n"
+                          "kansikuvapalvelin1=posters.example.invalid\r\n"
+                          "kansikuvapalvelin2=images.example.invalid\r\n"
+                          "paivitysosoite=\r\n");
 }
 
 QString onOff(bool a, bool b)
@@ -166,6 +170,10 @@ TEST_F(SettingsTest, StoredValuesReachTheirHoldersAndAreWrittenBackNormalised)
     const Observe palaute = [](Tasetukset_store &s) { return s.asetukset.palauteosoite; };
     const Observe kotisivu = [](Tasetukset_store &s) { return s.asetukset.kotisivun_osoite; };
     const Observe imdb = [](Tasetukset_store &s) { return s.asetukset.imdb_us_palvelin; };
+    const Observe palvelimet = [](Tasetukset_store &s) {
+        const TAsetukset &a = s.asetukset;
+        return QStringList{a.imdb_alias_palvelin, a.kansikuvapalvelin1, a.kansikuvapalvelin2, a.paivitysosoite}.join(u'|');
+    };
 
     struct Case {
         QString section, key, stored;
@@ -202,6 +210,9 @@ TEST_F(SettingsTest, StoredValuesReachTheirHoldersAndAreWrittenBackNormalised)
         {"Palvelimet", "palauteosoite", "me@localhost", palaute, "me@localhost", "palauteosoite=me@localhost"},
         {"palvelimet", "kotisivun_osoite", "http://127.0.0.1:8080/q/", kotisivu, "http://127.0.0.1:8080/q/", "kotisivun_osoite=http://127.0.0.1:8080/q/"},
         {"Palvelimet", "imdb_us_palvelin", "127.0.0.1:45678", imdb, "127.0.0.1:45678", "imdb_us_palvelin=127.0.0.1:45678"},
+        {"Palvelimet", "imdb_alias_palvelin", "127.0.0.1:1", palvelimet, "127.0.0.1:1|posters.example.invalid|images.example.invalid|", "imdb_alias_palvelin=127.0.0.1:1"},
+        {"Palvelimet", "kansikuvapalvelin2", "img.test", palvelimet, "www.imdb.com|posters.example.invalid|img.test|", "kansikuvapalvelin2=img.test"},
+        {"Palvelimet", "paivitysosoite", "updates.test:81", palvelimet, "www.imdb.com|posters.example.invalid|images.example.invalid|updates.test:81", "paivitysosoite=updates.test:81"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key.toStdString() + "=" + c.stored.toStdString());

@@ -197,4 +197,25 @@ TEST_F(HtmlListTest, ImdbAnchorIsBuiltExactly)
     k.imdb_koodi = QStringLiteral("\"><script>");
     EXPECT_EQ(laajenna_kortti("%movienamewithimdburl%", k),
               QStringLiteral(R"(<a class="ImdbUrl" href="http://www.imdb.com/Title?%22%3E%3Cscript%3E">Alien</a>)"));
+    // The host is the IMDb look-up's setting.
+    asetukset_form().asetukset.imdb_us_palvelin = QStringLiteral("imdb.example:8080");
+    k.imdb_koodi = QStringLiteral("tt0078748");
+    EXPECT_EQ(laajenna_kortti("%movienamewithimdburl%", k),
+              QStringLiteral(R"(<a class="ImdbUrl" href="http://imdb.example:8080/Title?tt0078748">Alien</a>)"));
+}
+
+TEST_F(HtmlListTest, ReplacedListKeepsItsPermissionsAndANewOneGetsTheUsualOnes)
+{
+    kaksi_korttia();
+    const QString kept = koti("private.html");
+    kirjoita_tiedosto(kept, "old");
+    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Ttallenna_html_lista_form::generate_html(sivupohjan_polku("default.html"), kept);
+    EXPECT_EQ(QFileInfo(kept).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_NE(lue_tiedosto(kept), QByteArray("old"));
+    const QString fresh = koti("fresh.html");
+    QFile::remove(fresh);
+    Ttallenna_html_lista_form::generate_html(sivupohjan_polku("default.html"), fresh);
+    EXPECT_TRUE(QFileInfo(fresh).permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
