@@ -3,6 +3,7 @@
 #include "core/asetukset_form_code.h"
 #include "core/debugger.h"
 #include "core/lang_code.h"
+#include "internet/imdb_form_code.h"
 #include "internet/tallenna_html_lista.h"
 #include "internet/valitse_oikea_form_code.h"
 #include "main/asetukset_ikkuna.h"
@@ -264,6 +265,7 @@ void TOhjelma::kytke_ikkunat()
             Main_form->setWindowTitle(otsikko);
     };
     debugLog().setCaptionAccess(h.hae_otsikko, h.aseta_otsikko);
+    f->ikkunat.imdb_form = [](const QString &hakusana) { imdb_form(hakusana); };
 }
 
 void TOhjelma::ensimmainen_kaynnistys()

@@ -1,0 +1,559 @@
+// The IMDb window end to end: the real window, real mouse and keys, the
+// scripted seam, and the local test server standing in for the movie site.
+#include "internet/http_cli.h"
+#include "internet/imdb_form_code.h"
+#include "internet/imdb_warn_code.h"
+#include "main/peruuta_muutokset.h"
+#include "support/recording_opener.h"
+#include "support/test_home.h"
+#include "tests/internet/http_test_server.h"
+#include "tests/main/main_form_fixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QBuffer>
+#include <QImage>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+using namespace qlt::test;
+
+namespace {
+
+// Real pictures: the main window decodes a shown card's cover while a run goes on.
+QByteArray jpeg_tavut(QColor vari)
+{
+    QImage kuva(40, 60, QImage::Format_RGB32);
+    kuva.fill(vari);
+    QByteArray tavut;
+    QBuffer puskuri(&tavut);
+    puskuri.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(kuva.save(&puskuri, "JPG"));
+    return tavut;
+}
+const QByteArray &jpeg_kuva()
+{
+    static const QByteArray tavut = jpeg_tavut(Qt::darkRed);
+    return tavut;
+}
+const QByteArray &gif_kuva()
+{
+    // Qt writes no GIF: take the default skin's.
+    static const QByteArray tavut = [] {
+        QFile f(QStringLiteral(QLT_SOURCE_DIR "/data/home/skins/default/no_cover.gif"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }();
+    return tavut;
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile f(QStringLiteral(QLT_FIXTURE_DIR "/imdb/") + QLatin1String(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+QJsonObject body(const QByteArray &bytes, int status = 200)
+{
+    return QJsonObject{{"body_hex", QString::fromLatin1(bytes.toHex())}, {"status", status}};
+}
+
+QStringList temp_files()
+{
+    return QDir(QStringLiteral("data/temp")).entryList(QDir::Files);
+}
+
+class ImdbFormTest : public MainFormTest {
+protected:
+    HttpTestServer server;
+    std::unique_ptr<Timdb_form> w;
+
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        THttpCli::oletus_yhteysaika = 2000;
+        THttpCli::oletus_hiljaisuus = 2000;
+        Timdb_form::tauon_askel_ms = 0;
+        Tasetukset_store &s = asetukset_form();
+        s.asetukset.warn_imdb = 1;
+        s.asetukset.versio_tarkistettu = true;
+        s.asetukset.paivitysosoite.clear();
+        s.asetukset.dl_cover_default = true;
+        s.asetukset.imdb_us_palvelin = server.host();
+        s.asetukset.imdb_alias_palvelin = QStringLiteral("localhost:%1").arg(server.port());
+        s.asetukset.kansikuvapalvelin1 = server.host();
+        s.asetukset.kansikuvapalvelin2 = QStringLiteral("images.example.invalid");
+        s.use_akas.set(false);
+        s.akas_lang.set(QStringLiteral("Finland"));
+        s.translate_genres.set(false);
+        s.proxy_enabled.set(false);
+        QDir(QStringLiteral("data/temp")).removeRecursively();
+        QDir().mkpath(QStringLiteral("data/temp"));
+        form->updatefields();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        MainFormTest::TearDown();
+    }
+
+    QByteArray alien_page() const
+    {
+        QByteArray page = fixture("alien.html");
+        return page.replace("@HOST@", server.host().toLatin1()).replace("@COVERHOST@", server.host().toLatin1());
+    }
+    // Opens the window with a search word and waits until its job has run.
+    void avaa(const QString &hakusana)
+    {
+        w = std::make_unique<Timdb_form>(form.get());
+        w->hakusana = hakusana;
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Timer->isActive(), 10000);
+    }
+    void hae_alien()
+    {
+        server.route(QStringLiteral("/Tsearch"), body(fixture("search.html")));
+        server.route(QStringLiteral("/Title"), body(alien_page()));
+        server.route(QStringLiteral("/covers/alien.jpg"), body(jpeg_kuva()));
+        avaa(QStringLiteral("Alien"));
+    }
+    void tuplaklikkaa(int rivi)
+    {
+        QListWidget *l = w->Hakutulos_lista;
+        const QPoint p = l->visualItemRect(l->item(rivi)).center();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, p);
+    }
+    QStringList listan_rivit() const
+    {
+        QStringList out;
+        for (int i = 0; i < w->Hakutulos_lista->count(); ++i)
+            out << w->Hakutulos_lista->item(i)->text();
+        return out;
+    }
+};
+
+TEST_F(ImdbFormTest, AgreementDeclinedClosesTheWindowAndAcceptedIsKept)
+{
+    asetukset_form().asetukset.warn_imdb = 0;
+    server.route(QStringLiteral("*"), body(fixture("search.html")));
+    QString muistio;
+    scripted().answerModal([&](QDialog &d) {
+        muistio = static_cast<Timdb_warning &>(d).Memo->toPlainText();
+        return int(qlt::mrCancel);
+    });
+    avaa(QStringLiteral("Alien"));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), qlt::mrCancel);
+    EXPECT_EQ(asetukset_form().asetukset.warn_imdb, 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(muistio.contains(QStringLiteral("USAGE AGREEMENT\n") + QString(59, u'_')));
+    EXPECT_TRUE(muistio.contains(QStringLiteral("KÄYTTÖEHDOT")));
+    EXPECT_TRUE(muistio.contains(QStringLiteral("wich may follow using this feature.")));
+
+    scripted().answerModal([](QDialog &d) {
+        QTest::mouseClick(static_cast<Timdb_warning &>(d).agree_button, Qt::LeftButton);
+        return d.result();
+    });
+    avaa(QStringLiteral("Alien"));
+    EXPECT_EQ(asetukset_form().asetukset.warn_imdb, 1);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(w->Hakutulos_lista->count(), 9);
+}
+
+TEST_F(ImdbFormTest, SearchRequestsCarryTheEncodedWordAndHeadersToTheChosenHost)
+{
+    server.route(QStringLiteral("*"), body("<html>no hits</html>"));
+    const struct {
+        const char *sana;
+        const char *kohde;
+        bool akas;
+    } cases[] = {
+        {"Alien 3", "/Tsearch?title=Alien+&restrict=Movies+and+TV", false},
+        {"2001: A Space Odyssey", "/Tsearch?title=00:+A+Space+Odyssey&restrict=Movies+and+TV", true},
+        {"Tom & Jerry #1", "/Tsearch?title=Tom+%26+Jerry+%23&restrict=Movies+and+TV", false},
+        {"Amélie", "/Tsearch?title=Am%E9lie&restrict=Movies+and+TV", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sana);
+        server.clearLog();
+        asetukset_form().use_akas.set(c.akas);
+        avaa(QString::fromUtf8(c.sana));
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests[0].line, QStringLiteral("GET ") + QLatin1String(c.kohde) + QStringLiteral(" HTTP/1.1"));
+        EXPECT_EQ(requests[0].header(QStringLiteral("Host")),
+                  c.akas ? asetukset_form().asetukset.imdb_alias_palvelin : server.host());
+        EXPECT_EQ(requests[0].header(QStringLiteral("User-Agent")), QStringLiteral("Mozilla/3.0 (compatible)"));
+        EXPECT_EQ(requests[0].header(QStringLiteral("Accept")),
+                  QStringLiteral("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*"));
+        EXPECT_FALSE(QFile::exists(QStringLiteral("data/qlt_imdb.html")));
+    }
+}
+
+TEST_F(ImdbFormTest, ResultListSelectsTheFirstTitleAndAClickShowsItsAka)
+{
+    hae_alien();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Select a movie (double click)"));
+    EXPECT_EQ(listan_rivit().mid(0, 3), (QStringList{"- Most popular searches -", "Alien", QString::fromUtf8("Alien³")}));
+    EXPECT_EQ(w->Hakutulos_lista->currentRow(), 1);
+    EXPECT_EQ(w->tilarivi(), QString::fromUtf8("... aka Alien - le huitième passager"));
+    QListWidget *l = w->Hakutulos_lista;
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(2)).center());
+    EXPECT_EQ(w->tilarivi(), QString());
+    // The first item never shows one, whatever the array holds.
+    hakutulos_akat[0] = QStringLiteral("hidden");
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(0)).center());
+    EXPECT_EQ(w->tilarivi(), QString());
+    // A heading has no code.
+    QTest::keyClick(l, Qt::Key_Return);
+    EXPECT_EQ(scripted().texts().back(), QStringLiteral("Select a movie from the list first."));
+    EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tulokset);
+    QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Select a movie (double click) - fast mode"));
+}
+
+TEST_F(ImdbFormTest, DoubleClickThenAcceptStoresEveryFieldTheCoverAndTheCode)
+{
+    asetukset_form().use_akas.set(true);
+    hae_alien();
+    server.clearLog();
+    tuplaklikkaa(1);
+    QTRY_COMPARE(w->nakyma(), Timdb_form::Nakyma::Tiedot);
+    EXPECT_EQ(server.requestLines(), QStringList{"GET /Title?0078748 HTTP/1.1"});
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Select the details"));
+    EXPECT_EQ(w->size(), QSize(346, 235));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_TRUE(w->download_cover->isEnabled());
+    EXPECT_TRUE(w->download_cover->isChecked());
+    EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("Alien - kahdeksas matkustaja"));
+    EXPECT_EQ(form->Kasikirjoitus->text(), QStringLiteral("Script"));
+
+    QListWidget *k = w->kesto_lista;
+    QTest::mouseClick(k->viewport(), Qt::LeftButton, {}, k->visualItemRect(k->item(1)).center());
+    QTest::mouseClick(w->hyvaksy_button, Qt::LeftButton);
+    QTRY_VERIFY(!w->isVisible());
+    EXPECT_EQ(w->result(), qlt::mrOk);
+
+    const TKortti &c = korttilista[1];
+    EXPECT_EQ(c.nimi, QStringLiteral("Alien - kahdeksas matkustaja"));
+    EXPECT_EQ(c.alkup_nimi, QStringLiteral("Alien"));
+    EXPECT_EQ(c.vuosi, QStringLiteral("1979"));
+    EXPECT_EQ(c.ohjaaja, QStringLiteral("Ridley Scott"));
+    EXPECT_EQ(c.lisatieto_nimi[0], QStringLiteral("Script"));
+    EXPECT_EQ(c.lisatieto[0], QStringLiteral("Dan O'Bannon, Ronald Shusett"));
+    EXPECT_EQ(c.luokitus, QStringLiteral("Horror/Sci-Fi"));
+    EXPECT_EQ(c.paanayttelijat.left(30), QStringLiteral("Tom Skerritt, Sigourney Weaver"));
+    EXPECT_EQ(c.maa, QStringLiteral("UK/USA"));
+    EXPECT_EQ(c.varit, QString::fromUtf8("Kyllä"));
+    EXPECT_EQ(c.juoni, QStringLiteral("A mining ship picks up a distress call."));
+    EXPECT_EQ(c.arvosana, QStringLiteral("8"));
+    EXPECT_EQ(c.imdb_arvosana, QStringLiteral("8.5"));
+    EXPECT_EQ(c.imdb_koodi, QStringLiteral("0078748"));
+    EXPECT_EQ(c.kesto, QStringLiteral("114 min"));
+    EXPECT_EQ(c.aani, QStringLiteral("Dolby Digital 5.1"));
+    EXPECT_FALSE(c.hae_kansi);
+    EXPECT_EQ(c.kansi_url, QStringLiteral("http://") + server.host() + QStringLiteral("/covers/alien.jpg"));
+    ASSERT_EQ(temp_files().size(), 1);
+    EXPECT_EQ(c.kansikuva, QStringLiteral("data\\temp\\") + temp_files()[0]);
+    EXPECT_TRUE(temp_files()[0].endsWith(QStringLiteral(".jpg")));
+    EXPECT_EQ(readHomeFile(QStringLiteral("data/temp/") + temp_files()[0]), jpeg_kuva());
+    EXPECT_TRUE(korttilista.muutettu);
+}
+
+TEST_F(ImdbFormTest, CancelRestoresTheCardAndEscOnlyWorksWhileCancelIsShown)
+{
+    korttilista[1].juoni = QString();
+    hae_alien();
+    QTest::keyClick(w->Hakutulos_lista, Qt::Key_Escape); // result view: Cancel is hidden
+    EXPECT_TRUE(w->isVisible());
+    QTest::keyClick(w->Hakutulos_lista, Qt::Key_Return);
+    QTRY_COMPARE(w->nakyma(), Timdb_form::Nakyma::Tiedot);
+    EXPECT_EQ(form->AlkupNimi_kentta->text(), QStringLiteral("Alien"));
+    EXPECT_TRUE(korttilista[1].hae_kansi);
+    QTest::keyClick(w->hyvaksy_button, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), qlt::mrCancel);
+    const TKortti &c = korttilista[1];
+    EXPECT_EQ(c.nimi, QStringLiteral("First"));
+    EXPECT_EQ(c.juoni, QString());
+    EXPECT_EQ(c.arvosana, QString());
+    EXPECT_EQ(c.imdb_koodi, QString());
+    EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("First"));
+    EXPECT_TRUE(temp_files().isEmpty());
+}
+
+TEST_F(ImdbFormTest, ATitlePageAnsweringTheSearchSkipsTheList)
+{
+    server.route(QStringLiteral("/Tsearch"), body(alien_page()));
+    avaa(QStringLiteral("Alien"));
+    EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tiedot);
+    EXPECT_FALSE(w->Hakutulos_lista->isVisible());
+    EXPECT_EQ(form->Ohjaaja_Kentta->text(), QStringLiteral("Ridley Scott"));
+    EXPECT_EQ(haettu_imdb_koodi, QStringLiteral("0078748"));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("data/qlt_imdb.html")));
+}
+
+TEST_F(ImdbFormTest, ErrorStatusesAreShownAndNeverRead)
+{
+    server.route(QStringLiteral("/Tsearch"), QJsonObject{{"status", 404}, {"reason", "Not Found"}, {"body", "<TITLE>x (1999)</TITLE>"}});
+    avaa(QStringLiteral("Alien"));
+    EXPECT_EQ(w->tilarivi(), QStringLiteral("Failed:404 Not Found"));
+    EXPECT_EQ(w->Hakutulos_lista->count(), 0);
+    EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tulokset);
+    EXPECT_EQ(form->AlkupNimi_kentta->text(), QString());
+
+    server.route(QStringLiteral("/Tsearch"), body(fixture("search.html")));
+    server.route(QStringLiteral("/Title"), QJsonObject{{"status", 503}, {"reason", "Busy"}, {"body", "<TITLE>x (1999)</TITLE>"}});
+    avaa(QStringLiteral("Alien"));
+    tuplaklikkaa(1);
+    QTRY_COMPARE(w->tilarivi(), QStringLiteral("Failed: 503 Busy"));
+    EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tulokset);
+    EXPECT_TRUE(w->Hakutulos_lista->isEnabled());
+    EXPECT_EQ(scripted().count(Shown::Message), 0);
+}
+
+TEST_F(ImdbFormTest, AStalledServerTimesOutWithOneBoxAndClosingReturnsAtOnce)
+{
+    server.route(QStringLiteral("*"), QJsonObject{{"body", QString(400, u'x')}, {"stall", 30}});
+    THttpCli::oletus_hiljaisuus = 300;
+    avaa(QStringLiteral("Alien"));
+    ASSERT_EQ(scripted().count(Shown::Message), 1);
+    EXPECT_TRUE(scripted().texts().back().startsWith(QStringLiteral("Network error: ")));
+    EXPECT_TRUE(w->isVisible()) << w->result() << " " << scripted().texts().back().toStdString();
+    EXPECT_TRUE(w->Hakutulos_lista->isEnabled());
+
+    scripted().reset();
+    THttpCli::oletus_hiljaisuus = 20000;
+    QElapsedTimer t;
+    t.start();
+    w = std::make_unique<Timdb_form>(form.get());
+    w->hakusana = QStringLiteral("Alien");
+    w->show();
+    QTimer::singleShot(300, w.get(), [this] { w->close(); });
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Timer->isActive() && !w->HttpCli->kaynnissa(), 5000);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(scripted().shown().empty());
+}
+
+TEST_F(ImdbFormTest, CoverDownloadsKeepOnlyPicturesOnTheCoverHosts)
+{
+    server.route(QStringLiteral("/c.jpg"), body(jpeg_kuva()));
+    server.route(QStringLiteral("/c.gif"), body(gif_kuva()));
+    server.route(QStringLiteral("/c.html"), body("\n\n\n<html>not a picture</html>"));
+    server.route(QStringLiteral("/c.png"), body(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p')));
+    server.route(QStringLiteral("/gone.jpg"), body(jpeg_kuva(), 404));
+    server.route(QStringLiteral("/cut.jpg"), QJsonObject{{"body_hex", QString::fromLatin1(jpeg_kuva().toHex())}, {"short", 100}});
+    const QString base = QStringLiteral("http://") + server.host();
+    const struct {
+        QString url;
+        const char *paate; // of the stored file, nullptr for none
+        const char *viesti;
+    } cases[] = {
+        {base + "/c.jpg", ".jpg", nullptr},
+        {base + "/c.gif", ".gif", nullptr},
+        {base + "/c.html", nullptr, "The server did not send a picture (GIF or JPEG)."},
+        {base + "/c.png", nullptr, "The server did not send a picture (GIF or JPEG)."},
+        {base + "/gone.jpg", nullptr, "The cover could not be downloaded."},
+        {base + "/cut.jpg", nullptr, "The cover could not be downloaded."},
+        {"", nullptr, "No cover address was found for this movie."},
+        {"ftp://" + server.host() + "/c.jpg", nullptr, "No cover address was found for this movie."},
+        {"http://elsewhere.example.invalid/c.jpg", nullptr, "No cover address was found for this movie."},
+    };
+    avaa(QString()); // the empty search word stops the job at once
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        scripted().reset();
+        QDir(QStringLiteral("data/temp")).removeRecursively();
+        TKortti &k = korttilista[1];
+        k.kansikuva.clear();
+        k.kansi_url = QStringLiteral("old");
+        k.hae_kansi = true;
+        const bool ok = w->lataa_kansikuva(c.url);
+        EXPECT_EQ(ok, c.paate != nullptr);
+        EXPECT_EQ(scripted().texts(), c.viesti ? std::vector<QString>{QLatin1String(c.viesti)} : std::vector<QString>{});
+        if (c.paate) {
+            ASSERT_EQ(temp_files().size(), 1);
+            EXPECT_TRUE(temp_files()[0].endsWith(QLatin1String(c.paate)));
+            EXPECT_EQ(k.kansikuva, QStringLiteral("data\\temp\\") + temp_files()[0]);
+            EXPECT_EQ(k.kansi_url, c.url);
+            EXPECT_FALSE(k.hae_kansi);
+        } else {
+            EXPECT_TRUE(temp_files().isEmpty()) << temp_files().join(u' ').toStdString();
+            EXPECT_EQ(k.kansikuva, QString());
+            EXPECT_EQ(k.kansi_url, QStringLiteral("old"));
+            EXPECT_TRUE(k.hae_kansi);
+        }
+    }
+}
+
+class MissingCoversTest : public ImdbFormTest {
+protected:
+    void SetUp() override
+    {
+        ImdbFormTest::SetUp();
+        tyhjenna_lista();
+        const QString base = QStringLiteral("http://") + server.host();
+        kortti(QStringLiteral("No code"), QString(), true);
+        kortti(QStringLiteral("Has cover"), QStringLiteral("0000002"), true).kansikuva = QStringLiteral("data\\temp\\11111111.jpg");
+        writeHomeFile(QStringLiteral("data/temp/11111111.jpg"), jpeg_kuva());
+        kortti(QStringLiteral("Not flagged"), QStringLiteral("0000003"), false);
+        kortti(QStringLiteral("Stored url"), QStringLiteral("0000004"), true).kansi_url = base + QStringLiteral("/covers/d.gif");
+        kortti(QStringLiteral("From page"), QStringLiteral("0000005"), true);
+        kortti(QStringLiteral("No link"), QStringLiteral("0000006"), true);
+        kortti(QStringLiteral("Bad cover"), QStringLiteral("0000007"), true);
+        const auto sivu = [&](const char *kuva) {
+            QByteArray p = "<HTML><TITLE>X (2000)</TITLE>\n";
+            if (kuva)
+                p += "<A HREF=\"/ImageView?u=http%3A//" + server.host().toLatin1() + "/covers/" + kuva + "\">x</A>\n";
+            return body(p);
+        };
+        server.route(QStringLiteral("/Title?0000005"), sivu("e.jpg"));
+        server.route(QStringLiteral("/Title?0000006"), sivu(nullptr));
+        server.route(QStringLiteral("/Title?0000007"), sivu("missing.jpg"));
+        server.route(QStringLiteral("/covers/d.gif"), body(gif_kuva()));
+        server.route(QStringLiteral("/covers/e.jpg"), body(jpeg_kuva()));
+        nykyinen_kortti = 1;
+        form->updatefields();
+    }
+    TKortti &kortti(const QString &nimi, const QString &koodi, bool hae)
+    {
+        TKortti &k = lisaa_kortti(nimi);
+        k.imdb_koodi = koodi;
+        k.hae_kansi = hae;
+        return k;
+    }
+    QList<bool> liput() const
+    {
+        QList<bool> out;
+        for (int i = 1; i < korttilista.count(); ++i)
+            out << korttilista[i].hae_kansi;
+        return out;
+    }
+};
+
+TEST_F(MissingCoversTest, FetchesTheFlaggedCardsInOrderAndClearsEveryFlag)
+{
+    avaa(Timdb_form::kHaeKansikuvat);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(server.requestLines(), (QStringList{"GET /covers/d.gif HTTP/1.1", "GET /Title?0000005 HTTP/1.1",
+                                                  "GET /covers/e.jpg HTTP/1.1", "GET /Title?0000006 HTTP/1.1",
+                                                  "GET /Title?0000007 HTTP/1.1", "GET /covers/missing.jpg HTTP/1.1"}));
+    EXPECT_EQ(listan_rivit(), (QStringList{"Cover found: Stored url", "Cover found: From page"}));
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{QStringLiteral("The cover could not be downloaded.")});
+    EXPECT_EQ(liput(), QList<bool>(7, false));
+    EXPECT_TRUE(korttilista[4].kansikuva.endsWith(QStringLiteral(".gif")));
+    EXPECT_TRUE(korttilista[5].kansikuva.endsWith(QStringLiteral(".jpg")));
+    EXPECT_EQ(korttilista[5].kansi_url, QStringLiteral("http://") + server.host() + QStringLiteral("/covers/e.jpg"));
+    EXPECT_EQ(korttilista[6].kansikuva, QString());
+    EXPECT_EQ(korttilista[7].kansikuva, QString());
+    EXPECT_EQ(nykyinen_kortti, 7);
+    EXPECT_EQ(temp_files().size(), 3);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("data/qlt_imdb.html")));
+}
+
+TEST_F(MissingCoversTest, AbortEndsTheRunInAPauseAndDuringAStall)
+{
+    // In the pause after the first download: later cards keep their flags.
+    Timdb_form::tauon_askel_ms = 5;
+    w = std::make_unique<Timdb_form>(form.get());
+    w->hakusana = Timdb_form::kHaeKansikuvat;
+    w->show();
+    QTimer::singleShot(250, w.get(), [this] {
+        w->close(); // refused during the run
+        QTest::keyClick(w->Hakutulos_lista, Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible());
+        QTest::mouseClick(w->Abort_Button, Qt::LeftButton);
+    });
+    QElapsedTimer t;
+    t.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Timer->isActive(), 5000);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(server.requestLines(), QStringList{"GET /covers/d.gif HTTP/1.1"});
+    EXPECT_EQ(liput(), (QList<bool>{false, false, false, false, true, true, true}));
+    EXPECT_EQ(nykyinen_kortti, 5);
+
+    // During a stalled title page: that card keeps its flag, and no box.
+    server.clearLog();
+    scripted().reset();
+    THttpCli::oletus_hiljaisuus = 20000;
+    server.route(QStringLiteral("/Title?0000005"), QJsonObject{{"body", QString(400, u'x')}, {"stall", 30}});
+    w = std::make_unique<Timdb_form>(form.get());
+    w->hakusana = Timdb_form::kHaeKansikuvat;
+    w->show();
+    QTimer::singleShot(400, w.get(), [this] { QTest::mouseClick(w->Abort_Button, Qt::LeftButton); });
+    t.restart();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Timer->isActive(), 5000);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(server.requestLines(), QStringList{"GET /Title?0000005 HTTP/1.1"});
+    EXPECT_EQ(liput(), (QList<bool>{false, false, false, false, true, true, true}));
+    EXPECT_TRUE(scripted().shown().empty());
+}
+
+TEST_F(ImdbFormTest, VersionCheckRunsOncePerRunAndOnlyNewerVersionsSpeak)
+{
+    server.route(QStringLiteral("/Tsearch"), body(fixture("search.html")));
+    const struct {
+        const char *nimi;
+        QJsonObject vastaus;
+        const char *viesti;
+    } cases[] = {
+        {"newer", body("1.37\nold note\n1.40\nnew note\n"),
+         "There is newer version of the program available!\nnew note\n\nOpen the program's home page now?"},
+        {"equal", body("1.38\nsame\n"), nullptr},
+        {"malformed", body("1.x8\n9.99 is not a version\n<html>\n"), nullptr},
+        {"404", body("1.99\nnote\n", 404), nullptr},
+    };
+    asetukset_form().asetukset.kotisivun_osoite = QStringLiteral("http://home.example.invalid/");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nimi);
+        scripted().reset();
+        recordingOpener().opened.clear();
+        server.clearLog();
+        server.route(QStringLiteral("/qlt_versio.txt"), c.vastaus);
+        asetukset_form().asetukset.paivitysosoite = server.host();
+        asetukset_form().asetukset.versio_tarkistettu = false;
+        scripted().answer(qlt::mrYes);
+        avaa(QStringLiteral("Alien"));
+        EXPECT_EQ(server.requestLines().mid(0, 1), QStringList{"GET /qlt_versio.txt HTTP/1.1"});
+        EXPECT_EQ(server.requestLines().size(), 2); // the search went on
+        EXPECT_EQ(scripted().texts(), c.viesti ? std::vector<QString>{QLatin1String(c.viesti)} : std::vector<QString>{});
+        EXPECT_EQ(recordingOpener().opened, c.viesti ? QList<QUrl>{QUrl(QStringLiteral("http://home.example.invalid/"))} : QList<QUrl>{});
+        EXPECT_FALSE(QFile::exists(QStringLiteral("data/qlt_versio.txt")));
+        // Once per run.
+        server.clearLog();
+        avaa(QStringLiteral("Alien"));
+        EXPECT_EQ(server.requestLines().size(), 1);
+    }
+    // An update server that cannot be reached: silent, and the search goes on.
+    scripted().reset();
+    server.clearLog();
+    asetukset_form().asetukset.paivitysosoite = QStringLiteral("127.0.0.1:%1").arg(HttpTestServer::deadPort());
+    asetukset_form().asetukset.versio_tarkistettu = false;
+    avaa(QStringLiteral("Alien"));
+    EXPECT_TRUE(scripted().shown().empty());
+    EXPECT_EQ(server.requestLines().size(), 1);
+    EXPECT_EQ(w->Hakutulos_lista->count(), 9);
+}
+
+TEST_F(ImdbFormTest, BadHostSettingsAreRefusedWithoutARequest)
+{
+    asetukset_form().asetukset.imdb_us_palvelin = QStringLiteral("http://www.imdb.com/");
+    avaa(QStringLiteral("Alien"));
+    EXPECT_TRUE(server.requests().isEmpty());
+    ASSERT_EQ(scripted().texts().size(), 1u);
+    EXPECT_EQ(scripted().texts()[0],
+              QStringLiteral("The setting imdb_us_palvelin must be a host name or host:port, not \"http://www.imdb.com/\"."));
+}
+
+} // namespace
