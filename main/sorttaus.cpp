@@ -651,6 +651,13 @@ void TSort_Form::showEvent(QShowEvent *event)
     Timer1->start();
 }
 
+// The blink belongs to the shown window; the next showing starts it again.
+void TSort_Form::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    Timer1->stop();
+}
+
 void TSort_Form::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
