@@ -469,6 +469,9 @@ QSet<QString> pura_jasenet(const QString &fname)
                 zip.ExtractFile(qlt::programHome(), avain);
             } catch (const std::exception &) {
                 debuggaa_aina(QStringLiteral("Jäsentä ei saatu purettua: ") + avain);
+                // What was written of it is no cover.
+                if (const auto polku = tiedostopolku(avain))
+                    QFile::remove(*polku);
                 epaonnistuneet.insert(pienet_kirjaimet(QString(avain).replace(u'/', u'\\')));
             }
         }

@@ -3,11 +3,11 @@
 #include "core/asetukset_form_code.h"
 #include "core/database_code.h"
 #include "core/lang_code.h"
+#include "internet/upload_movielist_code.h"
 #include "main/main_form_code.h"
 #include "platform/cp1252.h"
 #include "platform/interaction.h"
 #include "platform/io_error.h"
-#include "platform/opener.h"
 #include "platform/program_home.h"
 
 #include <QCheckBox>
@@ -142,10 +142,10 @@ void lisaa_turvallinen(QString &out, QStringView text)
     }
 }
 
-// The host of the IMDb title pages the list links to.
+// The host of the IMDb title pages the list links to, as the look-up uses it.
 QString imdb_palvelin()
 {
-    return QStringLiteral("www.imdb.com");
+    return asetukset_form().asetukset.imdb_us_palvelin;
 }
 
 QStringList lue_rivit(const QString &path)
@@ -507,11 +507,14 @@ void Ttallenna_html_lista_form::PreviewClick()
     if (QFile::exists(preview))
         QFile::remove(preview);
     generate_html(valittu_sivupohja(), preview);
-    qlt::opener().open(QUrl::fromLocalFile(preview));
+    avaa_url(QStringLiteral("data\\list_prev.html"));
 }
 
 void Ttallenna_html_lista_form::upload_list_buttonClick()
 {
+    Tupload_movielist_form upload(this);
+    upload.template_nimi = template_list->currentText();
+    qlt::ui().execModal(upload);
 }
 
 void Ttallenna_html_lista_form::view_wizard_buttonClick()
@@ -604,4 +607,17 @@ void Ttallenna_html_lista_form::lisaa_rivi(const QString &cellAttributes, const 
         if (box->isChecked())
             solu(cellAttributes, *value);
     lines << QStringLiteral("</tr>");
+}
+
+void kytke_html_lista(TMain_form &main)
+{
+    main.ikkunat.tallenna_html_lista_form = [&main] {
+        Ttallenna_html_lista_form form(&main);
+        qlt::ui().execModal(form);
+    };
+    main.ikkunat.upload_movielist_form = [&main](const QString &templateName) {
+        Tupload_movielist_form form(&main);
+        form.template_nimi = templateName;
+        qlt::ui().execModal(form);
+    };
 }

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TKortti;
+class TMain_form;
 
 // A template whose loop tags are not where they must be.
 class TSivupohjaVirhe : public std::runtime_error {
@@ -106,3 +107,6 @@ protected:
 private:
     QString valittu_sivupohja() const;
 };
+
+// Lets the main window's File menu open the list window and the upload window.
+void kytke_html_lista(TMain_form &main);

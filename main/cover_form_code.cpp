@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
@@ -143,6 +144,17 @@ void Tcover_form::mouseReleaseEvent(QMouseEvent *event)
         close();
     else
         QDialog::mouseReleaseEvent(event);
+}
+
+// The arrows step also when the window has the keys but is not the active one.
+void Tcover_form::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Right && event->modifiers() == Qt::NoModifier)
+        find_next->trigger();
+    else if (event->key() == Qt::Key_Left && event->modifiers() == Qt::NoModifier)
+        find_prev->trigger();
+    else
+        QDialog::keyPressEvent(event);
 }
 
 bool Tcover_form::eventFilter(QObject *watched, QEvent *event)

@@ -1,12 +1,173 @@
 #pragma once
-// The card list window. Created at start-up and alive for the whole run; its
-// grid and commands belong to the window's own unit.
-#include <QWidget>
+// The card list window: the open collection as a table (tape ID, position,
+// name, genre), the search results of the search window, or a picker for the
+// loan center. Created at start-up and alive for the whole run.
+//
+// Rows are numbered as the window's users count them: row 0 is the header,
+// rows 1 .. RowCount()-1 hold cards. Every row refers to its card by the
+// card's run-time identity, never by its index, so a row whose card has left
+// korttilista is never followed to freed memory.
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QString>
+#include <QTableView>
+#include <array>
+#include <functional>
+#include <vector>
 
-class TLista_Form : public QWidget {
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class TKortti;
+
+// One row: its four texts and the identity (TKortti::tunniste) of its card.
+struct TListaRivi {
+    quint64 kortti = 0;
+    std::array<QString, 4> solut;
+};
+
+// The four texts of a card's row; the name gets a blank and lent_teksti when
+// the card is lent.
+TListaRivi listan_rivi(const TKortti &kortti, const QString &lent_teksti);
+
+// The rows of the grid over an array of row references.
+class TListaMalli : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    void aseta_rivit(std::vector<TListaRivi> rivit);
+    void aseta_otsikot(const std::array<QString, 4> &otsikot);
+    // Changes the texts of one row (0-based) in place.
+    void paivita_rivi(int rivi, const TListaRivi &uusi);
+    const std::vector<TListaRivi> &rivit() const { return m_rivit; }
+
+private:
+    std::vector<TListaRivi> m_rivit;
+    std::array<QString, 4> m_otsikot;
+};
+
+// The grid: no keyboard search of its own, no cell editor.
+class TListaGrid : public QTableView {
     Q_OBJECT
 public:
-    explicit TLista_Form(QWidget *parent = nullptr) : QWidget(parent) { setObjectName(QStringLiteral("Lista_Form")); }
+    using QTableView::QTableView;
+    void keyboardSearch(const QString &) override {}
+    // Lays the rows out now, so the scroll range is right at once.
+    void paivita_asettelu();
+};
+
+class TLista_Form : public QDialog {
+    Q_OBJECT
+public:
+    // Big layout: client area, grid and the design's column widths.
+    static constexpr int kIsoLeveys = 465;
+    static constexpr int kIsoKorkeus = 492;
+    static constexpr int kKehys = 8; // window width = client width + kKehys
+    static constexpr int kMiniLeveys = 294; // with the frame
+    static constexpr int kRivinKorkeus = 16;
+
+    explicit TLista_Form(QWidget *parent = nullptr);
+    ~TLista_Form() override;
+
+    void lataa_kielitiedot();
+    void aseta_otsikot();
+    void tee_lista();
+    // Fills the grid with search results (the search window) and selects row 1.
+    void aseta_hakutulokset(std::vector<TListaRivi> rivit);
+    bool hakutulos_lista() const;
+    void valitse_kortti_listasta();
+    void valitse_listan_entry(int rivi);
+    void iso_lista();
+    void minilista();
+    void paivita_otsikko();
+    void aseta_ylarivi(int rivi);
+    void etsi_hakusanalla(const QString &sana);
+    void nayta_ei_loydy();
+    // Docks the mini layout to the left edge of the main window.
+    void telakoi();
+    // The user moved the docked list: the main window follows.
+    void seuraa_siirtoa();
+
+    // Stores the shown card's texts into its row after the main window stored
+    // the card (or rebuilds the list of all cards).
+    void kortti_tallennettu();
+    // The picker of the loan center: shown modally in the big layout; returns
+    // what was collected, each pick followed by ", ".
+    QString valitse_kortit();
+
+    // Grid access in row numbers (row 0 is the header).
+    int RowCount() const;
+    int Row() const;
+    int TopRow() const;
+    QString solu(int sarake, int rivi) const;
+    quint64 rivin_kortti(int rivi) const;
+
+    // Handlers.
+    void ListaGridClick();
+    void ListaGridDblClick();
+    // Returns true when the key was consumed.
+    bool ListaGridKeyPress(QChar key);
+    void Timer1Timer();
+    void Etsi_ButtonClick();
+    void Seuraava_buttonClick();
+    void Poista_buttonClick();
+    void tulosta_buttonClick();
+    void Sulje_ButtonClick();
+    void etsi_editKeyPress();
+    void FormShow();
+    void FormActivate();
+    void FormResize();
+
+    bool iso_lista_kaytossa = true;
+    bool lainaustila = false;
+    QString valitut_kortit;
+    // How long the not-found notice stays (ms).
+    int ei_loydy_ms = 2300;
+    // Prints the movie list of the whole collection; set by the printing unit.
+    std::function<void()> tulosta_lista;
+
+    TListaGrid *ListaGrid = nullptr;
+    TListaMalli *malli = nullptr;
+    QPushButton *Etsi_button = nullptr, *Seuraava_button = nullptr, *Poista_button = nullptr,
+                *tulosta_button = nullptr, *Sulje_Button = nullptr;
+    QLineEdit *etsi_edit = nullptr;
+    QLabel *etsi_label = nullptr;
+    QLabel *not_found_label = nullptr;
+    QTimer *Timer1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::array<QPushButton *, 5> napit() const;
+    void nayta_napit();
+    void valitse_rivi(int rivi);
+    int m_valittu = 0;     // the row whose card was last shown
+    bool m_hiljaa = false; // selection changes from the window's own rebuild
 };
 
 extern TLista_Form *Lista_Form;
+
+// The type-ahead buffer (lower case) and the timer ticks since its last key.
+extern QString pikahaku;
+extern int pikahaku_tikit;
+
+// True when the list window holds search results.
+bool hakutulos_lista();
+// Makes the selected row's card current and shows it.
+void valitse_kortti_listasta();
+// Waits that long, handling events meanwhile.
+void odota(int ms);

@@ -123,6 +123,7 @@ TMain_form::TMain_form(QWidget *parent)
     rakenna_valikot();
     kytke_muutosmerkinta();
     kytke_kortti_komennot();
+    kytke_valikot();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -399,22 +400,24 @@ void TMain_form::rakenna_valikot()
     item(MuokkaaMenu, "Liita_kortti", QStringLiteral("Liitä kortti"));
 
     menu(Toiminnot, "Toiminnot", QStringLiteral("T&oiminnot"));
-    for (const char *n : {"Lainaakasetti", "Lainaajaprofiilit", "TarkistaLainatut", "loan_history", "Nauhatilanne",
-                          "taydenna_tietokanta_paremmin"})
+    for (const char *n : {"Lainaakasetti", "Lainaajaprofiilit", "TarkistaLainatut", "loan_history", "Nauhatilanne"})
         item(Toiminnot, n);
+    Toiminnot->addSeparator()->setObjectName(QStringLiteral("N9"));
+    item(Toiminnot, "taydenna_tietokanta_paremmin");
+    item(Toiminnot, "menu_update", QStringLiteral("Päivitä tietokanta..."));
     Toiminnot->addSeparator();
     item(Toiminnot, "Asetukset");
     item(Toiminnot, "LahetaSahkopostiaTekijalle");
-    item(Toiminnot, "MailaaTietokanta")->setVisible(false);
+    item(Toiminnot, "Laheta_tietokanta", QStringLiteral("Lähetä tietokanta tekijälle..."));
+    item(Toiminnot, "MailaaTietokanta");
     item(Toiminnot, "siirry_kotisivuille_menu");
-    item(Toiminnot, "menu_update")->setVisible(false);
 
     menu(Tulosta, "Tulosta", QStringLiteral("T&ulosta"));
     for (const char *n : {"TTarrat", "TulostaLista", "TulostimenAsetukset"})
         item(Tulosta, n);
 
     menu(Imdb_menu, "Imdb_menu", QStringLiteral("Imdb"));
-    for (const char *n : {"SearchFromIMDB", "nayta_imdbsta", "haePuuttuvatKansikuvat"})
+    for (const char *n : {"SearchFromIMDB", "nayta_imdbsta", "edit_imdbnum", "haePuuttuvatKansikuvat"})
         item(Imdb_menu, n);
     Hae_Kansi = item(Imdb_menu, "Hae_Kansi");
     Hae_Kansi->setCheckable(true);
@@ -426,7 +429,8 @@ void TMain_form::rakenna_valikot()
     menu(Help, "Help", QStringLiteral("&Ohje"));
     for (const char *n : {"Kiitokset", "Pikanappaimet_menu", "statistics"})
         item(Help, n);
-    item(Help, "Lueminut_html")->setVisible(false);
+    item(Help, "Lueminut_html", QStringLiteral("Lueminut"));
+    item(Help, "historia_html", QStringLiteral("Versiohistoria"));
 
     // The developer menu is hidden; its shortcuts still work.
     menu(Developer_menu, "Developer_menu", QStringLiteral("Debug / Developer"));

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
@@ -321,6 +322,45 @@ public:
     };
     TIkkunaKoukut ikkunat;
 
+    // One menu item of these commands: its component, shortcut (portable
+    // text, empty for none), whether it is hidden, and its handler.
+    struct TValikonKohta {
+        const char *nimi;
+        const char *pikanappain;
+        bool piilossa;
+        void (TMain_form::*kasittelija)();
+    };
+    static std::span<const TValikonKohta> valikot();
+    // True when a menu command of the window already has the shortcut.
+    bool valikon_pikanappain(const QKeySequence &keys) const;
+
+    void TallennaListaHtmlTiedostoonClick();
+    void SendToFtpClick();
+    void LainaakasettiClick();
+    void LainaajaprofiilitClick();
+    void TarkistaLainatutClick();
+    void loan_historyClick();
+    void NauhatilanneClick();
+    void menu_updateClick();
+    void AsetuksetClick();
+    void siirry_kotisivuille_menuClick();
+    void taydenna_tietokanta_paremminClick();
+    void TTarratClick();
+    void SearchFromIMDBClick();
+    void nayta_imdbstaClick();
+    void edit_imdbnumClick();
+    void haePuuttuvatKansikuvatClick();
+    void Hae_KansiClick();
+    void AsetaHaeKaikilleClick();
+    void AsetaAlaHaeClick();
+    void Lueminut_htmlClick();
+    void historia_htmlClick();
+    // Menu states, set as the Tools and IMDb menus open.
+    void ToiminnotClick();
+    void Imdb_menuClick();
+
+private:
+    void kytke_valikot();
     // ---------------------------------------------------------------- side panel, covers, rating
     // Their code is in main_form_sivupaneeli.cpp, main_form_kannet.cpp and
     // main_form_arvosana.cpp.

@@ -120,33 +120,6 @@ bool on_kortti(int index)
     return index >= 1 && index < korttilista.count();
 }
 
-// A cover file may go only when it is one of the program's own copies (in
-// data\temp or data\kannet) and no other card shows it.
-bool saa_poistaa_kannen(int kortti)
-{
-    const QString polku = korttilista[kortti].kansikuva;
-    const QString pienet = pienet_kirjaimet(QString(polku).replace(u'/', u'\\'));
-    const bool oma = (pienet.startsWith(u"data\\temp\\") || pienet.startsWith(u"data\\kannet\\"))
-        && pienet.count(u'\\') == 2;
-    const auto tiedosto = kansitiedosto(polku);
-    if (!oma || !tiedosto)
-        return false;
-    for (qsizetype i = 0; i < korttilista.count(); ++i) {
-        if (i == kortti || korttilista[i].kansikuva.isEmpty())
-            continue;
-        if (kansitiedosto(korttilista[i].kansikuva) == tiedosto)
-            return false;
-    }
-    return true;
-}
-
-void poista_kansitiedosto(int kortti)
-{
-    const auto tiedosto = kansitiedosto(korttilista[kortti].kansikuva);
-    if (tiedosto && QFileInfo(*tiedosto).isFile() && saa_poistaa_kannen(kortti))
-        QFile::remove(*tiedosto);
-}
-
 QString kortin_nimi_viestiin(const QString &avain, const QString &nimi)
 {
     kieli.tyhjenna_muuttujat();
@@ -481,7 +454,7 @@ void TMain_form::poista_kansikuvaClick()
     if (!tiedosto || !QFileInfo(*tiedosto).isFile())
         return;
     dosavefields();
-    poista_kansitiedosto(nykyinen_kortti);
+    ::poista_kansitiedosto(korttilista[nykyinen_kortti].kansikuva, &korttilista[nykyinen_kortti]);
     korttilista[nykyinen_kortti].kansikuva.clear();
     korttilista.muutettu = true;
     updatefields();
@@ -541,7 +514,7 @@ void TMain_form::WMDropFiles(const QStringList &files)
             qlt::errorBox(QStringLiteral("Error #325254: file copy failed"));
             return;
         }
-        poista_kansitiedosto(nykyinen_kortti);
+        ::poista_kansitiedosto(korttilista[nykyinen_kortti].kansikuva, &korttilista[nykyinen_kortti]);
         korttilista[nykyinen_kortti].kansikuva = tallennettu;
         korttilista.muutettu = true;
     } else if (paate == u".qlt") {

@@ -180,6 +180,9 @@ void TMain_form::nayta_pikanappaimet()
             uusi = QKeySequence::fromString(QStringLiteral("Ctrl+") + kirjain.toUpper(), QKeySequence::PortableText);
         if (uusi.count() == 1 && uusi[0].key() == Qt::Key_unknown)
             uusi = QKeySequence();
+        // Two actions with one shortcut would both stay silent: the menu command wins.
+        if (valikon_pikanappain(uusi))
+            uusi = QKeySequence();
         pikanappain(i)->setShortcut(uusi);
     }
 }

@@ -50,6 +50,13 @@ void nayta_kuva(QLabel *label, QImage kuva, bool kirkas, int maara)
     label->setPixmap(QPixmap::fromImage(kuva));
 }
 
+// The header row of the other-movies grid, as high as a row and its grid line.
+class TOtsikkorivi : public QHeaderView {
+public:
+    TOtsikkorivi(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+    QSize sizeHint() const override { return {QHeaderView::sizeHint().width(), kRivinKorkeus}; }
+};
+
 class TSivupaneeliSuodin : public QObject {
 public:
     explicit TSivupaneeliSuodin(TMain_form *f) : QObject(f), f(f) {}
@@ -111,6 +118,8 @@ void TMain_form::kytke_sivupaneeli()
     // Row 0 of the other-movies grid is its header, which never scrolls.
     QTableWidget *g = Muut_elokuvat_grid;
     g->setRowCount(0);
+    g->setHorizontalHeader(new TOtsikkorivi(g));
+    g->horizontalHeader()->setMinimumSectionSize(0);
     g->horizontalHeader()->show();
     g->horizontalHeader()->setFixedHeight(kRivinKorkeus);
     g->horizontalHeader()->setSectionsClickable(false);
@@ -259,12 +268,16 @@ void TMain_form::nayta_muut_elokuvat()
         // Too many to list: two rows of explanation, no movie behind them.
         otsikko(kieli.hae(QStringLiteral("Main.oml.UnavailMsg")), QString());
         g->setRowCount(1);
+        g->setRowHeight(0, kRivinKorkeus);
         aseta(1, kieli.hae(QStringLiteral("Main.oml.UnavailReasonMsg")), QStringLiteral("0"));
         mitoita_sivupaneeli();
         return;
     }
     const int k = int(kortit.size());
     g->setRowCount(k);
+    // A skin's style may have changed the rows' default height.
+    g->verticalHeader()->setMinimumSectionSize(kRivinKorkeus);
+    g->verticalHeader()->setDefaultSectionSize(kRivinKorkeus);
     for (int r = 1; r <= k; ++r) {
         const TKortti &kortti = korttilista[kortit[size_t(r - 1)]];
         m_rivin_kortti[size_t(r - 1)] = kortit[size_t(r - 1)];
@@ -301,14 +314,16 @@ void TMain_form::mitoita_sivupaneeli()
     QTableWidget *g = Muut_elokuvat_grid;
     const int riveja = muut_elokuvat_riveja();
     auto kaikki_nakyvat = [g, riveja] {
-        const int runko = g->height() - kRivinKorkeus - 2 * g->frameWidth();
-        return (riveja - 1) * kRivinKorkeus <= runko;
+        // 16 x rows + 3 pixels show every row, the header included.
+        return kRivinKorkeus * riveja + 3 <= g->height();
     };
     const int tila = nakyma();
     if (kaikki_nakyvat() && g->columnWidth(0) != 166 && tila != 0)
         g->setColumnWidth(0, 166);
-    if (tila != 0)
+    if (tila != 0) {
+        g->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         return;
+    }
 
     int a = 1;
     for (int r = 1; r <= 8; ++r)
@@ -319,6 +334,8 @@ void TMain_form::mitoita_sivupaneeli()
     const bool kaikki = kaikki_nakyvat();
     g->setColumnWidth(0, kaikki ? 166 : 152);
     g->setColumnWidth(1, 14);
+    // The scroll bar goes with the narrower column, even where a last pixel is missing.
+    g->setVerticalScrollBarPolicy(kaikki ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     // Keep the selected row in sight.
     if (g->currentRow() >= 0 && g->currentItem())
         g->scrollToItem(g->currentItem(), QAbstractItemView::EnsureVisible);

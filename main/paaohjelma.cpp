@@ -4,6 +4,7 @@
 #include "core/debugger.h"
 #include "core/lang_code.h"
 #include "internet/imdb_form_code.h"
+#include "internet/tallenna_html_lista.h"
 #include "internet/valitse_oikea_form_code.h"
 #include "main/asetukset_ikkuna.h"
 #include "main/debugger_form.h"
@@ -15,12 +16,14 @@
 #include "main/palvelut.h"
 #include "main/progress_form_code.h"
 #include "core/tiedostonkasittely.h"
+#include "main/selausikkunat.h"
 #include "main/sorttaus.h"
 #include "main/ulkoasu.h"
 #include "platform/interaction.h"
 #include "platform/opener.h"
 #include "platform/program_home.h"
 #include "platform/single_instance.h"
+#include "tapes/nauhaikkunat.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -110,6 +113,7 @@ TOhjelma::~TOhjelma()
     m_debug.reset();
     m_lista.reset();
     m_main.reset();
+    irrota_selausikkunat();
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = nullptr;
     h.hae_otsikko = nullptr;
@@ -245,6 +249,9 @@ void TOhjelma::kytke_ikkunat()
     Tprogress_form::main_form() = f;
     Tprogress_form::lista_form() = m_lista.get();
     kytke_progress_form();
+    kytke_selausikkunat(*f);
+    kytke_nauhaikkunat(*f);
+    kytke_html_lista(*f);
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = [] {
         if (Main_form && Main_form->isVisible())

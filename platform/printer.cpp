@@ -14,13 +14,21 @@
 namespace qlt {
 namespace {
 
+// Documents of the system printer between begin and their end or abort.
+int g_printing = 0;
+
 class QPrinterSink final : public PageSink {
 public:
-    explicit QPrinterSink(std::unique_ptr<QPrinter> device) : m_device(std::move(device)) {}
+    // counts: a document of the system printer, which isPrinting reports.
+    explicit QPrinterSink(std::unique_ptr<QPrinter> device, bool counts = false)
+        : m_device(std::move(device)), m_counts(counts)
+    {
+    }
     ~QPrinterSink() override
     {
         if (m_painter.isActive())
             m_painter.end();
+        finished();
     }
 
     bool begin(const QString &title, PageOrientation orientation) override
@@ -28,12 +36,18 @@ public:
         m_device->setDocName(title);
         m_device->setPageOrientation(orientation == PageOrientation::Portrait ? QPageLayout::Portrait
                                                                                : QPageLayout::Landscape);
-        return m_painter.begin(m_device.get());
+        const bool begun = m_painter.begin(m_device.get());
+        if (begun && m_counts && !m_counted) {
+            m_counted = true;
+            ++g_printing;
+        }
+        return begun;
     }
     bool newPage() override { return m_device->newPage(); }
     bool end() override
     {
         const bool ended = m_painter.end();
+        finished();
         return ended && m_device->printerState() != QPrinter::Error;
     }
     void abort() override
@@ -41,13 +55,24 @@ public:
         m_device->abort();
         if (m_painter.isActive())
             m_painter.end();
+        finished();
     }
     QPainter &painter() override { return m_painter; }
     PrinterDpi dpi() const override { return {m_device->logicalDpiX(), m_device->logicalDpiY()}; }
 
 private:
+    void finished()
+    {
+        if (m_counted) {
+            m_counted = false;
+            --g_printing;
+        }
+    }
+
     std::unique_ptr<QPrinter> m_device;
     QPainter m_painter;
+    bool m_counts = false;
+    bool m_counted = false;
 };
 
 class QtPrinter final : public Printer {
@@ -91,7 +116,9 @@ public:
         return true;
     }
 
-    std::unique_ptr<PageSink> pageSink() override { return std::make_unique<QPrinterSink>(currentDevice()); }
+    std::unique_ptr<PageSink> pageSink() override { return std::make_unique<QPrinterSink>(currentDevice(), true); }
+    QStringList printerNames() override { return QPrinterInfo::availablePrinterNames(); }
+    bool isPrinting() override { return g_printing > 0; }
 
 private:
     std::unique_ptr<QPrinter> currentDevice()

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include <QStringList>
+
 class QPainter;
 class QWidget;
 
@@ -53,6 +55,13 @@ public:
     virtual bool setup(QWidget *parent) = 0;
     // A new document on the current printer.
     virtual std::unique_ptr<PageSink> pageSink() = 0;
+    // The printers the system lists.
+    virtual QStringList printerNames() { return present() ? QStringList{currentName()} : QStringList{}; }
+    // Is a document of ours being printed (begun and not yet ended)?
+    virtual bool isPrinting() { return false; }
+    // Can the printer take pictures stretched to a rectangle, as device-
+    // independent pixels? Qt's printers always can.
+    virtual bool rasterCapable() { return true; }
 };
 
 Printer &printer();

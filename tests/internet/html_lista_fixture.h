@@ -1,5 +1,6 @@
 #pragma once
 // Cards, the English texts and file helpers for the HTML list tests.
+#include "core/asetukset_form_code.h"
 #include "core/database_code.h"
 #include "core/lang_code.h"
 #include "platform/cp1252.h"
@@ -69,6 +70,7 @@ protected:
     {
         kieli.nollaa();
         kieli.lataa(qlt::homePath(QStringLiteral("data/lang/English.lang")));
+        asetukset_form().asetukset.imdb_us_palvelin = QStringLiteral("www.imdb.com");
         tyhjenna_lista();
     }
     void TearDown() override

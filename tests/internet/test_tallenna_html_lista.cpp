@@ -197,4 +197,9 @@ TEST_F(HtmlListTest, ImdbAnchorIsBuiltExactly)
     k.imdb_koodi = QStringLiteral("\"><script>");
     EXPECT_EQ(laajenna_kortti("%movienamewithimdburl%", k),
               QStringLiteral(R"(<a class="ImdbUrl" href="http://www.imdb.com/Title?%22%3E%3Cscript%3E">Alien</a>)"));
+    // The host is the IMDb look-up's setting.
+    asetukset_form().asetukset.imdb_us_palvelin = QStringLiteral("imdb.example:8080");
+    k.imdb_koodi = QStringLiteral("tt0078748");
+    EXPECT_EQ(laajenna_kortti("%movienamewithimdburl%", k),
+              QStringLiteral(R"(<a class="ImdbUrl" href="http://imdb.example:8080/Title?tt0078748">Alien</a>)"));
 }

@@ -2,6 +2,7 @@
 #include "html_lista_fixture.h"
 
 #include "internet/tallenna_html_lista.h"
+#include "internet/upload_movielist_code.h"
 #include "main/main_form_code.h"
 
 #include "support/recording_opener.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using qlt::test::lue_tiedosto;
 using qlt::test::kirjoita_tiedosto;
@@ -267,4 +269,23 @@ TEST_F(HtmlListFormTest, WizardTemplateIsSelectedAndUsable)
     EXPECT_TRUE(html.contains("<td bgColor=\"#091584\">-</td>"));
     EXPECT_TRUE(html.endsWith("</tr>\r\n</table></body></html>\r\n"));
     QFile::remove(templates() + "/mine.html");
+}
+
+TEST_F(HtmlListFormTest, MainWindowOpensBothWindowsModally)
+{
+    TMain_form main;
+    kytke_html_lista(main);
+    QStringList opened;
+    scripted().answerModal([&](QDialog &d) {
+        opened << d.objectName();
+        return 2;
+    });
+    scripted().answerModal([&](QDialog &d) {
+        opened << d.objectName() + " " + dynamic_cast<Tupload_movielist_form &>(d).template_nimi;
+        d.findChild<QTimer *>("UploadTimer")->stop(); // no upload wanted here
+        return 2;
+    });
+    main.ikkunat.tallenna_html_lista_form();
+    main.ikkunat.upload_movielist_form("compact.html");
+    EXPECT_EQ(opened, (QStringList{"tallenna_html_lista_form", "upload_movielist_form compact.html"}));
 }

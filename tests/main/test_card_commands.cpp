@@ -672,10 +672,11 @@ TEST_F(CardEditorTest, AShortKeyCaptionWithoutAmpersandGivesItsFirstLetter)
         EXPECT_FALSE(a->shortcut().isEmpty()) << a->objectName().toStdString();
     }
     kieli.nollaa();
-    qlt::test::writeHomeFile("data/lang/Test.lang", "Main.ShortKey.MovieName=Zebra\r\n");
+    // (Not Z: Ctrl+Z is the undo command's, which keeps it.)
+    qlt::test::writeHomeFile("data/lang/Test.lang", "Main.ShortKey.MovieName=Gazelle\r\n");
     kieli.lataa(qlt::test::homeFile("data/lang/Test.lang"));
     form->nayta_pikanappaimet();
-    EXPECT_EQ(form->pikanappain(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(form->pikanappain(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
     scripted().reset(); // the missing keys of this small file
     qlt::test::lataa_englanti();
 }

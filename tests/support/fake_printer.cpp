@@ -96,6 +96,8 @@ bool FakePrinter::setup(QWidget *)
 
 std::unique_ptr<PageSink> FakePrinter::pageSink()
 {
+    if (sinkFactory)
+        return sinkFactory();
     const PrinterDpi resolution = dpi.value_or(PrinterDpi{300, 300});
     documents.emplace_back();
     if (!pdfPath.isEmpty())

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,6 +40,12 @@ public:
     // Write PDF files here instead of images (at the resolution of dpi).
     QString pdfPath;
 
+    // What the label window's printer check asks.
+    bool printing = false;
+    bool raster = true;
+    // Makes the documents when set (a recording sink, say).
+    std::function<std::unique_ptr<PageSink>()> sinkFactory;
+
     int asked = 0;     // resolution questions
     int setups = 0;    // set-up dialogs shown
     std::deque<PrintedDocument> documents;
@@ -52,6 +59,8 @@ public:
     }
     bool setup(QWidget *parent) override;
     std::unique_ptr<PageSink> pageSink() override;
+    bool isPrinting() override { return printing; }
+    bool rasterCapable() override { return raster; }
 };
 
 // A page sink painting white pages of the given size in pixels.

@@ -66,13 +66,13 @@ void ScriptedInteraction::showMessage(const QString &text)
 
 std::optional<QString> ScriptedInteraction::openFileName(const FileDialogRequest &request)
 {
-    m_shown.push_back({Shown::OpenFile, MsgType::Information, Buttons::OkCancel, request.title});
+    m_shown.push_back({Shown::OpenFile, MsgType::Information, Buttons::OkCancel, request.title, request});
     return pop(m_files);
 }
 
 std::optional<QString> ScriptedInteraction::saveFileName(const FileDialogRequest &request)
 {
-    m_shown.push_back({Shown::SaveFile, MsgType::Information, Buttons::OkCancel, request.title});
+    m_shown.push_back({Shown::SaveFile, MsgType::Information, Buttons::OkCancel, request.title, request});
     return pop(m_files);
 }
 

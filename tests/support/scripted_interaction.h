@@ -17,6 +17,7 @@ struct Shown {
     MsgType type = MsgType::Information;
     Buttons buttons = Buttons::Ok;
     QString text; // message text, dialog title, input prompt or window object name
+    FileDialogRequest request{}; // file dialogs: what was asked for
 };
 
 class ScriptedInteraction final : public Interaction {

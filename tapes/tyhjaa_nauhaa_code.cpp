@@ -1,0 +1,301 @@
+#include "tapes/tyhjaa_nauhaa_code.h"
+
+#include "core/asetukset_form_code.h"
+#include "core/database_code.h"
+#include "core/lang_code.h"
+#include "core/main_form_text.h"
+#include "main/main_form_code.h"
+#include "main/main_form_tapes.h"
+#include "platform/delphi.h"
+#include "platform/interaction.h"
+#include "tapes/syota_kas_pit_code.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QTableWidget>
+
+namespace {
+
+constexpr int kSarakkeet[4] = {41, 53, 53, 78};
+
+// Tapes whose ID holds one of the words of the "do not ask if" setting are left out.
+bool suljettu_pois(const QString &id)
+{
+    Tasetukset_store &a = asetukset_form();
+    if (!a.ala_kysy_jos.value())
+        return false;
+    for (const QString &sana : qlt::commaTextSplit(a.ala_kysy_jos_sisaltaa.value()))
+        if (sisaltaa(sana, id))
+            return true;
+    return false;
+}
+
+} // namespace
+
+Ttyhjaa_nauhaa_form::Ttyhjaa_nauhaa_form(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("tyhjaa_nauhaa_form"));
+    setMinimumSize(kLeveys, kMinimikorkeus);
+    setMaximumWidth(kLeveys);
+    resize(kLeveys, 360);
+
+    ListaGrid = new QTableWidget(this);
+    ListaGrid->setObjectName(QStringLiteral("ListaGrid"));
+    ListaGrid->setColumnCount(4);
+    ListaGrid->horizontalHeader()->hide();
+    ListaGrid->verticalHeader()->hide();
+    ListaGrid->verticalHeader()->setDefaultSectionSize(20);
+    for (int c = 0; c < 4; ++c)
+        ListaGrid->setColumnWidth(c, kSarakkeet[c]);
+    ListaGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListaGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListaGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListaGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListaGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ListaGrid->setGeometry(8, 8, 41 + 53 + 53 + 78 + 22, height() - kRuudukonVara);
+    ListaGrid->viewport()->installEventFilter(this);
+    ListaGrid->installEventFilter(this);
+
+    const int x = 8 + ListaGrid->width() + 10;
+    const int w = kLeveys - x - 8;
+    vahintaan_label = new QLabel(this);
+    vahintaan_label->setObjectName(QStringLiteral("vahintaan_label"));
+    vahintaan_label->setGeometry(x, 8, w, 20);
+    vahintaan = new QLineEdit(this);
+    vahintaan->setObjectName(QStringLiteral("vahintaan"));
+    vahintaan->setGeometry(x, 30, 60, 24);
+    min_label = new QLabel(QStringLiteral("min."), this);
+    min_label->setObjectName(QStringLiteral("min_label"));
+    min_label->setGeometry(x + 66, 30, 40, 24);
+    SP = new QRadioButton(QStringLiteral("SP"), this);
+    SP->setObjectName(QStringLiteral("SP"));
+    SP->setGeometry(x, 60, 50, 22);
+    SP->setChecked(true);
+    LP = new QRadioButton(QStringLiteral("LP"), this);
+    LP->setObjectName(QStringLiteral("LP"));
+    LP->setGeometry(x + 54, 60, 50, 22);
+    etsi_vapaata_button = new QPushButton(this);
+    etsi_vapaata_button->setObjectName(QStringLiteral("etsi_vapaata_button"));
+    etsi_vapaata_button->setGeometry(x, 90, w, 28);
+    nayta_kaikki = new QPushButton(this);
+    nayta_kaikki->setObjectName(QStringLiteral("nayta_kaikki"));
+    nayta_kaikki->setGeometry(x, 124, w, 28);
+    sulje_button = new QPushButton(this);
+    sulje_button->setObjectName(QStringLiteral("sulje_button"));
+    sulje_button->setGeometry(x, 170, w, 28);
+    for (QPushButton *b : {etsi_vapaata_button, nayta_kaikki, sulje_button})
+        b->setAutoDefault(false);
+
+    ei_kasetteja = new QLabel(this);
+    ei_kasetteja->setObjectName(QStringLiteral("ei_kasetteja"));
+    ei_kasetteja->setWordWrap(true);
+    ei_kasetteja->setAlignment(Qt::AlignCenter);
+    ei_kasetteja->setGeometry(ListaGrid->geometry());
+    ei_kasetteja->hide();
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+
+    connect(etsi_vapaata_button, &QPushButton::clicked, this, [this] { qlt::guarded([this] { etsi_vapaata_buttonClick(); }); });
+    connect(nayta_kaikki, &QPushButton::clicked, this, [this] { qlt::guarded([this] { nayta_kaikkiClick(); }); });
+    connect(sulje_button, &QPushButton::clicked, this, [this] { done(qlt::mrCancel); });
+    connect(ListaGrid, &QTableWidget::cellClicked, this, [this] { qlt::guarded([this] { ListaGridClick(); }); });
+    connect(ListaGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row != previous && row > 0 && !m_listataan)
+            qlt::guarded([this] { ListaGridClick(); });
+    });
+    connect(ListaGrid, &QTableWidget::cellDoubleClicked, this, [this] { qlt::guarded([this] { ListaGridDblClick(); }); });
+
+    lataa_kielitiedot();
+}
+
+void Ttyhjaa_nauhaa_form::reject()
+{
+    done(qlt::mrCancel);
+}
+
+void Ttyhjaa_nauhaa_form::lataa_kielitiedot()
+{
+    setWindowTitle(kieli.hae(QStringLiteral("FreeTape.Caption")));
+    sulje_button->setText(kieli.hae(QStringLiteral("FreeTape.Buttons.Close")));
+    nayta_kaikki->setText(kieli.hae(QStringLiteral("FreeTape.Buttons.ShowAll")));
+    etsi_vapaata_button->setText(kieli.hae(QStringLiteral("FreeTape.Buttons.Find")));
+    vahintaan_label->setText(kieli.hae(QStringLiteral("FreeTape.Atleast")));
+    ei_kasetteja->setText(kieli.hae(QStringLiteral("FreeTape.NoTapes")));
+}
+
+QString Ttyhjaa_nauhaa_form::solu(int sarake, int rivi) const
+{
+    const QTableWidgetItem *item = ListaGrid->item(rivi, sarake);
+    return item ? item->text() : QString();
+}
+
+int Ttyhjaa_nauhaa_form::riveja() const
+{
+    return ListaGrid->rowCount();
+}
+
+bool Ttyhjaa_nauhaa_form::id_taulukossa(const QString &id) const
+{
+    if (id.isEmpty())
+        return true;
+    for (int r = 0; r < ListaGrid->rowCount(); ++r)
+        if (solu(0, r) == id)
+            return true;
+    return false;
+}
+
+void Ttyhjaa_nauhaa_form::tyhjenna_taulukko()
+{
+    for (int r = 1; r < ListaGrid->rowCount(); ++r)
+        for (int c = 0; c < 4; ++c)
+            ListaGrid->setItem(r, c, new QTableWidgetItem());
+}
+
+void Ttyhjaa_nauhaa_form::laske_nauhatilanne(int minimi)
+{
+    m_listataan = true;
+    const int nykyinen = std::max(1, ListaGrid->currentRow());
+    ListaGrid->setRowCount(int(korttilista.count()));
+    tyhjenna_taulukko();
+
+    int rivi = 0;
+    for (qsizetype i = 1; i < korttilista.count(); ++i) {
+        const TKortti &kortti = korttilista[i];
+        const QString id = kortti.kasetilla;
+        if (suljettu_pois(id) || !sisaltaa(QStringLiteral("P"), kortti.formaatti) || id_taulukossa(id))
+            continue;
+        ++rivi;
+        const QString pituus = get_kasetin_pituus(id);
+        const int kaytetty = kaytetty_nauha(id).toInt();
+        const int vapaana = qlt::leadingValue(pituus) - kaytetty;
+        if (minimi == 0 || (kaytetty >= 0 && vapaana >= minimi)) {
+            const QString min = QStringLiteral(" min");
+            const QString solut[4] = {
+                id,
+                pituus.isEmpty() ? QString() : pituus + min,
+                kaytetty < 0 ? QStringLiteral("--") : QString::number(kaytetty) + min,
+                !pituus.isEmpty() && kaytetty >= 0 && vapaana >= 0 ? QString::number(vapaana) + min
+                                                                     : QStringLiteral("--"),
+            };
+            for (int c = 0; c < 4; ++c)
+                ListaGrid->setItem(rivi, c, new QTableWidgetItem(solut[c]));
+        } else {
+            --rivi;
+        }
+    }
+
+    ListaGrid->setRowCount(rivi + 1);
+    const char *otsikot[4] = {kieliavain("FreeTape.List.ID"), kieliavain("FreeTape.List.Length"),
+                              kieliavain("FreeTape.List.Used"), kieliavain("FreeTape.List.Free(SP)")};
+    for (int c = 0; c < 4; ++c) {
+        auto *item = new QTableWidgetItem(kieli.hae(QString::fromLatin1(otsikot[c])));
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setBackground(palette().button());
+        ListaGrid->setItem(0, c, item);
+    }
+    if (rivi > 0)
+        ListaGrid->setCurrentCell(std::min(nykyinen, rivi), 0);
+    m_listataan = false;
+    ListaGridClick();
+}
+
+void Ttyhjaa_nauhaa_form::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    qlt::guarded([this] {
+        laske_nauhatilanne(0);
+        if (ListaGrid->rowCount() <= 1) {
+            ListaGrid->setEnabled(false);
+            ListaGrid->hide();
+            ei_kasetteja->show();
+            etsi_vapaata_button->setEnabled(false);
+            nayta_kaikki->setEnabled(false);
+        }
+    });
+}
+
+void Ttyhjaa_nauhaa_form::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    ListaGrid->resize(ListaGrid->width(), height() - kRuudukonVara);
+    ei_kasetteja->setGeometry(ListaGrid->geometry());
+    StatusBar->setGeometry(0, height() - 22, width(), 22);
+}
+
+bool Ttyhjaa_nauhaa_form::eventFilter(QObject *watched, QEvent *event)
+{
+    // The wheel does not move the grid.
+    if ((watched == ListaGrid || watched == ListaGrid->viewport()) && event->type() == QEvent::Wheel) {
+        event->accept();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Ttyhjaa_nauhaa_form::etsi_vapaata_buttonClick()
+{
+    const std::optional<int> minimi = qlt::parseInt(vahintaan->text());
+    if (!minimi) {
+        qlt::errorBox(kieli.hae(QStringLiteral("FreeTape.MSG.InvalidTime")));
+        vahintaan->clear();
+        vahintaan->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    laske_nauhatilanne(LP->isChecked() ? *minimi / 2 : *minimi);
+    if (ListaGrid->rowCount() <= 1) {
+        laske_nauhatilanne(0);
+        qlt::ui().showMessage(kieli.hae(QStringLiteral("FreeTape.MSG.NotFound")));
+    }
+}
+
+void Ttyhjaa_nauhaa_form::nayta_kaikkiClick()
+{
+    laske_nauhatilanne(0);
+}
+
+void Ttyhjaa_nauhaa_form::ListaGridClick()
+{
+    const int rivi = ListaGrid->currentRow();
+    if (rivi < 1 || rivi >= ListaGrid->rowCount())
+        return;
+    QString tila;
+    if (solu(1, rivi).isEmpty())
+        tila = kieli.hae(QStringLiteral("FreeTape.Errors.UnknownTapeLength"));
+    else if (solu(2, rivi) == QLatin1String("--"))
+        tila = kieli.hae(QStringLiteral("FreeTape.Errors.UnknownMovieLength"));
+    else if (solu(3, rivi) == QLatin1String("--"))
+        tila = kieli.hae(QStringLiteral("FreeTape.Errors.InvalidInformation"));
+    StatusBar->showMessage(tila);
+
+    const QString id = solu(0, rivi);
+    for (qsizetype i = 1; i < korttilista.count(); ++i) {
+        if (korttilista[i].kasetilla == id) {
+            nykyinen_kortti = int(i);
+            if (Main_form)
+                Main_form->updatefields();
+            break;
+        }
+    }
+}
+
+void Ttyhjaa_nauhaa_form::ListaGridDblClick()
+{
+    kysy_nauhan_pituus(this);
+    laske_nauhatilanne(0);
+}
+
+void nayta_tyhjaa_nauhaa(QWidget *parent)
+{
+    Ttyhjaa_nauhaa_form ikkuna(parent);
+    qlt::ui().execModal(ikkuna);
+}

@@ -1,0 +1,161 @@
+#include "core/kuvatiedosto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+
+namespace {
+
+// A JPEG of one flat colour, written by libjpeg with the given colour space.
+QByteArray jpeg(int w, int h, J_COLOR_SPACE space, std::vector<JSAMPLE> pixel, bool progressive)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char *buf = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buf, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = int(pixel.size());
+    c.in_color_space = space;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 100, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row;
+    for (int x = 0; x < w; ++x)
+        row.insert(row.end(), pixel.begin(), pixel.end());
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    QByteArray out(reinterpret_cast<const char *>(buf), qsizetype(size));
+    jpeg_destroy_compress(&c);
+    std::free(buf);
+    return out;
+}
+
+void expectNear(QColor actual, QColor expected)
+{
+    EXPECT_NEAR(actual.red(), expected.red(), 3);
+    EXPECT_NEAR(actual.green(), expected.green(), 3);
+    EXPECT_NEAR(actual.blue(), expected.blue(), 3);
+}
+
+class PictureFiles : public ::testing::Test {
+protected:
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(PictureFiles, JpegsOfEveryColourSpaceDecode)
+{
+    struct Case {
+        const char *name;
+        J_COLOR_SPACE space;
+        std::vector<JSAMPLE> pixel;
+        bool progressive;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"colour.jpg", JCS_RGB, {200, 40, 90}, false, QColor(200, 40, 90)},
+        {"progressive.JPG", JCS_RGB, {30, 160, 220}, true, QColor(30, 160, 220)},
+        {"grey.jpeg", JCS_GRAYSCALE, {77}, false, QColor(77, 77, 77)},
+        // libjpeg marks CMYK as Adobe's, whose samples are stored inverted.
+        {"cmyk.Jpg", JCS_CMYK, {255, 0, 0, 255}, false, QColor(255, 0, 0)},
+        {"cmyk-white.jpg", JCS_CMYK, {255, 255, 255, 255}, true, QColor(255, 255, 255)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = lue_kuvatiedosto(write(c.name, jpeg(24, 16, c.space, c.pixel, c.progressive)));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(24, 16));
+        expectNear(image.pixelColor(12, 8), c.expected);
+    }
+}
+
+TEST_F(PictureFiles, OtherKindsGoByTheirExtension)
+{
+    QImage source(7, 5, QImage::Format_RGB888);
+    source.fill(QColor(1, 2, 3));
+    for (const char *format : {"PNG", "BMP", "GIF"}) {
+        QByteArray bytes;
+        if (QByteArray(format) == "GIF") {
+            QFile gif(QStringLiteral(QLT_SOURCE_DIR "/data/home/skins/default/no_cover.gif"));
+            ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
+            bytes = gif.readAll();
+        } else {
+            QFile f(dir.filePath("tmp"));
+            ASSERT_TRUE(source.save(&f, format));
+            f.close();
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+        }
+        SCOPED_TRACE(format);
+        EXPECT_FALSE(lue_kuvatiedosto(write(QStringLiteral("a.") + QString::fromLatin1(format), bytes)).isNull());
+        EXPECT_FALSE(lue_kuvatiedosto(write(QStringLiteral("b.") + QString::fromLatin1(format).toLower(), bytes)).isNull());
+        EXPECT_TRUE(lue_kuvatiedosto(write(QStringLiteral("c.jpg"), bytes)).isNull()) << "a JPEG name is read as JPEG";
+        EXPECT_TRUE(lue_kuvatiedosto(write(QStringLiteral("d.txt"), bytes)).isNull()) << "an unknown extension";
+    }
+    EXPECT_TRUE(lue_kuvatiedosto(write("text.jpg", "not a picture")).isNull());
+    EXPECT_TRUE(lue_kuvatiedosto(write("empty.gif", "")).isNull());
+    EXPECT_TRUE(lue_kuvatiedosto(dir.filePath("missing.jpg")).isNull());
+}
+
+TEST_F(PictureFiles, PicturesBeyondTheAllocationLimitAreRefused)
+{
+    const int before = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1); // one megabyte
+    const QString big = write("big.jpg", jpeg(1024, 600, JCS_GRAYSCALE, {9}, false));
+    const QString small = write("small.jpg", jpeg(400, 400, JCS_GRAYSCALE, {9}, false));
+    EXPECT_TRUE(lue_kuvatiedosto(big).isNull());
+    EXPECT_FALSE(lue_kuvatiedosto(small).isNull());
+    QImageReader::setAllocationLimit(before);
+    EXPECT_FALSE(lue_kuvatiedosto(big).isNull());
+}
+
+TEST(CoverSmoothing, FiveRowsSmoothOnlyTheMiddleRowsInnerPixelsInPlace)
+{
+    // One colour byte per pixel matters here; the three are alike.
+    const int values[5][5] = {{0, 0, 0, 0, 0}, {0, 50, 0, 0, 0}, {100, 0, 200, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 250}};
+    QImage image(5, 5, QImage::Format_RGB888);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            image.setPixelColor(x, y, QColor(values[y][x], values[y][x], values[y][x]));
+    pehmenna_kuva(image);
+    // Row 2: x1 = (100 + 0 + 200 + 50 + 0) / 5 = 70; x2 = (70 + 200 + 0 + 0 + 0) / 5 = 54;
+    // x3 = (54 + 0 + 0 + 0 + 0) / 5 = 10.
+    const int expected[5][5] = {{0, 0, 0, 0, 0}, {0, 50, 0, 0, 0}, {100, 70, 54, 10, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 250}};
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(image.pixelColor(x, y).red(), expected[y][x]) << x << "," << y;
+}
+
+TEST(CoverSmoothing, FourRowsStayAsTheyAre)
+{
+    QImage image(6, 4, QImage::Format_RGB888);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            image.setPixelColor(x, y, QColor((x * 37 + y * 91) % 256, x * 10, y * 20));
+    const QImage before = image.copy();
+    pehmenna_kuva(image);
+    EXPECT_EQ(image, before);
+}

@@ -1,0 +1,415 @@
+#include "cover_fixture.h"
+
+#include "core/tiedostonkasittely.h"
+#include "main/VelaButton.h"
+#include "main/palvelut.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using qlt::test::CoverTest;
+using qlt::test::homeFile;
+using qlt::test::kansi;
+using qlt::test::scripted;
+using qlt::test::Shown;
+
+namespace {
+
+QString kortin_viesti(const char *key, const QString &movie)
+{
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja("%movie%", movie);
+    return kieli.hae_muuttujin(key);
+}
+
+} // namespace
+
+TEST_F(CoverTest, BrowsingFasterThanTheTimerDecodesOnlyTheLastCard)
+{
+    tyhjenna_lista();
+    for (int i = 1; i <= 11; ++i)
+        qlt::test::lisaa_kortti(QStringLiteral("M%1").arg(i)).kansikuva = kansi(QStringLiteral("%1.jpg").arg(i));
+    nykyinen_kortti = 1;
+    form->updatefields();
+    const int before = form->kansia_purettu;
+    for (int i = 0; i < 10; ++i) {
+        QTest::qWait(25);
+        QTest::mouseClick(form->next_button, Qt::LeftButton);
+        EXPECT_EQ(form->kansia_purettu, before) << "step " << i;
+    }
+    ASSERT_EQ(nykyinen_kortti, 11);
+    odota_kansi();
+    EXPECT_EQ(form->kansia_purettu, before + 1);
+    EXPECT_FALSE(tyhja_kansi());
+    EXPECT_EQ(form->cover_image->geometry(), QRect(506, 216, 106, 145));
+    EXPECT_EQ(form->cover_image->toolTip(), kieli.hae("Cover.ClickHereHint"));
+    EXPECT_TRUE(scripted().shown().empty());
+}
+
+TEST_F(CoverTest, APackedCoverIsTakenFromTheOpenCollection)
+{
+    tyhjenna_lista();
+    qlt::test::lisaa_kortti("Packed").kansikuva = kansi("12345678.jpg");
+    qlt::test::lisaa_kortti("Gone").kansikuva = "data\\temp\\87654321.jpg";
+    const QString file = homeFile("packed.qlt");
+    tallenna_tiedosto(file, korttilista, false);
+    ASSERT_TRUE(QFile::remove(homeFile("data/temp/12345678.jpg")));
+    scripted().reset();
+    tietokanta_tiedosto = file;
+
+    nykyinen_kortti = 1;
+    form->updatefields();
+    odota_kansi();
+    EXPECT_TRUE(QFile::exists(homeFile("data/temp/12345678.jpg")));
+    EXPECT_EQ(form->cover_image->geometry(), QRect(506, 216, 106, 145));
+    EXPECT_FALSE(tyhja_kansi());
+    EXPECT_TRUE(scripted().shown().empty());
+
+    // A member the archive lacks, and a file that is no archive.
+    nykyinen_kortti = 2;
+    form->updatefields();
+    odota_kansi();
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{"Error #2255: File data\\temp\\87654321.jpg not found from database"});
+    qlt::test::writeHomeFile("plain.qlt", "Hae Quillotheque 1.38\r\n");
+    tietokanta_tiedosto = homeFile("plain.qlt");
+    scripted().reset();
+    EXPECT_FALSE(form->pura_kansikuva(2));
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{"Error #12232: Openarchive failed"});
+
+    // With every cover taken out at open, nothing is done here.
+    asetukset_form().avaa_kannet_heti.set(true);
+    scripted().reset();
+    EXPECT_TRUE(form->pura_kansikuva(2));
+    EXPECT_TRUE(scripted().shown().empty());
+    asetukset_form().avaa_kannet_heti.set(false);
+}
+
+TEST_F(CoverTest, ACorruptCoverShowsTheEmptyPictureAndLosesItsPath)
+{
+    kortit({"Broken", "Fine"});
+    qlt::test::writeHomeFile("data/temp/11112222.jpg", "not a jpeg");
+    korttilista[1].kansikuva = "data\\temp\\11112222.jpg";
+    korttilista[2].kansikuva = kansi("22223333.jpg");
+    form->updatefields();
+    odota_kansi();
+    EXPECT_TRUE(tyhja_kansi());
+    EXPECT_EQ(form->cover_image->toolTip(), kieli.hae("Cover.DropHereHint"));
+    EXPECT_EQ(form->cover_image->x(), 559 - form->cover_image->width() / 2);
+    EXPECT_EQ(korttilista[1].kansikuva, QString());
+    EXPECT_EQ(korttilista[2].kansikuva, QStringLiteral("data\\temp\\22223333.jpg"));
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{kortin_viesti("Error.InvalidCover", "Broken")});
+}
+
+TEST_F(CoverTest, AWaitForAFileStopsQuietlyWhenItsCardGoes)
+{
+    asetukset_form().avaa_kannet_heti.set(true); // nothing is extracted: the wait runs
+    form->kansi_odotuksia = 40;
+    struct Case {
+        const char *name;
+        std::function<void()> during;
+        bool message;
+    };
+    const Case cases[] = {
+        {"the card is deleted", [] { korttilista.remove(1); }, false},
+        {"another list is opened", [] {
+             tyhjenna_lista();
+             qlt::test::lisaa_kortti("New 1").kansikuva = "data\\temp\\55555555.jpg";
+             qlt::test::lisaa_kortti("New 2");
+         }, false},
+        {"nothing happens", [] {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kortit({"Waiting", "Other"});
+        korttilista[1].kansikuva = "data\\temp\\44444444.jpg";
+        korttilista[2].kansikuva = "data\\temp\\33333333.jpg";
+        scripted().reset();
+        QTimer::singleShot(50, c.during);
+        form->nayta_kansikuva();
+        if (c.message) {
+            EXPECT_EQ(scripted().texts(), std::vector<QString>{kortin_viesti("Error.CoverLoadTimeOut", "Waiting")});
+            continue;
+        }
+        EXPECT_TRUE(scripted().shown().empty());
+        EXPECT_EQ(korttilista[1].kansikuva, c.name[4] == 'c' ? QStringLiteral("data\\temp\\33333333.jpg")
+                                                             : QStringLiteral("data\\temp\\55555555.jpg"));
+    }
+    asetukset_form().avaa_kannet_heti.set(false);
+    form->kansi_odotuksia = 800;
+}
+
+TEST_F(CoverTest, RandomNamesAreEightDigitsOneToEightThatNoCardUses)
+{
+    tyhjenna_lista();
+    korttilista[0].kansikuva = "data\\temp\\11111111.jpg";
+    qlt::test::lisaa_kortti("A").kansikuva = "data\\kannet\\12345678.GIF";
+    const QRegularExpression form_(QStringLiteral("^[1-8]{8}$"));
+    for (int i = 0; i < 300; ++i) {
+        const QString name = form->komennot.satunnainen_kansi_nimi();
+        ASSERT_TRUE(form_.match(name).hasMatch()) << name.toStdString();
+        for (qsizetype k = 0; k < korttilista.count(); ++k)
+            ASSERT_FALSE(korttilista[k].kansikuva.contains(name, Qt::CaseInsensitive));
+    }
+}
+
+// ---------------------------------------------------------------- dropped files
+
+namespace {
+
+class DropTest : public CoverTest {
+protected:
+    void SetUp() override
+    {
+        CoverTest::SetUp();
+        kortit({"Target", "Other"});
+    }
+
+    QString lahde(const QString &relative, const QByteArray &bytes = {})
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        if (bytes.isNull() && relative.endsWith(".gif")) {
+            QFile gif(QStringLiteral(QLT_SOURCE_DIR "/data/home/skins/default/no_cover.gif"));
+            EXPECT_TRUE(gif.open(QIODevice::ReadOnly));
+            f.write(gif.readAll());
+        } else if (bytes.isNull()) {
+            QImage image(30, 40, QImage::Format_RGB888);
+            image.fill(Qt::green);
+            image.save(&f, "JPG");
+        } else {
+            f.write(bytes);
+        }
+        return path;
+    }
+
+    void pudota(const QStringList &paths)
+    {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString &p : paths)
+            urls << QUrl::fromLocalFile(p);
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form->nimi_kentta, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form->nimi_kentta, &drop);
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(DropTest, DroppedFilesBecomeTheCover)
+{
+    const QString unsupported = kieli.hae("Error.DragAndDropFormatNotSupported");
+    const QString random = QStringLiteral("^data\\\\temp\\\\[1-8]{8}\\.jpg$");
+    struct Case {
+        const char *name;
+        std::function<QStringList()> files;
+        std::vector<QString> messages;
+        QString cover; // a pattern; empty: the card keeps no new cover
+    };
+    const Case cases[] = {
+        {"one jpg", [&] { return QStringList{lahde("cover.jpg")}; }, {}, "^data\\\\temp\\\\cover\\.jpg$"},
+        {"a gif", [&] { return QStringList{lahde("front.gif")}; }, {}, "^data\\\\temp\\\\front\\.gif$"},
+        {"two files", [&] { return QStringList{lahde("a.jpg"), lahde("b.jpg")}; }, {kieli.hae("Error.MultipleDropped")}, {}},
+        {"upper-case extension", [&] { return QStringList{lahde("COVER.JPG")}; }, {unsupported}, {}},
+        {"jpeg", [&] { return QStringList{lahde("cover.jpeg")}; }, {unsupported}, {}},
+        {"bmp", [&] { return QStringList{lahde("cover.bmp", "BM")}; }, {".bmp is not supported yet", unsupported}, {}},
+        {"not a picture", [&] { return QStringList{lahde("x.jpg", "hello")}; }, {unsupported}, {}},
+        {"the name exists", [&] {
+             qlt::test::writeHomeFile("data/temp/taken.jpg", "old");
+             return QStringList{lahde("taken.jpg")};
+         }, {}, random},
+        {"a backslash in the name", [&] { return QStringList{lahde("a\\b.jpg")}; }, {}, random},
+        {"a name outside Windows-1252", [&] { return QStringList{lahde(QStringLiteral("中.jpg"))}; }, {}, random},
+        {"a 300-character path", [&] { return QStringList{lahde(QString(60, 'd') + "/" + QString(60, 'e') + "/"
+                                                                + QString(60, 'f') + "/" + QString(60, 'g') + "/long.jpg")}; },
+         {}, "^data\\\\temp\\\\long\\.jpg$"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(homeFile("data/temp")).removeRecursively();
+        korttilista[1].kansikuva.clear();
+        korttilista.muutettu = false;
+        scripted().reset();
+        const QStringList files = c.files();
+        pudota(files);
+        EXPECT_EQ(scripted().texts(), c.messages);
+        if (c.cover.isEmpty()) {
+            EXPECT_EQ(korttilista[1].kansikuva, QString());
+            EXPECT_FALSE(korttilista.muutettu);
+            continue;
+        }
+        const QString stored = korttilista[1].kansikuva;
+        EXPECT_TRUE(QRegularExpression(c.cover).match(stored).hasMatch()) << stored.toStdString();
+        EXPECT_TRUE(korttilista.muutettu);
+        QFile copy(homeFile(QString(stored).replace('\\', '/')));
+        QFile source(files.first());
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), source.readAll());
+    }
+}
+
+TEST_F(DropTest, TheOldCoverFileGoesOnlyWhenItIsTheCardsOwnCopy)
+{
+    struct Case {
+        const char *name;
+        QString oldCover;
+        bool shared;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"in data\\temp", "data\\temp\\11112222.jpg", false, true},
+        {"a pasted cover in data\\kannet", "data\\kannet\\11113333.jpg", false, true},
+        {"outside the cover folders", "covers\\mine.jpg", false, false},
+        {"shared with another card", "data\\temp\\11114444.jpg", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString oldFile = homeFile(QString(c.oldCover).replace('\\', '/'));
+        qlt::test::writeHomeFile(QString(c.oldCover).replace('\\', '/'), "old");
+        korttilista[1].kansikuva = c.oldCover;
+        korttilista[2].kansikuva = c.shared ? c.oldCover : QString();
+        form->updatefields();
+        pudota({lahde(QStringLiteral("new%1.jpg").arg(c.removed))});
+        EXPECT_NE(korttilista[1].kansikuva, c.oldCover);
+        EXPECT_EQ(QFile::exists(oldFile), !c.removed);
+        QFile::remove(oldFile);
+    }
+}
+
+TEST_F(DropTest, ACollectionIsOpenedAfterTheSaveQuestion)
+{
+    QStringList read;
+    palvelut().lue_tiedosto = [&](const QString &f) {
+        read << f;
+        tyhjenna_lista();
+        qlt::test::lisaa_kortti("From the drop");
+    };
+    kirjoita_ja_poistu(form->Ohjaaja_Kentta, "Typed");
+    ASSERT_TRUE(korttilista.muutettu);
+    const QString file = lahde("other.qlt", "Hae Quillotheque\r\n");
+    scripted().answer(qlt::mrNo);
+    pudota({file});
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{kieli.hae("Question.SaveChanges")});
+    EXPECT_EQ(read, QStringList{file});
+    EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("From the drop"));
+}
+
+// ---------------------------------------------------------------- popup commands and the viewer
+
+TEST_F(CoverTest, TheCoverItemsShowOnlyOverAShownCover)
+{
+    kortit({"With", "Without"});
+    korttilista[1].kansikuva = kansi("10101010.jpg");
+    form->updatefields();
+    odota_kansi();
+    QAction *poista = form->findChild<QAction *>("poista_kansikuva");
+    QAction *tallenna = form->findChild<QAction *>("tallenna_kansikuva");
+    const std::tuple<const char *, int, int, bool> cases[] = {
+        {"cover view with a cover", 1, 3, true},
+        {"list view", 1, 0, false},
+        {"cover view, empty picture", 2, 3, false},
+    };
+    for (auto [name, card, mode, visible] : cases) {
+        SCOPED_TRACE(name);
+        nykyinen_kortti = card;
+        form->valitse_nakyma(mode);
+        form->aseta_nakyma(false);
+        form->updatefields();
+        odota_kansi();
+        emit form->cover_image->customContextMenuRequested(QPoint(5, 5));
+        EXPECT_EQ(poista->isVisible(), visible);
+        EXPECT_EQ(tallenna->isVisible(), visible);
+        form->NakymaPopUp->hide();
+    }
+}
+
+TEST_F(CoverTest, DeletingTheCoverRemovesItsOwnFileOnly)
+{
+    kortit({"A", "B", "C"});
+    for (auto [shared, removed] : {std::pair{false, true}, std::pair{true, false}}) {
+        SCOPED_TRACE(shared);
+        nykyinen_kortti = 1;
+        korttilista[1].kansikuva = kansi("20202020.jpg");
+        korttilista[3].kansikuva = shared ? korttilista[1].kansikuva : QString();
+        form->updatefields();
+        korttilista.muutettu = false;
+        form->findChild<QAction *>("poista_kansikuva")->trigger();
+        EXPECT_EQ(korttilista[1].kansikuva, QString());
+        EXPECT_TRUE(korttilista.muutettu);
+        EXPECT_EQ(QFile::exists(homeFile("data/temp/20202020.jpg")), !removed);
+    }
+}
+
+TEST_F(CoverTest, SavingTheCoverKeepsItsExtensionAndRefusesAnExistingFile)
+{
+    kortit({"A"});
+    qlt::test::writeHomeFile("data/temp/30303030.jpeg", "jpeg bytes");
+    korttilista[1].kansikuva = "data\\temp\\30303030.jpeg";
+    const QString target = homeFile("saved.jpeg");
+    for (bool exists : {false, true}) {
+        scripted().reset();
+        scripted().answerFile(target);
+        form->findChild<QAction *>("tallenna_kansikuva")->trigger();
+        ASSERT_EQ(scripted().shown()[0].kind, Shown::SaveFile);
+        if (!exists) {
+            EXPECT_EQ(scripted().shown().size(), 1u);
+            EXPECT_EQ(qlt::test::readHomeFile("saved.jpeg"), QByteArray("jpeg bytes"));
+        } else {
+            EXPECT_EQ(scripted().texts().back(), kieli.hae("Error.FileExistsAbort"));
+        }
+    }
+}
+
+TEST_F(CoverTest, TheViewerOpensOverAShownCoverOrWhenForced)
+{
+    kortit({"A", "B", "C"});
+    korttilista[1].kansikuva = kansi("40404040.jpg");
+    korttilista[3].kansikuva = "data\\temp\\40404041.jpg"; // neither on disk nor packed
+    form->updatefields();
+    odota_kansi();
+    QString loaded;
+    auto record = [&](QDialog &d) {
+        loaded = d.objectName();
+        return 1;
+    };
+    scripted().answerModal(record);
+    QTest::mouseClick(form->cover_image, Qt::LeftButton);
+    EXPECT_EQ(loaded, QStringLiteral("cover_form"));
+    EXPECT_EQ(scripted().count(Shown::Modal), 1);
+
+    nykyinen_kortti = 2;
+    form->updatefields();
+    scripted().reset();
+    QTest::mouseClick(form->cover_image, Qt::LeftButton);
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{kieli.hae("Cover.DropHereMsg")});
+    scripted().reset();
+    scripted().answerModal(record);
+    form->ElokuvankansikuvaClick();
+    EXPECT_EQ(scripted().count(Shown::Modal), 1) << "forced";
+
+    nykyinen_kortti = 3;
+    form->updatefields();
+    scripted().reset();
+    tietokanta_tiedosto = homeFile("nothing.qlt");
+    form->kansi_iconDblClick();
+    ASSERT_FALSE(scripted().texts().empty());
+    EXPECT_EQ(scripted().texts().back(),
+              QStringLiteral("VIRHE: Tiedostoa \"data\\temp\\40404041.jpg\" ei löydy, poistetaan kansikuva.."));
+    EXPECT_EQ(korttilista[3].kansikuva, QString());
+    EXPECT_EQ(scripted().count(Shown::Modal), 0);
+}

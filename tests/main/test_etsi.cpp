@@ -1,0 +1,188 @@
+#include "selaus_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+
+using qlt::test::Kortti;
+using qlt::test::SelausTest;
+using qlt::test::scripted;
+using qlt::test::Shown;
+
+namespace {
+
+const QString kEiLoydy = QStringLiteral("No movie matched the search.");
+
+} // namespace
+
+class EtsiTest : public SelausTest {
+protected:
+    void SetUp() override
+    {
+        SelausTest::SetUp();
+        tyhjenna_lista();
+        struct {
+            const char *nimi, *alkup, *ohjaaja, *juoni;
+        } const rivit[] = {
+            {"Alien", "", "Ridley Scott", "In space no one can hear you scream."},
+            {"Alien Nation", "", "Graham Baker", ""},
+            {"Vieras", "The Stranger", "Orson Welles", ""},
+            {"Blade Runner", "", "Ridley Scott", ""},
+        };
+        for (const auto &r : rivit) {
+            TKortti &k = qlt::test::lisaa_kortti(QString::fromUtf8(r.nimi));
+            k.alkup_nimi = QString::fromUtf8(r.alkup);
+            k.ohjaaja = QString::fromUtf8(r.ohjaaja);
+            k.juoni = QString::fromUtf8(r.juoni);
+        }
+        nykyinen_kortti = 1;
+        form->updatefields();
+    }
+
+    // The list search with these words; the names of the listed cards.
+    QStringList listaksi(const QString &sanat)
+    {
+        etsi->listaan_chbox->setChecked(true);
+        etsi->hakusanat_edit->setText(sanat);
+        QTest::keyClick(etsi->hakusanat_edit, Qt::Key_Return);
+        QStringList nimet;
+        if (!lista->isVisible())
+            return nimet;
+        for (int r = 1; r < lista->RowCount(); ++r)
+            nimet << lista->solu(2, r);
+        lista->close();
+        return nimet;
+    }
+};
+
+TEST_F(EtsiTest, EveryWordMustBeFoundInTheCheckedFields)
+{
+    const std::pair<const char *, QStringList> tapaukset[] = {
+        {"alien ridley", {"Alien"}},            // two words, both needed
+        {"alien,ridley", {"Alien"}},
+        {"\"alien ridley\"", {}},               // one quoted word
+        {"ALIEN", {"Alien", "Alien Nation"}},
+        {"stranger", {"Vieras"}},               // the original title via the name entry
+        {"ridley , ,scott", {"Alien", "Blade Runner"}},
+        {"SCREAM", {"Alien"}},
+    };
+    for (const auto &[sanat, nimet] : tapaukset) {
+        scripted().reset();
+        EXPECT_EQ(listaksi(QString::fromUtf8(sanat)), nimet) << sanat;
+        if (nimet.isEmpty()) {
+            EXPECT_EQ(scripted().texts().back(), kEiLoydy) << sanat;
+        }
+    }
+    EXPECT_EQ(etsi->hakusanat, (QStringList{"SCREAM"}));
+}
+
+TEST_F(EtsiTest, UncheckedFieldsAreNotSearched)
+{
+    QTest::mouseClick(etsi->select_none, Qt::LeftButton);
+    EXPECT_EQ(listaksi(QStringLiteral("alien")), QStringList());
+    EXPECT_EQ(scripted().texts().back(), kEiLoydy);
+    etsi->etsi_kentista->item(13)->setCheckState(Qt::Checked); // director
+    EXPECT_EQ(listaksi(QStringLiteral("scott")), (QStringList{"Alien", "Blade Runner"}));
+    EXPECT_EQ(listaksi(QStringLiteral("alien")), QStringList());
+    QTest::mouseClick(etsi->select_kaikki, Qt::LeftButton);
+    EXPECT_EQ(listaksi(QStringLiteral("alien")).size(), 2);
+    // Re-texting checks every field again.
+    QTest::mouseClick(etsi->select_none, Qt::LeftButton);
+    kieli.paivita_ikkunat();
+    EXPECT_EQ(etsi->etsi_kentista->count(), 16);
+    EXPECT_EQ(etsi->etsi_kentista->item(8)->text(), QStringLiteral("Tape/Disc ID"));
+    EXPECT_EQ(etsi->etsi_kentista->item(15)->checkState(), Qt::Checked);
+}
+
+TEST_F(EtsiTest, EmptyWordsAskForWords)
+{
+    for (const char *sanat : {"", " , ,", "\"\""}) {
+        scripted().reset();
+        etsi->hakusanat_edit->setText(QString::fromUtf8(sanat));
+        etsi->aloita_haku();
+        ASSERT_EQ(scripted().shown().size(), 1u) << sanat;
+        EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Warning);
+        EXPECT_EQ(scripted().texts()[0], QStringLiteral("Type the words to search for."));
+        EXPECT_TRUE(etsi->hakusanat.isEmpty());
+    }
+}
+
+TEST_F(EtsiTest, OneHitOpensTheListWithOneRowAndShowsIt)
+{
+    nykyinen_kortti = 3;
+    form->updatefields();
+    etsi->minilistaan->setChecked(true);
+    etsi->hakusanat_edit->setText(QStringLiteral("runner"));
+    etsi->aloita_haku();
+    ASSERT_TRUE(lista->isVisible());
+    EXPECT_FALSE(lista->iso_lista_kaytossa);
+    EXPECT_EQ(lista->RowCount(), 2);
+    EXPECT_EQ(lista->Row(), 1);
+    EXPECT_EQ(nykyinen_kortti, 4);
+    EXPECT_TRUE(lista->hakutulos_lista());
+    EXPECT_EQ(etsi->windowTitle(), QStringLiteral("Find movies"));
+    EXPECT_TRUE(etsi->isEnabled());
+    EXPECT_EQ(etsi->etsi_progress->value(), 0);
+}
+
+TEST_F(EtsiTest, AListSearchWithoutHitRestoresTheCardAndRebuildsTheList)
+{
+    nayta_lista();
+    lista->valitse_listan_entry(3);
+    ASSERT_EQ(nykyinen_kortti, 3);
+    etsi->hakusanat_edit->setText(QStringLiteral("zzz"));
+    etsi->aloita_haku();
+    EXPECT_EQ(nykyinen_kortti, 3);
+    EXPECT_EQ(scripted().shown().back().type, qlt::MsgType::Warning);
+    EXPECT_EQ(lista->RowCount(), 5);
+    EXPECT_EQ(lista->solu(2, 2), QStringLiteral("Alien Nation"));
+    EXPECT_EQ(etsi->windowTitle(), QStringLiteral("Find movies"));
+    EXPECT_TRUE(etsi->isEnabled());
+}
+
+TEST_F(EtsiTest, JumpAndF3GoForwardWithoutWrapping)
+{
+    etsi->listaan_chbox->setChecked(false);
+    EXPECT_FALSE(etsi->minilistaan->isVisibleTo(etsi.get()));
+    EXPECT_TRUE(etsi->huomaa_label->isVisibleTo(etsi.get()));
+    etsi->hakusanat_edit->setText(QStringLiteral("ridley"));
+    nykyinen_kortti = 4;
+    etsi->aloita_haku(); // from card 1 itself
+    EXPECT_EQ(nykyinen_kortti, 1);
+    EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("Alien"));
+
+    nappain(Qt::Key_F3);
+    EXPECT_EQ(nykyinen_kortti, 4);
+    EXPECT_EQ(scripted().count(Shown::Plain), 0);
+    nappain(Qt::Key_F3); // the last card: nothing after it
+    EXPECT_EQ(nykyinen_kortti, 4);
+    EXPECT_EQ(scripted().count(Shown::Plain), 1);
+    EXPECT_EQ(scripted().texts().back(), kEiLoydy);
+
+    // A jump that finds nothing shows card 1 and the plain message.
+    etsi->hakusanat_edit->setText(QStringLiteral("zzz"));
+    etsi->aloita_haku();
+    EXPECT_EQ(nykyinen_kortti, 1);
+    EXPECT_EQ(scripted().count(Shown::Plain), 2);
+}
+
+TEST_F(EtsiTest, AMatchOnlyOnCardOneIsFoundInBothModes)
+{
+    etsi->hakusanat_edit->setText(QStringLiteral("scream"));
+    nykyinen_kortti = 2;
+    etsi->listaan_chbox->setChecked(false);
+    etsi->aloita_haku();
+    EXPECT_EQ(nykyinen_kortti, 1);
+    EXPECT_EQ(scripted().count(Shown::Plain), 0);
+    nykyinen_kortti = 2;
+    EXPECT_EQ(listaksi(QStringLiteral("scream")), (QStringList{"Alien"}));
+}
+
+TEST_F(EtsiTest, F3WithoutWordsOpensTheWindow)
+{
+    nappain(Qt::Key_F3);
+    ASSERT_EQ(scripted().count(Shown::Modal), 1);
+    EXPECT_EQ(scripted().texts().back(), QStringLiteral("etsi_form"));
+}

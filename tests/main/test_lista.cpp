@@ -1,0 +1,327 @@
+#include "selaus_fixture.h"
+
+#include "core/tiedostonkasittely.h"
+#include "main/VelaButton.h"
+#include "support/test_home.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+using qlt::test::Kortti;
+using qlt::test::SelausTest;
+using qlt::test::scripted;
+using qlt::test::Shown;
+
+namespace {
+
+void kirjain(QWidget *w, QChar c)
+{
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+TEST_F(SelausTest, RowsShowTheCardsWithTheLentSuffix)
+{
+    kortit({{"Alien", "1", "1", "Sci-Fi"}, {"Heat", "1", "2", "Crime", "Matti, Lent 1.1.2020"}});
+    nayta_lista();
+    ASSERT_TRUE(lista->isVisible());
+    EXPECT_EQ(lista->RowCount(), 3);
+    const QString odotettu[2][4] = {{"1", "1", "Alien", "Sci-Fi"}, {"1", "2", "Heat (Lent)", "Crime"}};
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(lista->solu(c, r), odotettu[r - 1][c]) << r << "," << c;
+    const QStringList otsikot = {"ID", "No.", "Name", "Genre"};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(lista->malli->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), otsikot[c]);
+    EXPECT_EQ(lista->windowTitle(), QStringLiteral("Card list (2 cards)"));
+    EXPECT_EQ(lista->Row(), 1);
+    EXPECT_FALSE(lista->hakutulos_lista());
+
+    // A click on a row shows its card once.
+    QTest::mouseClick(lista->ListaGrid->viewport(), Qt::LeftButton, {},
+                      lista->ListaGrid->visualRect(lista->malli->index(1, 0)).center());
+    EXPECT_EQ(nykyinen_kortti, 2);
+    EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("Heat"));
+}
+
+TEST_F(SelausTest, TypeAheadFindsNamesAndForgetsAfterFiveTicks)
+{
+    kortit({{"Alien"}, {"Matrix"}, {"Mad Max"}, {"Terminator", "", "", "", "Liisa"}, {"\u00C4iti"}, {"mat"}});
+    nayta_lista();
+    QWidget *g = lista->ListaGrid;
+    kirjain(g, u'm');
+    EXPECT_EQ(lista->Row(), 2);
+    EXPECT_EQ(nykyinen_kortti, 2);
+    EXPECT_EQ(lista->windowTitle(), QStringLiteral("Quick search: m"));
+    kirjain(g, u'a');
+    kirjain(g, u'd');
+    EXPECT_EQ(pikahaku, QStringLiteral("mad"));
+    EXPECT_EQ(lista->Row(), 3);
+    for (int i = 0; i < 4; ++i)
+        lista->Timer1Timer();
+    EXPECT_EQ(pikahaku, QStringLiteral("mad"));
+    lista->Timer1Timer();
+    EXPECT_TRUE(pikahaku.isEmpty());
+    EXPECT_EQ(lista->windowTitle(), QStringLiteral("Card list (6 cards)"));
+    kirjain(g, u't');
+    EXPECT_EQ(lista->Row(), 4); // t, not "madt"; the lent suffix does not matter
+    EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("Terminator"));
+
+    QTest::keyClick(g, Qt::Key_Backspace);
+    EXPECT_TRUE(pikahaku.isEmpty());
+    kirjain(g, QChar(0xE4)); // ä extends
+    EXPECT_EQ(pikahaku, QString(QChar(0xE4)));
+    EXPECT_EQ(lista->Row(), 5);
+    kirjain(g, QChar(0xC4)); // Ä empties
+    EXPECT_TRUE(pikahaku.isEmpty());
+    kirjain(g, u'-');
+    EXPECT_TRUE(pikahaku.isEmpty());
+
+    QTest::keyClick(g, Qt::Key_Return);
+    EXPECT_FALSE(lista->isVisible());
+}
+
+TEST_F(SelausTest, FindNextScansDownFromTheSelectedRowOnly)
+{
+    kortit({{"Alien"}, {"Aliens"}, {"Heat"}});
+    nayta_lista();
+    QTest::mouseClick(lista->Etsi_button, Qt::LeftButton);
+    EXPECT_TRUE(lista->etsi_edit->isVisible());
+    EXPECT_FALSE(lista->Poista_button->isVisible());
+    QTest::keyClicks(lista->etsi_edit, "ALIEN");
+    QTest::keyClick(lista->etsi_edit, Qt::Key_Return);
+    EXPECT_FALSE(lista->etsi_edit->isVisible());
+    EXPECT_TRUE(lista->Poista_button->isVisible());
+    EXPECT_EQ(lista->Row(), 2);
+    EXPECT_EQ(scripted().beeps(), 0);
+
+    // From the last hit nothing is found: a beep and the notice, no wrap.
+    bool ilmoitus = false;
+    QTimer::singleShot(0, lista.get(), [&] { ilmoitus = lista->not_found_label->isVisible(); });
+    QTest::mouseClick(lista->Seuraava_button, Qt::LeftButton);
+    EXPECT_TRUE(ilmoitus);
+    EXPECT_EQ(scripted().beeps(), 1);
+    EXPECT_EQ(lista->Row(), 2);
+    EXPECT_FALSE(lista->not_found_label->isVisible());
+    EXPECT_TRUE(lista->Seuraava_button->isVisible());
+}
+
+TEST_F(SelausTest, TopRowRulesAtBothEndsOfALongList)
+{
+    numeroidut(100);
+    nayta_lista();
+    struct Tapaus {
+        bool iso;
+        int rivi, ylin;
+    };
+    const Tapaus tapaukset[] = {
+        {true, 100, 74}, {true, 1, 1}, {true, 50, 36}, {true, 15, 1}, {true, 88, 74}, {true, 87, 73},
+        {false, 100, 72}, {false, 86, 72}, {false, 40, 26},
+    };
+    for (const Tapaus &t : tapaukset) {
+        if (t.iso)
+            lista->iso_lista();
+        else
+            lista->minilista();
+        QApplication::processEvents();
+        lista->valitse_listan_entry(t.rivi);
+        EXPECT_EQ(lista->Row(), t.rivi);
+        EXPECT_EQ(lista->TopRow(), t.ylin) << (t.iso ? "big " : "mini ") << t.rivi;
+        EXPECT_EQ(nykyinen_kortti, t.rivi);
+    }
+
+    // A row beyond the list: the error, a rebuilt list, the card unchanged.
+    lista->valitse_listan_entry(101);
+    EXPECT_EQ(scripted().texts().back(), QStringLiteral("The list was out of date and has been rebuilt. Please choose the row again."));
+    EXPECT_EQ(nykyinen_kortti, 40);
+
+    // The wheel does not scroll the list.
+    const int ylin = lista->TopRow();
+    QWidget *vp = lista->ListaGrid->viewport();
+    QWheelEvent e(QPointF(10, 10), vp->mapToGlobal(QPoint(10, 10)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vp, &e);
+    EXPECT_EQ(lista->TopRow(), ylin);
+}
+
+TEST_F(SelausTest, RemoveDeletesTheRowsCardOnlyAfterYes)
+{
+    kortit({{"A"}, {"B"}, {"C"}});
+    nayta_lista();
+    lista->valitse_listan_entry(2);
+    QTest::mouseClick(lista->Poista_button, Qt::LeftButton); // No
+    EXPECT_EQ(korttilista.count(), 4);
+    EXPECT_EQ(scripted().texts().back(), QStringLiteral("Delete this card?"));
+
+    scripted().answer(qlt::mrYes);
+    QTest::mouseClick(lista->Poista_button, Qt::LeftButton);
+    ASSERT_EQ(korttilista.count(), 3);
+    EXPECT_EQ(korttilista[1].nimi, QStringLiteral("A"));
+    EXPECT_EQ(korttilista[2].nimi, QStringLiteral("C"));
+    EXPECT_TRUE(korttilista.muutettu);
+    EXPECT_EQ(lista->RowCount(), 3);
+    EXPECT_EQ(lista->windowTitle(), QStringLiteral("Card list (2 cards)"));
+
+    // Without a selection nothing is asked.
+    lista->ListaGrid->selectionModel()->clearCurrentIndex();
+    const size_t kysymyksia = scripted().shown().size();
+    QTest::mouseClick(lista->Poista_button, Qt::LeftButton);
+    EXPECT_EQ(scripted().shown().size(), kysymyksia);
+
+    // The only card leaves one new empty card, shown as card 1.
+    kortit({{"Only"}});
+    nayta_lista();
+    lista->valitse_listan_entry(1);
+    scripted().answer(qlt::mrYes);
+    QTest::mouseClick(lista->Poista_button, Qt::LeftButton);
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_TRUE(korttilista[1].nimi.isEmpty());
+    EXPECT_EQ(korttilista[0].kasetilla, QStringLiteral("##"));
+    EXPECT_EQ(nykyinen_kortti, 1);
+}
+
+TEST_F(SelausTest, PrintAsksFirst)
+{
+    int tulostettu = 0;
+    lista->tulosta_lista = [&] { ++tulostettu; };
+    nayta_lista();
+    QTest::mouseClick(lista->tulosta_button, Qt::LeftButton);
+    EXPECT_EQ(tulostettu, 0);
+    scripted().answer(qlt::mrYes);
+    QTest::mouseClick(lista->tulosta_button, Qt::LeftButton);
+    EXPECT_EQ(tulostettu, 1);
+    EXPECT_EQ(scripted().texts().back(), QStringLiteral("Print the list of all movies?"));
+}
+
+TEST_F(SelausTest, ResultsSurviveAnotherCollectionWithoutShowingAnOldCard)
+{
+    kortit({{"Alien", "1"}, {"Heat", "2"}, {"Aliens", "3"}});
+    etsi->hakusanat_edit->setText(QStringLiteral("alien"));
+    etsi->aloita_haku();
+    ASSERT_TRUE(lista->isVisible());
+    EXPECT_TRUE(lista->hakutulos_lista());
+    EXPECT_FALSE(lista->Poista_button->isVisible());
+    EXPECT_FALSE(lista->tulosta_button->isVisible());
+    // A find with the find box keeps them hidden.
+    QTest::mouseClick(lista->Etsi_button, Qt::LeftButton);
+    QTest::keyClicks(lista->etsi_edit, "aliens");
+    QTest::keyClick(lista->etsi_edit, Qt::Key_Return);
+    EXPECT_FALSE(lista->Poista_button->isVisible());
+    EXPECT_TRUE(lista->Seuraava_button->isVisible());
+
+    // Storing the shown card updates its row in place.
+    form->lainassa_kentta->setText(QStringLiteral("Liisa, Lent 1.1.2020"));
+    form->dosavefields();
+    EXPECT_EQ(lista->solu(2, lista->Row()), QStringLiteral("Aliens (Lainassa)"));
+
+    lista->close();
+    // Another collection replaces every card.
+    kortit({{"Zulu", "9"}, {"Yankee", "8"}});
+    scripted().answerModal([](QDialog &d) {
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("hakutulos")), Qt::LeftButton);
+        return d.result();
+    });
+    nayta_lista();
+    EXPECT_TRUE(lista->isVisible());
+    ASSERT_GE(nykyinen_kortti, 1);
+    ASSERT_LT(nykyinen_kortti, korttilista.count());
+    EXPECT_TRUE(form->nimi_kentta->text() == u"Zulu" || form->nimi_kentta->text() == u"Yankee");
+
+    // All cards instead: the list is rebuilt.
+    lista->close();
+    scripted().answerModal([](QDialog &d) {
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("kaikki")), Qt::LeftButton);
+        return d.result();
+    });
+    nayta_lista();
+    EXPECT_FALSE(lista->hakutulos_lista());
+    EXPECT_EQ(lista->solu(2, 1), QStringLiteral("Zulu"));
+}
+
+TEST_F(SelausTest, PickerCollectsTapeIdsAndQuotedNames)
+{
+    kortit({{"Alien", "7"}, {"Nameless tape", ""}, {"Odd", "A 1"}, {"Say \"hi\"", ""}});
+    int valittu = 0;
+    scripted().answerModal([&](QDialog &d) {
+        EXPECT_TRUE(lista->lainaustila);
+        EXPECT_TRUE(lista->iso_lista_kaytossa);
+        for (int r = 1; r <= 4; ++r) {
+            const QPoint p = lista->ListaGrid->visualRect(lista->malli->index(r - 1, 0)).center();
+            QTest::mouseClick(lista->ListaGrid->viewport(), Qt::LeftButton, {}, p);
+            QTest::mouseDClick(lista->ListaGrid->viewport(), Qt::LeftButton, {}, p);
+            ++valittu;
+        }
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(lista->windowTitle(), QStringLiteral("Chosen: 7, \"Nameless tape\", \"A 1\", \"Say \"\"hi\"\"\""));
+        QTest::keyClick(lista->ListaGrid, Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible());
+        return 1;
+    });
+    const QString tulos = lista->valitse_kortit();
+    EXPECT_EQ(valittu, 4);
+    EXPECT_EQ(tulos, QStringLiteral("7, \"Nameless tape\", \"A 1\", \"Say \"\"hi\"\"\", "));
+    EXPECT_FALSE(lista->lainaustila);
+}
+
+TEST_F(SelausTest, BigAndMiniGeometry)
+{
+    lista->iso_lista();
+    lista->show();
+    EXPECT_EQ(lista->size(), QSize(465, 492));
+    EXPECT_EQ(lista->ListaGrid->geometry(), QRect(8, 8, 449, 451));
+    EXPECT_EQ(lista->minimumHeight(), 492);
+    EXPECT_EQ(lista->maximumHeight(), 492);
+    EXPECT_EQ(lista->maximumWidth(), std::max(465, form->width()));
+    EXPECT_EQ(lista->ListaGrid->columnWidth(2), 236); // 473 * 0.5 to even
+    lista->resize(565, 492);
+    EXPECT_EQ(lista->ListaGrid->width(), 549);
+    EXPECT_EQ(lista->Sulje_Button->x(), 485);
+    EXPECT_EQ(lista->ListaGrid->columnWidth(2), 286);
+    EXPECT_EQ(lista->ListaGrid->columnWidth(3), 549 - 41 - 22 - 286);
+    EXPECT_EQ(lista->ListaGrid->horizontalHeader()->height(), 16);
+    EXPECT_EQ(lista->ListaGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    lista->minilista();
+    EXPECT_EQ(lista->width() + TLista_Form::kKehys, 294);
+    EXPECT_EQ(lista->ListaGrid->geometry(), QRect(2, 2, 284, 483));
+    EXPECT_EQ(lista->ListaGrid->columnWidth(1), 0);
+    EXPECT_EQ(lista->ListaGrid->columnWidth(3), 0);
+    for (QPushButton *b : lista->findChildren<QPushButton *>())
+        EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
+}
+
+TEST_F(SelausTest, MiniListDocksLeftOfTheMainWindowAndLeadsIt)
+{
+    form->move(500, 40);
+    QApplication::processEvents();
+    QTest::mouseClick(form->List_button, Qt::RightButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(lista->isVisible());
+    EXPECT_FALSE(lista->iso_lista_kaytossa);
+    const int w = lista->frameGeometry().width();
+    EXPECT_EQ(lista->pos(), QPoint(form->x() - w + 1, form->y()));
+
+    // No room on the left: the list goes to 0 and pushes the main window right.
+    lista->close();
+    form->move(10, 40);
+    QApplication::processEvents();
+    QTest::mouseClick(form->List_button, Qt::RightButton);
+    QApplication::processEvents();
+    EXPECT_EQ(lista->x(), 0);
+    EXPECT_EQ(form->x(), w - 1);
+
+    // Moving the docked list drags the main window along.
+    lista->move(120, 70);
+    lista->seuraa_siirtoa();
+    EXPECT_EQ(form->pos(), QPoint(120 + w - 1, 70));
+    // Not while the big layout shows its buttons.
+    lista->iso_lista();
+    lista->move(30, 30);
+    lista->seuraa_siirtoa();
+    EXPECT_EQ(form->pos(), QPoint(120 + w - 1, 70));
+}

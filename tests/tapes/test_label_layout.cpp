@@ -1,0 +1,306 @@
+#include "core/database_code.h"
+#include "platform/font_files.h"
+#include "platform/program_home.h"
+#include "tapes/tarra_fontit.h"
+#include "tapes/tarrat_asettelu.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every character is as wide as the cell is high: easy to reason about.
+int neliot(const QString &t, const QString &, int h, bool)
+{
+    return int(t.size()) * h;
+}
+
+struct Rivi {
+    QString teksti;
+    int korkeus;
+    bool lihava;
+    int y;
+};
+
+std::vector<Rivi> nimirivit(const TSivutarra &t)
+{
+    std::vector<Rivi> r;
+    for (const TTarranTeksti &x : t.tekstit)
+        if (x.kasvo != kPystyfontti) {
+            EXPECT_EQ(x.paikka.x(), 560);
+            r.push_back({x.teksti, x.korkeus, x.lihava, x.paikka.y()});
+        }
+    return r;
+}
+
+bool operator==(const Rivi &a, const Rivi &b)
+{
+    return a.teksti == b.teksti && a.korkeus == b.korkeus && a.lihava == b.lihava && a.y == b.y;
+}
+
+void PrintTo(const Rivi &r, std::ostream *os)
+{
+    *os << r.teksti.toStdString() << " h" << r.korkeus << (r.lihava ? " bold" : "") << " y" << r.y;
+}
+
+QStringList nimet(int n)
+{
+    QStringList l;
+    for (int i = 1; i <= n; ++i)
+        l << QString(QChar(u'A' + i - 1));
+    return l;
+}
+
+} // namespace
+
+TEST(SideLabelLayout, NameLinesByTheNumberOfNames)
+{
+    auto rivit = [](int n) { return nimirivit(sivutarran_asettelu("1", nimet(n), Qt::white, neliot)); };
+    EXPECT_EQ(rivit(1), (std::vector<Rivi>{{"A", 155, true, 225 - 77}}));
+    EXPECT_EQ(rivit(2), (std::vector<Rivi>{{"A", 155, true, 140 - 77}, {"B", 155, true, 320 - 77}}));
+    EXPECT_EQ(rivit(3), (std::vector<Rivi>{{"A", 145, true, 100 - 72}, {"B", 145, true, 220 - 72}, {"C", 145, true, 340 - 72}}));
+    EXPECT_EQ(rivit(4), (std::vector<Rivi>{{"A", 115, true, 90 - 57}, {"B", 115, true, 180 - 57},
+                                          {"C", 115, true, 270 - 57}, {"D", 115, true, 360 - 57}}));
+    // Five and six names are set in three lines of pairs.
+    EXPECT_EQ(rivit(5), (std::vector<Rivi>{{"A, B", 145, true, 28}, {"C, D", 145, true, 148}, {"E", 145, true, 268}}));
+    EXPECT_EQ(rivit(6), (std::vector<Rivi>{{"A, B", 145, true, 28}, {"C, D", 145, true, 148}, {"E, F", 145, true, 268}}));
+    // Seven: Round(360 q / 7) - 40, halves to even.
+    std::vector<Rivi> seitseman;
+    const int y7[] = {51, 103, 154, 206, 257, 309, 360};
+    for (int q = 0; q < 7; ++q)
+        seitseman.push_back({QString(QChar(u'A' + q)), 80, true, y7[q] - 40});
+    EXPECT_EQ(rivit(7), seitseman);
+    const TSivutarra seitsemalla = sivutarran_asettelu("1", nimet(7), Qt::white, neliot);
+    EXPECT_TRUE(seitsemalla.liikaa_elokuvia);
+    EXPECT_FALSE(sivutarran_asettelu("1", nimet(6), Qt::white, neliot).liikaa_elokuvia);
+
+    // Every name of a full tape is drawn, the last at the bottom.
+    const auto kaksitoista = rivit(12);
+    ASSERT_EQ(kaksitoista.size(), 12u);
+    EXPECT_EQ(kaksitoista.back(), (Rivi{"L", 80, true, 360 - 40}));
+    EXPECT_EQ(kaksitoista.front(), (Rivi{"A", 80, true, 30 - 40}));
+
+    EXPECT_TRUE(rivit(0).empty());
+}
+
+TEST(SideLabelLayout, LongLinesGetSmallerAndTooWideOnesLoseTheirParentheses)
+{
+    auto pitka = [](int n) { return QString(n, u'x'); };
+    const QString kapea = QStringLiteral("i");
+    auto kapeat = [](const QString &, const QString &, int, bool) { return 10; };
+    struct Case {
+        QStringList nimet;
+        std::vector<Rivi> odotettu;
+    };
+    const Case cases[] = {
+        {{pitka(50)}, {{pitka(50), 155, true, 148}}},
+        {{pitka(51)}, {{pitka(51), 116, true, 225 - 58}}},
+        {{pitka(61)}, {{pitka(61), 97, false, 225 - 48}}},
+        // The second of two lines starts from the height the first ended with.
+        {{pitka(55), kapea}, {{pitka(55), 116, true, 140 - 58}, {kapea, 116, true, 320 - 58}}},
+        {{pitka(65), kapea}, {{pitka(65), 97, false, 140 - 48}, {kapea, 97, true, 320 - 48}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nimet.join('|').toStdString());
+        EXPECT_EQ(nimirivit(sivutarran_asettelu("1", c.nimet, Qt::white, kapeat)), c.odotettu);
+    }
+
+    // Wider than 2818 pixels: cut at the first "(" and set again by the shorter text.
+    const QString sulkeilla = QStringLiteral("The Long Title Of It (1979) (remastered edition, widescreen!)");
+    ASSERT_GT(sulkeilla.size(), 60);
+    auto rivit = nimirivit(sivutarran_asettelu("1", {sulkeilla}, Qt::white, neliot));
+    EXPECT_EQ(rivit, (std::vector<Rivi>{{"The Long Title Of It", 155, true, 148}}));
+    const QString ilman = QStringLiteral("A title without any brackets that runs far");
+    rivit = nimirivit(sivutarran_asettelu("1", {ilman}, Qt::white, neliot));
+    EXPECT_EQ(rivit, (std::vector<Rivi>{{ilman, 155, true, 148}}));
+}
+
+TEST(SideLabelLayout, TheIdStandsUpwardsFromItsFirstCharacter)
+{
+    struct Merkki {
+        QString teksti;
+        int korkeus;
+        int y;
+    };
+    struct Case {
+        const char *id;
+        std::vector<Merkki> merkit;
+    };
+    const Case cases[] = {
+        {"7", {{"7", 290, 74}}},
+        {"12", {{"1", 290, 168}, {"2", 290, 13}}},
+        {"123", {{"1", 210, 223}, {"2", 210, 107}, {"3", 210, -9}}},
+        {"1234", {{"1", 180, 270}, {"2", 180, 177}, {"3", 180, 84}, {"4", 180, -9}}},
+        {"12345", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const TSivutarra t = sivutarran_asettelu(QString::fromUtf8(c.id), {"Movie"}, Qt::black, neliot);
+        std::vector<Merkki> merkit;
+        for (const TTarranTeksti &x : t.tekstit) {
+            if (x.kasvo != kPystyfontti)
+                continue;
+            EXPECT_EQ(x.paikka.x(), 120);
+            EXPECT_FALSE(x.lihava);
+            EXPECT_EQ(x.vari, QColor(Qt::black));
+            merkit.push_back({x.teksti, x.korkeus, x.paikka.y()});
+        }
+        ASSERT_EQ(merkit.size(), c.merkit.size());
+        for (size_t i = 0; i < merkit.size(); ++i) {
+            EXPECT_EQ(merkit[i].teksti, c.merkit[i].teksti);
+            EXPECT_EQ(merkit[i].korkeus, c.merkit[i].korkeus);
+            EXPECT_EQ(merkit[i].y, c.merkit[i].y);
+        }
+        EXPECT_EQ(t.id_ei_mahdu, std::strlen(c.id) >= 5);
+    }
+    // A tape without cards gets its ID only.
+    const TSivutarra tyhja = sivutarran_asettelu("42", {}, Qt::white, neliot);
+    ASSERT_EQ(tyhja.tekstit.size(), 2);
+    EXPECT_EQ(tyhja.tekstit[0].vari, QColor(Qt::white));
+}
+
+TEST(LabelRounding, HalvesGoToTheEvenNeighbour)
+{
+    struct Case {
+        qint64 a, b;
+        int tulos;
+    };
+    const Case cases[] = {{777, 2, 388}, {777 * 3, 2, 1166}, {45, 2, 22}, {75, 2, 38}, {360, 7, 51}, {720, 7, 103},
+                          {777, 3, 259}, {1554, 3, 518}, {5, 2, 2}, {7, 2, 4}, {360, 1, 360}};
+    for (const Case &c : cases)
+        EXPECT_EQ(pyorista_osamaara(c.a, c.b), c.tulos) << c.a << "/" << c.b;
+}
+
+class TopLabelLayout : public ::testing::Test {
+protected:
+    void TearDown() override { tyhjenna_lista(); }
+    void kortti(const char *nimi, const char *nauha, const char *formaatti = "", const char *alkup = "")
+    {
+        auto k = std::make_unique<TKortti>();
+        k->nimi = QString::fromUtf8(nimi);
+        k->kasetilla = QString::fromUtf8(nauha);
+        k->formaatti = QString::fromUtf8(formaatti);
+        k->alkup_nimi = QString::fromUtf8(alkup);
+        korttilista.add(std::move(k));
+    }
+};
+
+TEST_F(TopLabelLayout, LinesTakeTheOriginalTitleAndTheFormatWhenAsked)
+{
+    tyhjenna_lista();
+    kortti("Heat", "4", "LP", "");
+    kortti("Other", "5", "SP");
+    kortti("Alien", "4", "", "Alien: The Original");
+    kortti("Coma", "4 ", "SP");
+    struct Case {
+        TPaallystarranValinnat valinnat;
+        QStringList rivit;
+    };
+    const Case cases[] = {
+        {{false, false, false}, {"Heat", "Alien"}},
+        {{false, true, false}, {"Heat (lp)", "Alien ()"}},
+        {{false, false, true}, {"Heat", "Alien (Alien: The Original)"}},
+        {{true, true, true}, {"Heat (lp)", "Alien (Alien: The Original) ()"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(paallystarran_rivit("4", c.valinnat), c.rivit);
+}
+
+TEST_F(TopLabelLayout, PlacesAndCommonHeight)
+{
+    auto puolet = [](const QString &t, const QString &, int h, bool) { return int(t.size()) * h / 2; };
+    struct Case {
+        QStringList rivit;
+        int korkeus;
+        std::vector<int> y; // before the half-height correction
+    };
+    const Case cases[] = {
+        {{"A"}, 1365, {570}},
+        {{"A", "B"}, 1365, {458, 847}},
+        {{"A", "B", "C"}, 1365, {364, 623, 882}},
+        {{"A", "B", "C", "D"}, 160, {334, 528, 723, 917}},
+        {{"A", "B", "C", "D", "E"}, 140, {330, 486, 641, 797, 952}},
+        {{"A", "B", "C", "D", "E", "F"}, 120, {340, 469, 598, 728, 858, 987}},
+        {{"A", "B", "C", "D", "E", "F", "G"}, 90, {356, 467, 578, 689, 800, 911, 1022}},
+        // 30 characters fit at 112 (30 * 112 / 2 = 1680 <= 1683): all lines take it.
+        {{"A", QString(30, u'x')}, 112, {458, 847}},
+        {{QString(2000, u'x')}, 50, {570}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rivit.size());
+        int askelia = 0;
+        const TPaallystarra t = paallystarran_asettelu(c.rivit, false, puolet, [&] { ++askelia; });
+        EXPECT_EQ(t.korkeus, c.korkeus);
+        EXPECT_EQ(askelia, int(c.rivit.size()) + 4);
+        ASSERT_EQ(t.tekstit.size(), qsizetype(c.y.size()));
+        for (size_t k = 0; k < c.y.size(); ++k) {
+            EXPECT_EQ(t.tekstit[k].paikka, QPoint(67, c.y[k] - c.korkeus / 2));
+            EXPECT_EQ(t.tekstit[k].korkeus, c.korkeus);
+            EXPECT_TRUE(t.tekstit[k].lihava);
+        }
+    }
+    // Centred lines stand on x = 909; "ABCD" fits at 841 (4 * 841 / 2 = 1682).
+    const TPaallystarra keskella = paallystarran_asettelu({"ABCD", "AB"}, true, puolet);
+    ASSERT_EQ(keskella.korkeus, 841);
+    EXPECT_EQ(keskella.tekstit[0].paikka.x(), 909 - (4 * 841 / 2) / 2);
+    EXPECT_EQ(keskella.tekstit[1].paikka.x(), 909 - (2 * 841 / 2) / 2);
+}
+
+TEST(TopLabelMeasure, FindsTheSameHeightAsSteppingDownOneByOne)
+{
+    for (const char *rivi : {"Heat", "The Good, the Bad and the Ugly", "Once Upon a Time in the West (Spaghetti Western)",
+                             "A name so long that even the smallest height will never hold all of it on one top label at all"}) {
+        SCOPED_TRACE(rivi);
+        int h = 1365;
+        while (tarran_tekstin_leveys(rivi, "Times new roman", h, true) > 1683 && h > 50)
+            --h;
+        EXPECT_EQ(paallystarran_rivin_korkeus(rivi, tarran_tekstin_leveys), h);
+    }
+}
+
+TEST(LabelFonts, HeightsAreCellHeights)
+{
+    for (const char *kasvo : {"New Courier", "Times new roman"}) {
+        for (int h : {50, 80, 97, 116, 145, 155, 1365}) {
+            const QFontMetrics m(tarran_fontti(kasvo, h, true));
+            EXPECT_NEAR(m.ascent() + m.descent(), h, 1) << kasvo << " " << h;
+        }
+    }
+}
+
+TEST(LabelFonts, TheVerticalFontTurnsItsCharactersAQuarterTurn)
+{
+    const int id = QFontDatabase::addApplicationFont(qlt::homePath("data/VERTFONT.TTF"));
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(QFontDatabase::applicationFontFamilies(id), QStringList{kPystyfontti});
+    ASSERT_TRUE(lisaa_pystyfontti());
+
+    // "1" is wider than tall, and every digit keeps within its 93 px step at height 180.
+    for (QChar c : QStringLiteral("0123456789")) {
+        QImage kuva(400, 400, QImage::Format_RGB32);
+        kuva.fill(Qt::white);
+        const QFont f = tarran_fontti(kPystyfontti, 180, false);
+        EXPECT_EQ(QFontInfo(f).family(), kPystyfontti);
+        {
+            QPainter p(&kuva);
+            p.setFont(f);
+            p.setPen(Qt::black);
+            p.drawText(100, 100 + QFontMetrics(f).ascent(), QString(c));
+        }
+        QRect muste;
+        for (int y = 0; y < kuva.height(); ++y)
+            for (int x = 0; x < kuva.width(); ++x)
+                if (qGray(kuva.pixel(x, y)) < 128)
+                    muste |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(muste.isEmpty()) << QString(c).toStdString();
+        EXPECT_LE(muste.height(), 93) << QString(c).toStdString();
+        EXPECT_GE(muste.top(), 100) << "within its cell";
+        EXPECT_LE(muste.bottom(), 100 + 180);
+        if (c == u'1') {
+            EXPECT_GT(muste.width(), muste.height());
+        }
+    }
+}
