@@ -115,13 +115,17 @@ QByteArray osoite(const QString &nimiteksti, const QString &osoiteteksti)
     return nimi(nimiteksti) + ' ' + o;
 }
 
+// Base64 in lines of 76 characters, without a line break after the last.
 QByteArray base64_riveina(const QByteArray &tiedot)
 {
     const QByteArray b = tiedot.toBase64();
     QByteArray out;
     out.reserve(b.size() + b.size() / kRivinPituus * 2 + 2);
-    for (qsizetype i = 0; i < b.size(); i += kRivinPituus)
-        out += b.mid(i, kRivinPituus) + "\r\n";
+    for (qsizetype i = 0; i < b.size(); i += kRivinPituus) {
+        if (i > 0)
+            out += "\r\n";
+        out += b.mid(i, kRivinPituus);
+    }
     return out;
 }
 
@@ -143,7 +147,7 @@ QByteArray tekstiosa(const QString &body)
 {
     const QString teksti = crlf(body);
     return QByteArray("Content-Type: text/plain; charset=") + merkisto(teksti)
-        + "\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" + quoted_printable(koodaa(teksti)) + "\r\n";
+        + "\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" + quoted_printable(koodaa(teksti));
 }
 
 } // namespace
@@ -267,14 +271,15 @@ QByteArray rakenna_mime(const TSmtpViesti &viesti, const QByteArray &boundary)
         return m;
     }
     m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+    // The line break before each boundary belongs to the boundary.
     m += "--" + boundary + "\r\n" + tekstiosa(viesti.Body);
     for (const TSmtpLiite &liite : viesti.Attachments) {
-        m += "--" + boundary + "\r\n";
+        m += "\r\n--" + boundary + "\r\n";
         m += "Content-Type: application/octet-stream\r\n";
         m += "Content-Transfer-Encoding: base64\r\n";
         m += "Content-Disposition: attachment; " + tiedostonimi(liite.nimi) + "\r\n\r\n";
         m += base64_riveina(liite.tiedot);
     }
-    m += "--" + boundary + "--\r\n";
+    m += "\r\n--" + boundary + "--\r\n";
     return m;
 }

@@ -19,10 +19,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdio.h>
+#include <string_view>
 
 namespace {
 
@@ -58,38 +64,42 @@ bool sisaltaa_tagin(QStringView line, QStringView tag)
     return false;
 }
 
-// Replaces every "%name%" of the table in one pass, so that nothing inserted
-// is looked at again. The names are given without their percent signs.
+// Walks a line in one pass: text between placeholders goes to teksti, each
+// "%name%" of the table to paikka with its index, so that nothing inserted is
+// looked at again. The names are given without their percent signs.
+template <size_t N, typename Teksti, typename Paikka>
+void kay_lapi(QStringView line, const std::array<QStringView, N> &names, Teksti teksti, Paikka paikka)
+{
+    qsizetype i = 0;
+    qsizetype alku = 0; // start of the text not yet handed on
+    const qsizetype n = line.size();
+    while (i < n) {
+        const qsizetype pct = line.indexOf(u'%', i);
+        if (pct < 0)
+            break;
+        i = pct + 1;
+        for (size_t k = 0; k < N; ++k) {
+            const QStringView name = names[k];
+            const qsizetype close = pct + 1 + name.size();
+            if (close < n && line[close] == u'%' && alkaa_kohdasta(line, pct + 1, name)) {
+                if (pct > alku)
+                    teksti(line.mid(alku, pct - alku));
+                paikka(k);
+                i = alku = close + 1;
+                break;
+            }
+        }
+    }
+    if (alku < n)
+        teksti(line.mid(alku));
+}
+
 template <size_t N, typename Arvo>
 QString korvaa_paikat(const QString &line, const std::array<QStringView, N> &names, Arvo arvo)
 {
     QString out;
     out.reserve(line.size() + 64);
-    qsizetype i = 0;
-    const qsizetype n = line.size();
-    while (i < n) {
-        const qsizetype pct = line.indexOf(u'%', i);
-        if (pct < 0) {
-            out.append(QStringView(line).mid(i));
-            break;
-        }
-        out.append(QStringView(line).mid(i, pct - i));
-        bool found = false;
-        for (size_t k = 0; k < N; ++k) {
-            const QStringView name = names[k];
-            const qsizetype close = pct + 1 + name.size();
-            if (close < n && line[close] == u'%' && alkaa_kohdasta(line, pct + 1, name)) {
-                arvo(k, out);
-                i = close + 1;
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            out.append(u'%');
-            i = pct + 1;
-        }
-    }
+    kay_lapi(line, names, [&out](QStringView t) { out.append(t); }, [&](size_t k) { arvo(k, out); });
     return out;
 }
 
@@ -142,6 +152,211 @@ void lisaa_turvallinen(QString &out, QStringView text)
     }
 }
 
+// The output bytes: a plain growing buffer, cheaper than QByteArray for the
+// many small appends of a list.
+class Puskuri {
+public:
+    qsizetype size() const { return m_koko; }
+    const char *data() const { return m_data.get(); }
+    char *data() { return m_data.get(); }
+    // Room for n more bytes at the end; returns where they go.
+    char *varaa(qsizetype n)
+    {
+        if (m_koko + n > m_tila)
+            kasvata(m_koko + n);
+        return m_data.get() + m_koko;
+    }
+    void kaytetty(char *loppu) { m_koko = loppu - m_data.get(); }
+    void truncate(qsizetype n) { m_koko = n; }
+
+private:
+    void kasvata(qsizetype tarve)
+    {
+        const qsizetype uusi = std::max(tarve, m_tila * 2 + 4096);
+        auto data = std::make_unique_for_overwrite<char[]>(size_t(uusi));
+        if (m_koko)
+            std::memcpy(data.get(), m_data.get(), size_t(m_koko));
+        m_data = std::move(data);
+        m_tila = uusi;
+    }
+    std::unique_ptr<char[]> m_data;
+    qsizetype m_koko = 0;
+    qsizetype m_tila = 0;
+};
+
+inline void liita(Puskuri &out, const char *s, qsizetype n)
+{
+    char *p = out.varaa(n);
+    std::memcpy(p, s, size_t(n));
+    out.kaytetty(p + n);
+}
+
+// As lisaa_turvallinen, straight into Windows-1252 bytes.
+void lisaa_turvalliset_tavut(Puskuri &out, QStringView text)
+{
+    // No character takes more than six bytes ("&quot;", or a reference for
+    // a surrogate pair, which is two characters).
+    char *p = out.varaa(text.size() * 6);
+    auto kirjoita = [&p](const char *s, int n) {
+        std::memcpy(p, s, size_t(n));
+        p += n;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            switch (u) {
+            case u'&': kirjoita("&amp;", 5); continue;
+            case u'<': kirjoita("&lt;", 4); continue;
+            case u'>': kirjoita("&gt;", 4); continue;
+            case u'"': kirjoita("&quot;", 6); continue;
+            default: *p++ = char(u); continue;
+            }
+        }
+        const int b = qlt::cp1252Byte(text[i]);
+        if (b >= 0) {
+            *p++ = char(b);
+            continue;
+        }
+        char32_t code = u;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        char viite[16];
+        kirjoita(viite, std::snprintf(viite, sizeof viite, "&#%u;", unsigned(code)));
+    }
+    out.kaytetty(p);
+}
+
+// The IMDb code in the link's address: unreserved characters as they are,
+// everything else percent-encoded from UTF-8.
+QByteArray prosenttikoodattu(const QString &code)
+{
+    static const char heksa[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(code.size());
+    for (QChar c : code) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-' ||
+            u == u'.' || u == u'_' || u == u'~') {
+            out.append(char(u));
+            continue;
+        }
+        for (char b : QString(c).toUtf8()) {
+            const char pct[3] = {'%', heksa[(uchar(b) >> 4) & 15], heksa[uchar(b) & 15]};
+            out.append(pct, 3);
+        }
+    }
+    return out;
+}
+
+// Where kortin_arvo writes: a QString, or Windows-1252 bytes.
+struct TekstiUlos {
+    QString teksti;
+    void raaka(QLatin1StringView ascii) { teksti.append(ascii); }
+    void turvallinen(QStringView t) { lisaa_turvallinen(teksti, t); }
+};
+struct TavuUlos {
+    Puskuri &tavut;
+    void raaka(QLatin1StringView ascii) { liita(tavut, ascii.data(), ascii.size()); }
+    void turvallinen(QStringView t) { lisaa_turvalliset_tavut(tavut, t); }
+};
+
+// The value of one card placeholder.
+template <typename Ulos>
+void kortin_arvo(Ulos &out, Kortin_paikka k, const TKortti &card, const QString &host)
+{
+    switch (k) {
+    case pIdnumber: out.turvallinen(card.kasetilla); break;
+    case pOriginal: out.turvallinen(card.alkup_nimi); break;
+    case pName: out.turvallinen(card.nimi); break;
+    case pNameUrl:
+        if (card.imdb_koodi.isEmpty()) {
+            out.turvallinen(card.nimi);
+        } else {
+            out.raaka(QLatin1StringView("<a class=\"ImdbUrl\" href=\"http://"));
+            out.turvallinen(host);
+            out.raaka(QLatin1StringView("/Title?"));
+            out.raaka(QLatin1StringView(prosenttikoodattu(card.imdb_koodi)));
+            out.raaka(QLatin1StringView("\">"));
+            out.turvallinen(card.nimi);
+            out.raaka(QLatin1StringView("</a>"));
+        }
+        break;
+    case pCountry: out.turvallinen(card.maa); break;
+    case pYear: out.turvallinen(card.vuosi); break;
+    case pGenre: out.turvallinen(card.luokitus); break;
+    case pRuntime: out.turvallinen(card.kesto); break;
+    case pFormat: out.turvallinen(card.formaatti); break;
+    case pRegion: out.turvallinen(card.region); break;
+    case pAudio: out.turvallinen(card.aani); break;
+    case pRating:
+        out.turvallinen(card.arvosana);
+        out.raaka(QLatin1StringView("/10"));
+        break;
+    case pImdbRating:
+        out.turvallinen(card.imdb_arvosana);
+        out.raaka(QLatin1StringView("/10"));
+        break;
+    case pCast: out.turvallinen(card.paanayttelijat); break;
+    case pPlot: out.turvallinen(card.juoni); break;
+    case pComments: out.turvallinen(card.kommentit); break;
+    }
+}
+
+// Every ">/10</td>" from alku on becomes ">-</td>", in place.
+void viivaksi(Puskuri &tavut, qsizetype alku)
+{
+    constexpr std::string_view etsi = ">/10</td>";
+    const std::string_view koko(tavut.data() + alku, size_t(tavut.size() - alku));
+    if (!memmem(koko.data(), koko.size(), etsi.data(), etsi.size()))
+        return;
+    char *d = tavut.data() + alku;
+    size_t luku = 0, kirjoitus = 0;
+    for (size_t kohta = koko.find(etsi); kohta != std::string_view::npos; kohta = koko.find(etsi, luku)) {
+        std::memmove(d + kirjoitus, d + luku, kohta - luku);
+        kirjoitus += kohta - luku;
+        std::memcpy(d + kirjoitus, ">-</td>", 7);
+        kirjoitus += 7;
+        luku = kohta + etsi.size();
+    }
+    std::memmove(d + kirjoitus, d + luku, koko.size() - luku);
+    tavut.truncate(alku + qsizetype(kirjoitus + koko.size() - luku));
+}
+
+// A block line taken apart once, so that each card only fills in its values.
+struct Lohkorivi {
+    struct Osa {
+        QByteArray teksti;
+        int paikka = -1;
+    };
+    std::vector<Osa> osat;
+
+    explicit Lohkorivi(const QString &line)
+    {
+        kay_lapi(line, kKorttiPaikat, [this](QStringView t) { osat.push_back({qlt::toCp1252(t), -1}); },
+                 [this](size_t k) { osat.push_back({{}, int(k)}); });
+        // Only a rating or the template's own text can make an empty rating cell.
+        for (const Osa &o : osat)
+            viiva_mahdollinen |= o.paikka == pRating || o.paikka == pImdbRating || o.teksti.contains("/10");
+    }
+    bool viiva_mahdollinen = false;
+    // Appends the line to tavut, without its line break.
+    void kirjoita(Puskuri &tavut, const TKortti &card, const QString &host) const
+    {
+        const qsizetype alku = tavut.size();
+        TavuUlos ulos{tavut};
+        for (const Osa &o : osat) {
+            if (o.paikka < 0)
+                liita(tavut, o.teksti.constData(), o.teksti.size());
+            else
+                kortin_arvo(ulos, Kortin_paikka(o.paikka), card, host);
+        }
+        if (viiva_mahdollinen)
+            viivaksi(tavut, alku);
+    }
+};
+
 // The host of the IMDb title pages the list links to, as the look-up uses it.
 QString imdb_palvelin()
 {
@@ -173,40 +388,60 @@ QStringList lue_rivit(const QString &path)
 }
 
 // Lines written beside the target and renamed over it when all went well.
+// The list is made again at will, so it is not synced to disk before the
+// rename: an interrupted write still never leaves a half list in its place.
 class Rivikirjoittaja {
 public:
-    explicit Rivikirjoittaja(const QString &path) : m_file(path)
+    explicit Rivikirjoittaja(const QString &path)
+        : m_target(path), m_file(QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName() +
+                                 QStringLiteral(".XXXXXX"))
     {
-        if (!m_file.open(QIODevice::WriteOnly))
+        if (!m_file.open())
             throw qlt::IoError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, m_file.errorString()));
-        m_buffer.reserve(kPuskuri + 4096);
+        m_buffer.varaa(kPuskuri + 4096);
     }
     void kirjoita(const QString &line)
     {
-        m_buffer.append(qlt::toCp1252(line));
-        m_buffer.append("\r\n", 2);
+        const QByteArray bytes = qlt::toCp1252(line);
+        liita(m_buffer, bytes.constData(), bytes.size());
+        rivi_valmis();
+    }
+    // A line may also be put straight at the end of the buffer, then ended here.
+    Puskuri &puskuri() { return m_buffer; }
+    void rivi_valmis()
+    {
+        liita(m_buffer, "\r\n", 2);
         if (m_buffer.size() >= kPuskuri)
             tyhjenna();
     }
     void valmis()
     {
         tyhjenna();
-        if (!m_file.commit())
-            throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2")
-                                   .arg(m_file.fileName(), m_file.errorString()));
+        if (!m_file.flush())
+            throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2").arg(m_target, m_file.errorString()));
+        // A new file gets the usual permissions, an existing one keeps its own.
+        const QFileInfo old(m_target);
+        m_file.setPermissions(old.exists() ? old.permissions()
+                                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                 QFileDevice::ReadOther);
+        m_file.close();
+        if (::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
+            throw qlt::IoError(QStringLiteral("Cannot replace file \"%1\". %2")
+                                   .arg(m_target, QString::fromLocal8Bit(std::strerror(errno))));
+        m_file.setAutoRemove(false);
     }
 
 private:
     static constexpr qsizetype kPuskuri = 1 << 20;
     void tyhjenna()
     {
-        if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
-            throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2")
-                                   .arg(m_file.fileName(), m_file.errorString()));
-        m_buffer.clear();
+        if (m_buffer.size() && m_file.write(m_buffer.data(), m_buffer.size()) != m_buffer.size())
+            throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2").arg(m_target, m_file.errorString()));
+        m_buffer.truncate(0);
     }
-    QSaveFile m_file;
-    QByteArray m_buffer;
+    QString m_target;
+    QTemporaryFile m_file;
+    Puskuri m_buffer;
 };
 
 void kirjoita_rivit(const QString &path, const QStringList &lines)
@@ -253,47 +488,13 @@ QString laajenna_otsikot(const QString &line)
 
 QString laajenna_kortti(const QString &line, const TKortti &card)
 {
-    QString out = korvaa_paikat(line, kKorttiPaikat, [&card](size_t k, QString &out) {
-        switch (Kortin_paikka(k)) {
-        case pIdnumber: lisaa_turvallinen(out, card.kasetilla); break;
-        case pOriginal: lisaa_turvallinen(out, card.alkup_nimi); break;
-        case pName: lisaa_turvallinen(out, card.nimi); break;
-        case pNameUrl:
-            if (card.imdb_koodi.isEmpty()) {
-                lisaa_turvallinen(out, card.nimi);
-            } else {
-                out.append(u"<a class=\"ImdbUrl\" href=\"http://");
-                lisaa_turvallinen(out, imdb_palvelin());
-                out.append(u"/Title?");
-                out.append(QString::fromLatin1(QUrl::toPercentEncoding(card.imdb_koodi)));
-                out.append(u"\">");
-                lisaa_turvallinen(out, card.nimi);
-                out.append(u"</a>");
-            }
-            break;
-        case pCountry: lisaa_turvallinen(out, card.maa); break;
-        case pYear: lisaa_turvallinen(out, card.vuosi); break;
-        case pGenre: lisaa_turvallinen(out, card.luokitus); break;
-        case pRuntime: lisaa_turvallinen(out, card.kesto); break;
-        case pFormat: lisaa_turvallinen(out, card.formaatti); break;
-        case pRegion: lisaa_turvallinen(out, card.region); break;
-        case pAudio: lisaa_turvallinen(out, card.aani); break;
-        case pRating:
-            lisaa_turvallinen(out, card.arvosana);
-            out.append(u"/10");
-            break;
-        case pImdbRating:
-            lisaa_turvallinen(out, card.imdb_arvosana);
-            out.append(u"/10");
-            break;
-        case pCast: lisaa_turvallinen(out, card.paanayttelijat); break;
-        case pPlot: lisaa_turvallinen(out, card.juoni); break;
-        case pComments: lisaa_turvallinen(out, card.kommentit); break;
-        }
-    });
-    if (out.contains(u">/10</td>"))
-        out.replace(QStringLiteral(">/10</td>"), QStringLiteral(">-</td>"));
-    return out;
+    TekstiUlos ulos;
+    const QString host = imdb_palvelin();
+    kay_lapi(line, kKorttiPaikat, [&ulos](QStringView t) { ulos.teksti.append(t); },
+             [&](size_t k) { kortin_arvo(ulos, Kortin_paikka(k), card, host); });
+    if (ulos.teksti.contains(u">/10</td>"))
+        ulos.teksti.replace(QStringLiteral(">/10</td>"), QStringLiteral(">-</td>"));
+    return ulos.teksti;
 }
 
 QString sivupohjan_polku(const QString &name)
@@ -332,10 +533,16 @@ void Ttallenna_html_lista_form::generate_html(const QString &templatePath, const
             lohko << rivi;
     }
 
+    std::vector<Lohkorivi> rivit;
+    for (const QString &line : std::as_const(lohko))
+        rivit.emplace_back(line);
+    const QString host = imdb_palvelin();
     for (qsizetype i = 1; i < korttilista.count(); ++i) {
         const TKortti &kortti = korttilista[i];
-        for (const QString &line : std::as_const(lohko))
-            out.kirjoita(laajenna_kortti(line, kortti));
+        for (const Lohkorivi &r : rivit) {
+            r.kirjoita(out.puskuri(), kortti, host);
+            out.rivi_valmis();
+        }
     }
 
     while (seuraava < template_rivit.size())

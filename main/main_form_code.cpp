@@ -9,6 +9,7 @@
 #include "main/TVelaScrollUnit.h"
 #include "main/VelaButton.h"
 #include "main/ulkoasu.h"
+#include "platform/cp1252.h"
 #include "platform/delphi.h"
 #include "platform/interaction.h"
 #include "platform/program_home.h"
@@ -35,6 +36,9 @@
 #include <QAbstractItemDelegate>
 #include <QTimer>
 #include <QValidator>
+#include <QStyledItemDelegate>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <limits>
 
@@ -58,15 +62,46 @@ QString lyhyt_rivi()
     return QStringLiteral("Quillotheque v") + versio_teksti() + QStringLiteral(" - your movies on tapes and discs");
 }
 
-// Limits what the user types, like an edit control's maximum length, without
+// Characters a collection file can hold: what is shown is what is saved.
+bool tallennettavissa(QStringView text)
+{
+    for (QChar c : text)
+        if (qlt::cp1252Byte(c) < 0)
+            return false;
+    return true;
+}
+
+// Limits what the user types to characters the file can hold and, like an
+// edit control's maximum length, to a length (negative: none), without
 // cutting a longer value that a card already holds.
 class TPituusraja : public QValidator {
 public:
     TPituusraja(int pituus, QObject *parent) : QValidator(parent), m_pituus(pituus) {}
-    State validate(QString &input, int &) const override { return input.size() <= m_pituus ? Acceptable : Invalid; }
+    State validate(QString &input, int &) const override
+    {
+        if (m_pituus >= 0 && input.size() > m_pituus)
+            return Invalid;
+        return tallennettavissa(input) ? Acceptable : Invalid;
+    }
 
 private:
     int m_pituus;
+};
+
+// The editor of a grid cell takes the same characters as the fields.
+class TSoluMuokkain : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            e->setMaxLength(std::numeric_limits<int>::max());
+            e->setValidator(new TPituusraja(-1, e));
+            QObject::connect(e, &QLineEdit::inputRejected, e, [] { qlt::ui().beep(); });
+        }
+        return w;
+    }
 };
 
 // The client area: draws the skin background and nothing else.
@@ -118,8 +153,33 @@ TMain_form::TMain_form(QWidget *parent)
     rakenna_komponentit();
     // Stored values keep their whole length: a line edit would cut them at
     // its default maximum when a card is shown and stored again.
-    for (QLineEdit *e : asiakasalue->findChildren<QLineEdit *>())
+    for (QLineEdit *e : asiakasalue->findChildren<QLineEdit *>()) {
         e->setMaxLength(std::numeric_limits<int>::max());
+        if (!e->validator())
+            e->setValidator(new TPituusraja(-1, e));
+        connect(e, &QLineEdit::inputRejected, this, [] { qlt::ui().beep(); });
+    }
+    custom_kentat_grid->setItemDelegate(new TSoluMuokkain(custom_kentat_grid));
+    // Typing or pasting into the memo: characters the file cannot hold go
+    // with a beep.
+    connect(Kommentti_Kentta, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_paivittaa)
+            return;
+        QTextDocument *d = Kommentti_Kentta->document();
+        const QString teksti = d->toPlainText();
+        bool poistettu = false;
+        for (qsizetype i = teksti.size() - 1; i >= 0; --i) {
+            if (teksti[i] == u'\n' || qlt::cp1252Byte(teksti[i]) >= 0)
+                continue;
+            QTextCursor c(d);
+            c.setPosition(int(i));
+            c.setPosition(int(i) + 1, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+            poistettu = true;
+        }
+        if (poistettu)
+            qlt::ui().beep();
+    });
     rakenna_valikot();
     kytke_muutosmerkinta();
     kytke_kortti_komennot();
@@ -631,7 +691,10 @@ void TMain_form::dosavefields()
 {
     if (nykyinen_kortti < 1 || nykyinen_kortti >= korttilista.count())
         return;
-    if (koukut.processfields) {
+    // The rules of the field being edited run when the card is stored from
+    // outside; a card stored by another field's leave rule is stored while
+    // the focus has already moved on, and that field was not left.
+    if (koukut.processfields && m_saannot_kesken == 0) {
         if (lainassa_kentta->hasFocus())
             koukut.processfields(lainassa_kentta);
         if (kasetilla_kentta->hasFocus())
@@ -686,6 +749,7 @@ void TMain_form::aseta_muistio(int mode, bool from_updatefields)
         kortti.muistionakyma = mode;
     }
     if (mode == 0 || mode == 1) {
+        peitetyt_kentat(false);
         extrat_panel->hide();
         Kommentti_Kentta->show();
         Lainassa->show();
@@ -694,10 +758,32 @@ void TMain_form::aseta_muistio(int mode, bool from_updatefields)
     } else if (mode == 2) {
         extrat_panel->show();
         extrat_panel->raise();
+        peitetyt_kentat(true);
         Kommentti_Kentta->hide();
         Lainassa->hide();
     }
     aseta_tekstivarit();
+}
+
+void TMain_form::peitetyt_kentat(bool peitetty)
+{
+    const char *kAlkuperainen = "qlt_fokuslinja";
+    for (QWidget *w : asiakasalue->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w == extrat_panel || !(qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)))
+            continue;
+        if (!w->geometry().intersects(extrat_panel->geometry()))
+            continue;
+        if (peitetty) {
+            if (!w->property(kAlkuperainen).isValid())
+                w->setProperty(kAlkuperainen, int(w->focusPolicy()));
+            if (w->hasFocus())
+                Extra[0]->setFocus(Qt::OtherFocusReason);
+            w->setFocusPolicy(Qt::NoFocus);
+        } else if (const QVariant p = w->property(kAlkuperainen); p.isValid()) {
+            w->setFocusPolicy(Qt::FocusPolicy(p.toInt()));
+            w->setProperty(kAlkuperainen, QVariant());
+        }
+    }
 }
 
 void TMain_form::muistio_talteen()

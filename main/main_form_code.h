@@ -28,6 +28,8 @@ class QTimer;
 class TKansiArkisto;
 class TVelaButton;
 class TVelaScroll;
+class QEventLoop;
+struct TSmtpViesti;
 
 // Place of one component on the client area (661 x 470); tab -1 for none.
 struct TKomponentinPaikka {
@@ -178,6 +180,8 @@ private:
     void lataa_ulkoasu_kerran(bool saa_palata);
     bool m_ulkoasu_kesken = false;
     void aseta_liukusaadin(int min, int max, int position);
+    // Fields under the extras panel take no focus while it covers them.
+    void peitetyt_kentat(bool peitetty);
 
     bool m_paivittaa = false; // true while code fills the controls
     bool m_naytetty = false;
@@ -295,6 +299,7 @@ private:
     void kytke_tiedosto();
     void edellinen_tai_seuraava(int suunta, Qt::MouseButton button);
     bool m_kysyy_pituutta = false;
+    int m_saannot_kesken = 0; // inside a field's leave rules
     bool m_uusi_kaynnissa = false;
     bool m_uusi_uudestaan = false;
     QPoint m_viime_hiiri{-1, -1};
@@ -359,8 +364,27 @@ public:
     void ToiminnotClick();
     void Imdb_menuClick();
 
+    // E-mail: feedback to the maker, and the open collection to the maker or
+    // to an address; their code is in main_form_sahkoposti.cpp.
+    void LahetaSahkopostiaTekijalleClick();
+    void Laheta_tietokantaClick();
+    void MailaaTietokantaClick();
+    void laheta_tietokanta(bool tekijalle);
+    // Outcomes of a mail; each closes the busy window first.
+    void SMTPSuccess();
+    void SMTPFailure();
+    void SMTPAuthenticationFailed();
+    // Waits for the mail going out while the windows stay painted.
+    void SmtpTyoskentelee();
+    // A mail is going out.
+    bool lahettaa() const { return m_smtp_silmukka != nullptr; }
+
 private:
     void kytke_valikot();
+    // Checks and sends a mail with the window disabled under this caption;
+    // true when it went out.
+    bool laheta_sahkoposti(const TSmtpViesti &viesti, const QString &otsikko);
+    QEventLoop *m_smtp_silmukka = nullptr;
     // ---------------------------------------------------------------- side panel, covers, rating
     // Their code is in main_form_sivupaneeli.cpp, main_form_kannet.cpp and
     // main_form_arvosana.cpp.
@@ -482,3 +506,6 @@ void poista_tiedostotyyppi();
 // else as a file stored in the program folder. A failure shows
 // "Error.HTMLStartFailed"; returns whether it opened.
 bool avaa_url(const QString &osoite);
+// The attachment a collection is sent as: "snd_" + the sender's name + ".qlt",
+// with the characters a file name cannot hold and every ".." made "_".
+QString lahetettava_tiedostonimi(const QString &lahettaja);

@@ -13,6 +13,7 @@
 #include "main/cover_form_code.h"
 #include "main/paaohjelma.h"
 #include "main/palvelut.h"
+#include "main/save_options_form_code.h"
 #include "main/ulkoasu.h"
 #include "platform/ansi_case.h"
 #include "platform/cp1252.h"
@@ -221,6 +222,8 @@ void TMain_form::kytke_kannet()
     koukut.nayta_kansikuva = [this] { nayta_kansikuva(); };
     komennot.pura_kansikuva = [this](int index) { pura_kansikuva(index); };
     komennot.satunnainen_kansi_nimi = [this] { return satunnainen_kansi_nimi(); };
+    // Saving with a choice of what happens to the covers.
+    komennot.tallenna_valinnoin = [this] { tallenna_valinnoin(this); };
     // Archive work lets the windows repaint; input waits until it is done.
     tiedostohookit().ZipProgress = [](const QString &, int) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

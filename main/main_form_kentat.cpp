@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWheelEvent>
 
 namespace {
@@ -263,6 +264,8 @@ void TMain_form::processfields(QObject *sender)
         return;
     TKortti &kortti = korttilista[nykyinen_kortti];
     Tasetukset_store &asetukset = asetukset_form();
+    ++m_saannot_kesken;
+    const auto valmis = qScopeGuard([this] { --m_saannot_kesken; });
 
     if (hintmemo->isVisible())
         hintmemo->hide();

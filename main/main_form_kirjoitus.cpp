@@ -135,6 +135,12 @@ bool TMain_form::Oma_Keypress(QWidget *sender, QKeyEvent *event)
         }
         const bool rakennettavaa = asetukset_form().BuildFromCurrent.value() || asetukset_form().BuildFromDB.value();
         if (nimilista.isEmpty() && rakennettavaa) {
+            // The window takes no input meanwhile, which takes the focus and
+            // the selection from the field: both come back before the key.
+            QLineEdit *e = paanayttelijat_kentta;
+            const int valinta = e->selectionStart();
+            const int valittu = int(e->selectedText().size());
+            const int kursori = e->cursorPosition();
             setEnabled(false);
             const QString otsikko = windowTitle();
             setWindowTitle(kieli.hae(QStringLiteral("Main.BuildingActorList")));
@@ -151,7 +157,13 @@ bool TMain_form::Oma_Keypress(QWidget *sender, QKeyEvent *event)
             });
             setWindowTitle(otsikko);
             setEnabled(true);
-            paanayttelijat_kentta->setFocus();
+            e->setFocus();
+            if (valinta < 0)
+                e->setCursorPosition(kursori);
+            else if (kursori == valinta)
+                e->setSelection(valinta + valittu, -valittu);
+            else
+                e->setSelection(valinta, valittu);
         }
         if (taydenna_nimi(paanayttelijat_kentta, event))
             return true;

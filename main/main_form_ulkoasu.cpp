@@ -121,39 +121,46 @@ void TMain_form::lataa_ulkoasu_kerran(bool saa_palata)
     const QString etsi_peru = napit_ini.lue(QStringLiteral("FindForm"), QStringLiteral("Cancel"));
     const int hilight = napit_ini.lue_luku(QStringLiteral("Buttons"), QStringLiteral("Hilight"), 40);
 
+    // Every picture is read before anything changes: a skin that misses one
+    // leaves the controls as they were.
+    struct TNapinKuvat {
+        TVelaButton *nappi;
+        QString normaali;
+        QImage valo;
+        QRect paikka;
+    };
+    std::vector<TNapinKuvat> napin_kuvat;
     for (TVelaButton *nappi : napit()) {
         const QString osio = napin_osio(nappi);
         const QString normaali = skin_polku(nappiskin, napit_ini.lue(osio, QStringLiteral("Normal")));
         if (normaali.isEmpty() || !QFileInfo(normaali).isFile())
             throw qlt::IoError(QStringLiteral("ERROR: Skin missing file \"") + QStringLiteral("skins/") + nappiskin + u'/'
                                + napit_ini.lue(osio, QStringLiteral("Normal")) + u'"');
-        nappi->LoadFromFile(normaali);
         const QString valo = skin_polku(nappiskin, napit_ini.lue(osio, QStringLiteral("Hilight")));
-        if (QFileInfo(valo).isFile())
-            nappi->setHilightBitmap(lataa_kuva(valo));
-        nappi->SetBounds(napit_ini.lue_luku(osio, QStringLiteral("left"), 0), napit_ini.lue_luku(osio, QStringLiteral("top"), 376),
-                         napit_ini.lue_luku(osio, QStringLiteral("width"), 81), napit_ini.lue_luku(osio, QStringLiteral("height"), 33));
+        napin_kuvat.push_back({nappi, normaali, QFileInfo(valo).isFile() ? lataa_kuva(valo) : QImage(),
+                               QRect(napit_ini.lue_luku(osio, QStringLiteral("left"), 0), napit_ini.lue_luku(osio, QStringLiteral("top"), 376),
+                                     napit_ini.lue_luku(osio, QStringLiteral("width"), 81), napit_ini.lue_luku(osio, QStringLiteral("height"), 33))});
     }
 
-    a.info_available_icon = lataa_kuva(skin_polku(nappiskin, a.info_available_icon_fn));
-    a.cover_available_icon = lataa_kuva(skin_polku(nappiskin, a.cover_available_icon_fn));
-    a.cover_icon = lataa_kuva(skin_polku(nappiskin, a.cover_icon_fn));
-    a.info_icon = lataa_kuva(skin_polku(nappiskin, a.info_icon_fn));
-    a.list_icon = lataa_kuva(skin_polku(nappiskin, a.list_icon_fn));
-    a.list_info_icon = lataa_kuva(skin_polku(nappiskin, a.list_info_icon_fn));
-    a.auto_icon = lataa_kuva(skin_polku(nappiskin, a.auto_icon_fn));
+    const QImage info_available_icon = lataa_kuva(skin_polku(nappiskin, a.info_available_icon_fn));
+    const QImage cover_available_icon = lataa_kuva(skin_polku(nappiskin, a.cover_available_icon_fn));
+    const QImage cover_icon = lataa_kuva(skin_polku(nappiskin, a.cover_icon_fn));
+    const QImage info_icon = lataa_kuva(skin_polku(nappiskin, a.info_icon_fn));
+    const QImage list_icon = lataa_kuva(skin_polku(nappiskin, a.list_icon_fn));
+    const QImage list_info_icon = lataa_kuva(skin_polku(nappiskin, a.list_info_icon_fn));
+    const QImage auto_icon = lataa_kuva(skin_polku(nappiskin, a.auto_icon_fn));
 
+    QImage uusi_tausta, uusi_tausta_muut, uusi_peukalo;
+    QStringList muut;
     try {
-        taustakuva = lataa_kuva(skin_polku(ikkunaskin, tausta));
-        taustakuva_muut = lataa_kuva(skin_polku(ikkunaskin, tausta_muut));
-        VelaScroll->setThumb(lataa_kuva(skin_polku(ikkunaskin, peukalo)));
-        const QStringList muut = {skin_polku(nappiskin, sort_kuva), skin_polku(nappiskin, sort_peru),
-                                  skin_polku(nappiskin, etsi_kuva), skin_polku(nappiskin, etsi_peru)};
+        uusi_tausta = lataa_kuva(skin_polku(ikkunaskin, tausta));
+        uusi_tausta_muut = lataa_kuva(skin_polku(ikkunaskin, tausta_muut));
+        uusi_peukalo = lataa_kuva(skin_polku(ikkunaskin, peukalo));
+        muut = QStringList{skin_polku(nappiskin, sort_kuva), skin_polku(nappiskin, sort_peru),
+                           skin_polku(nappiskin, etsi_kuva), skin_polku(nappiskin, etsi_peru)};
         for (const QString &p : muut)
             if (p.isEmpty() || !QFileInfo(p).isFile())
                 throw qlt::IoError(QStringLiteral("TVelabutton cannot find file ") + p);
-        if (koukut.muiden_napit)
-            koukut.muiden_napit(muut, hilight, store.Fade_buttons.value());
     } catch (const std::exception &) {
         if (qlt::ui().messageDlg(QStringLiteral("ERROR: Skin files missing! Restore default skin?"), qlt::MsgType::Error,
                                  qlt::Buttons::YesNo) != qlt::mrYes)
@@ -169,6 +176,25 @@ void TMain_form::lataa_ulkoasu_kerran(bool saa_palata)
         lataa_ulkoasu_kerran(false);
         return;
     }
+
+    for (const TNapinKuvat &k : napin_kuvat) {
+        k.nappi->LoadFromFile(k.normaali);
+        if (!k.valo.isNull())
+            k.nappi->setHilightBitmap(k.valo);
+        k.nappi->SetBounds(k.paikka.x(), k.paikka.y(), k.paikka.width(), k.paikka.height());
+    }
+    a.info_available_icon = info_available_icon;
+    a.cover_available_icon = cover_available_icon;
+    a.cover_icon = cover_icon;
+    a.info_icon = info_icon;
+    a.list_icon = list_icon;
+    a.list_info_icon = list_info_icon;
+    a.auto_icon = auto_icon;
+    taustakuva = uusi_tausta;
+    taustakuva_muut = uusi_tausta_muut;
+    VelaScroll->setThumb(uusi_peukalo);
+    if (koukut.muiden_napit)
+        koukut.muiden_napit(muut, hilight, store.Fade_buttons.value());
 
     m_lihavoitu = lihava;
     ulkoasu_kentille();

@@ -77,6 +77,9 @@ Tprogress_form::Tprogress_form(QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
+    m_fokus = QApplication::focusWidget();
+    // Input that arrives meanwhile is dropped, not carried out afterwards.
+    qApp->installEventFilter(this);
     if (QWidget *m = main_form()) {
         m_mainEnabled = m->isEnabled();
         m->setEnabled(false);
@@ -91,10 +94,38 @@ Tprogress_form::Tprogress_form(QWidget *parent)
 
 Tprogress_form::~Tprogress_form()
 {
+    // Input still queued from the busy time goes through the filter first.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    qApp->removeEventFilter(this);
     if (QWidget *m = main_form())
         m->setEnabled(m_mainEnabled);
     if (QWidget *l = lista_form(); l && l->isVisible())
         l->setEnabled(m_listaEnabled);
+    if (m_fokus && m_fokus->isVisible() && m_fokus->isEnabled()) {
+        if (!m_fokus->window()->isActiveWindow())
+            m_fokus->window()->activateWindow();
+        m_fokus->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool Tprogress_form::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 void Tprogress_form::aseta_teksti(const QString &teksti)

@@ -32,10 +32,16 @@ public:
     static QPointer<QWidget> &main_form();
     static QPointer<QWidget> &lista_form();
 
+protected:
+    // Drops the user's input to every window while the busy window shows.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QMovie *m_movie = nullptr;
     bool m_mainEnabled = true;
     bool m_listaEnabled = true;
+    // The field that had the focus; it gets it back afterwards.
+    QPointer<QWidget> m_fokus;
 };
 
 // The one busy window while it exists, else nullptr.

@@ -762,6 +762,7 @@ bool Ttarrat_form::eventFilter(QObject *watched, QEvent *event)
         if (watched == ptarra_preview) {
             if (m_vihjeen_vari == kVihje)
                 aseta_vihjeen_vari(kVihjeKorostettu);
+            return true; // not on to the panel under it
         } else if (m_vihjeen_vari == kVihjeKorostettu) {
             aseta_vihjeen_vari(kVihje);
         }

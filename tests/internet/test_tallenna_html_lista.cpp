@@ -203,3 +203,19 @@ TEST_F(HtmlListTest, ImdbAnchorIsBuiltExactly)
     EXPECT_EQ(laajenna_kortti("%movienamewithimdburl%", k),
               QStringLiteral(R"(<a class="ImdbUrl" href="http://imdb.example:8080/Title?tt0078748">Alien</a>)"));
 }
+
+TEST_F(HtmlListTest, ReplacedListKeepsItsPermissionsAndANewOneGetsTheUsualOnes)
+{
+    kaksi_korttia();
+    const QString kept = koti("private.html");
+    kirjoita_tiedosto(kept, "old");
+    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Ttallenna_html_lista_form::generate_html(sivupohjan_polku("default.html"), kept);
+    EXPECT_EQ(QFileInfo(kept).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_NE(lue_tiedosto(kept), QByteArray("old"));
+    const QString fresh = koti("fresh.html");
+    QFile::remove(fresh);
+    Ttallenna_html_lista_form::generate_html(sivupohjan_polku("default.html"), fresh);
+    EXPECT_TRUE(QFileInfo(fresh).permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}

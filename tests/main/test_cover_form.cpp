@@ -107,8 +107,10 @@ TEST_F(CoverWindowTest, ArrowsStepToTheCardsWithCoversAndBeepAtTheEnds)
             }
             EXPECT_EQ(w.geometry(), size) << "the window keeps its size";
             const auto texts = scripted().texts();
-            EXPECT_EQ(texts.size(), before + (s.lostMessage ? 1 : 0));
+            EXPECT_EQ(texts.size(), before + (s.lostMessage ? 2 : 0));
             if (s.lostMessage) {
+                // The archive is asked first, then the window says the picture is missing.
+                EXPECT_EQ(texts[before], QStringLiteral("Error #2255: File data\\temp\\60606064.jpg not found from database"));
                 EXPECT_EQ(texts.back(), QStringLiteral("Virhe: kuvaa ei löydy, ei ladata!"));
             }
         }

@@ -10,6 +10,7 @@
 #include "core/tiedostonkasittely.h"
 #include "main/paaohjelma.h"
 #include "main/palvelut.h"
+#include "main/progress_form_code.h"
 #include "main/VelaButton.h"
 #include "platform/qt_interaction.h"
 #include "support/test_home.h"
@@ -17,12 +18,19 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
+#include <QClipboard>
+#include <QPlainTextEdit>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QSet>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -556,6 +564,114 @@ TEST_F(MainRoadTest, TheNextSaveRemovesTheWritersLeftoversFromEarlierRuns)
         QFile::remove(koti(QString::fromLatin1(f)));
 }
 
+// ---------------------------------------------------------------- fields
+
+TEST_F(MainRoadTest, EnteringTheTapeFieldRunsNoRuleOfIt)
+{
+    nappain(Qt::Key_F6);
+    ASSERT_EQ(nykyinen_kortti, 4);
+    kirjoita_ja_poistu(form->nimi_kentta, "Disc");
+    form->formaatti_kentta->setFocus();
+    QApplication::processEvents();
+    form->formaatti_kentta->setEditText(QString());
+    kirjoita(QApplication::focusWidget(), "dvd");
+    QTest::mouseClick(form->kasetilla_kentta, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->kasetilla_kentta->hasFocus());
+    EXPECT_EQ(form->kasetilla_kentta->text(), "");
+    kirjoita(form->kasetilla_kentta, "12");
+    nappain(Qt::Key_Tab);
+    nappain(Qt::Key_S, Qt::ControlModifier);
+    TOmaList l;
+    l.add(luo_nollakortti());
+    lue_tiedosto(koti("mine.qlt"), false, true, l);
+    ASSERT_EQ(l.count(), 5);
+    EXPECT_EQ(l[4].kasetilla, "12");
+}
+
+TEST_F(MainRoadTest, FieldsUnderTheExtrasPanelTakeNoFocus)
+{
+    tyhjenna_lista();
+    lisaa_kortti("Disc").formaatti = QStringLiteral("DVD");
+    tallenna_tiedosto(koti("mine.qlt"), korttilista, false);
+    avaa("mine.qlt");
+    ASSERT_TRUE(form->Extrat->isVisible());
+    QTest::mouseClick(form->Extrat, Qt::LeftButton);
+    ASSERT_TRUE(form->extrat_panel->isVisible());
+    auto tab_kierros = [&] {
+        QSet<QWidget *> saatu;
+        form->nimi_kentta->setFocus();
+        QApplication::processEvents();
+        for (int i = 0; i < 60; ++i) {
+            saatu.insert(QApplication::focusWidget());
+            nappain(Qt::Key_Tab);
+        }
+        return saatu;
+    };
+    EXPECT_FALSE(tab_kierros().contains(form->lainassa_kentta));
+    EXPECT_EQ(form->lainassa_kentta->focusPolicy(), Qt::NoFocus);
+
+    // Uncovered again, the field is reached as before.
+    QTest::mouseClick(form->Juoni, Qt::LeftButton);
+    ASSERT_FALSE(form->extrat_panel->isVisible());
+    EXPECT_TRUE(tab_kierros().contains(form->lainassa_kentta));
+}
+
+TEST_F(MainRoadTest, TheFirstKeyInTheCastFieldReplacesItsSelection)
+{
+    auto &a = asetukset_form();
+    const bool nykyiset = a.BuildFromCurrent.value();
+    const bool tietokannasta = a.BuildFromDB.value();
+    a.BuildFromCurrent.set(true);
+    a.BuildFromDB.set(false);
+    korttilista[1].paanayttelijat = QStringLiteral("Old Actor");
+    form->updatefields();
+    nimilista.clear();
+    form->paanayttelijat_kentta->setFocus();
+    QApplication::processEvents();
+    form->paanayttelijat_kentta->selectAll();
+    QTest::keyClick(form->paanayttelijat_kentta, 'z');
+    EXPECT_FALSE(nimilista.isEmpty()) << "the name list was built";
+    EXPECT_TRUE(form->paanayttelijat_kentta->hasFocus());
+    EXPECT_EQ(form->paanayttelijat_kentta->text(), "Z");
+    a.BuildFromCurrent.set(nykyiset);
+    a.BuildFromDB.set(tietokannasta);
+}
+
+// ---------------------------------------------------------------- busy window
+
+TEST_F(MainRoadTest, TheBusyWindowDropsInputAndGivesTheFocusBack)
+{
+    auto &h = tiedostohookit();
+    const TTiedostoHookit ennen = h;
+    kytke_progress_form();
+    Tprogress_form::main_form() = form.get();
+    // F6 comes while the save runs, as the user presses it.
+    bool painettu = false;
+    const auto teksti = h.progress_teksti;
+    h.progress_teksti = [&](const QString &t) {
+        if (!painettu) {
+            painettu = true;
+            for (QEvent::Type tyyppi : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(form->paanayttelijat_kentta, new QKeyEvent(tyyppi, Qt::Key_F6, Qt::NoModifier));
+        }
+        teksti(t);
+    };
+    form->paanayttelijat_kentta->setFocus();
+    QApplication::processEvents();
+    kirjoita(form->paanayttelijat_kentta, "Cast");
+    nappain(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(painettu);
+    EXPECT_EQ(progress_form, nullptr);
+    EXPECT_EQ(korttilista.count(), 4) << "no card was added";
+    EXPECT_EQ(nimet(koti("mine.qlt")), QStringList({"One", "Two", "Three"}));
+    EXPECT_EQ(QApplication::focusWidget(), form->paanayttelijat_kentta);
+    EXPECT_TRUE(form->isEnabled());
+    h = ennen;
+    Tprogress_form::main_form() = nullptr;
+}
+
 // ---------------------------------------------------------------- start-up
 
 namespace {
@@ -668,4 +784,118 @@ TEST_F(MainRoadStartTest, ARelativePathIsTakenFromTheFolderTheProgramStartedIn)
     EXPECT_EQ(QDir::currentPath(), QDir(qlt::test::home()).absolutePath()) << "the program works in its folder";
     EXPECT_EQ(tietokanta_tiedosto, koti("other/start.qlt"));
     EXPECT_EQ(f->nimi_kentta->text(), "From elsewhere");
+}
+
+TEST_F(MainRoadTest, CharactersTheFileCannotHoldAreRefusedWithABeep)
+{
+    const QString vieraat = QStringLiteral("\u03A9\u0141\u4E2D");
+    // Typed into a field, a combo and the memo, and pasted into a field.
+    kirjoita(form->paanayttelijat_kentta, QStringLiteral("A") + vieraat + QStringLiteral("é€"));
+    kirjoita(form->maa_kentta->lineEdit(), QStringLiteral("Ł"));
+    form->Kommentti_Kentta->setFocus();
+    kirjoita(form->Kommentti_Kentta, QStringLiteral("plot ") + vieraat);
+    QApplication::processEvents();
+    QApplication::clipboard()->setText(QStringLiteral("paste") + vieraat);
+    form->Ohjaaja_Kentta->setFocus();
+    form->Ohjaaja_Kentta->paste();
+    QApplication::clipboard()->setText(QStringLiteral("line 1\nline 2 \u0141"));
+    form->Kommentti_Kentta->paste();
+    QApplication::processEvents();
+    EXPECT_EQ(form->paanayttelijat_kentta->text(), QStringLiteral("Aé€"));
+    EXPECT_EQ(form->maa_kentta->currentText(), QString());
+    EXPECT_EQ(form->Ohjaaja_Kentta->text(), QString());
+    EXPECT_EQ(form->Kommentti_Kentta->toPlainText(), QStringLiteral("plot line 1\nline 2 "));
+    EXPECT_EQ(scripted().beeps(), 9);
+
+    nappain(Qt::Key_S, Qt::ControlModifier);
+    TOmaList l;
+    l.add(luo_nollakortti());
+    lue_tiedosto(koti("mine.qlt"), false, true, l);
+    ASSERT_EQ(l.count(), 4);
+    EXPECT_EQ(l[1].paanayttelijat, QStringLiteral("Aé€"));
+    EXPECT_EQ(l[1].juoni, QStringLiteral("plot line 1 line 2 "));
+}
+
+TEST_F(MainRoadTest, ATextMemberClaimingMoreThanCanBeHeldIsRefusedAsDamaged)
+{
+    // The registry says the text inflates to 1.2 GB.
+    kokoelma("broken.qlt", {"Huge"});
+    QByteArray tavut = qlt::test::readHomeFile("broken.qlt");
+    const qsizetype loppu = tavut.size() - 36;
+    quint32 rekisteri = 0;
+    for (int i = 0; i < 4; ++i)
+        rekisteri |= quint32(quint8(tavut[loppu + 16 + i])) << (8 * i);
+    TZLBArchive a;
+    a.OpenArchive(koti("broken.qlt"));
+    const int jasen = a.FindFile("avattu.$$$");
+    ASSERT_GE(jasen, 0);
+    TZLBFileEntry e = a.GetFileEntry(jasen);
+    e.UncompressedSize = 1200u * 1000u * 1000u;
+    a.SetFileEntry(jasen, e);
+    QBuffer uusi;
+    uusi.setData(tavut.left(rekisteri));
+    ASSERT_TRUE(uusi.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(a.WriteRegistry(uusi));
+    a.CloseArchive();
+    qlt::test::writeHomeFile("broken.qlt", uusi.data());
+
+    avaa("mine.qlt");
+    scripted().answerFile(koti("broken.qlt"));
+    nappain(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(viestit(), QStringList{kieli.hae("Error.IO.Read.Corrupted")});
+    EXPECT_EQ(tietokanta_tiedosto, koti("mine.qlt"));
+    EXPECT_EQ(korttilista.count(), 4);
+    EXPECT_FALSE(QFile::exists(koti("avattu.$$$")));
+}
+
+// ---------------------------------------------------------------- captions
+
+TEST_F(MainRoadStartTest, NoDisplayNameIsAddedToTheCaptions)
+{
+    // Without a display name of its own the application's follows its name:
+    // nothing is there for the platform to append to the window titles.
+    TMain_form *f = start({koti("start.qlt")});
+    ASSERT_NE(f, nullptr);
+    const QString nimi = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
+    QCoreApplication::setApplicationName(nimi);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Quillotheque v") + versio_teksti());
+}
+
+TEST(MainRoadCaption, TheMainWindowCaptionUnderX11IsExactlyTheProgramsOwn)
+{
+    const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || xwininfo.isEmpty())
+        GTEST_SKIP() << "no X display";
+    QTemporaryDir kansio;
+    ASSERT_TRUE(kansio.isValid());
+    const QString koti_x = kansio.filePath(QStringLiteral("home"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral(QLT_STAGE_DIR), koti_x}), 0);
+    QDir(kansio.path()).mkpath(QStringLiteral("runtime"));
+    QFile::copy(qlt::test::homeFile(QStringLiteral("example.qlt")), koti_x + QStringLiteral("/default.qlt"));
+    QProcess ohjelma;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QUILLOTHEQUE_HOME"), koti_x);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), kansio.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("HOME"), kansio.path());
+    ohjelma.setProcessEnvironment(env);
+    ohjelma.start(koti_x + QStringLiteral("/quillotheque"), {});
+    ASSERT_TRUE(ohjelma.waitForStarted());
+    QStringList otsikot;
+    for (int i = 0; i < 80 && otsikot.isEmpty(); ++i) {
+        QTest::qWait(100);
+        QProcess puu;
+        puu.start(xwininfo, {QStringLiteral("-root"), QStringLiteral("-tree")});
+        puu.waitForFinished();
+        for (const QString &rivi : QString::fromUtf8(puu.readAllStandardOutput()).split(u'\n'))
+            if (rivi.contains(QStringLiteral("\"Quillotheque v")))
+                otsikot << rivi.section(u'"', 1, 1);
+    }
+    ohjelma.kill();
+    ohjelma.waitForFinished();
+    ASSERT_FALSE(otsikot.isEmpty()) << "the main window did not show";
+    for (const QString &o : otsikot)
+        EXPECT_EQ(o, QStringLiteral("Quillotheque v") + versio_teksti());
 }

@@ -135,7 +135,7 @@ TEST_F(MenuTest, EveryItemHasItsShortcutAndVisibilityAndToolsKeepTheirOrder)
                                   "siirry_kotisivuille_menu"}));
     EXPECT_EQ(nimet(form->Imdb_menu->actions()).mid(0, 5),
               QStringList({"SearchFromIMDB", "nayta_imdbsta", "edit_imdbnum", "haePuuttuvatKansikuvat", "Hae_Kansi"}));
-    for (const char *hidden : {"menu_update", "Lueminut_html", "historia_html"})
+    for (const char *hidden : {"menu_update", "Laheta_tietokanta", "Lueminut_html", "historia_html"})
         EXPECT_FALSE(action(hidden)->isVisible()) << hidden;
     EXPECT_TRUE(action("MailaaTietokanta")->isVisible());
 }
@@ -362,7 +362,8 @@ TEST_F(MenuTest, EmptyHooksDoNothing)
     for (const TMain_form::TValikonKohta &k : TMain_form::valikot()) {
         // Items that ask or open something of their own.
         static const QStringList kysyvat{"haePuuttuvatKansikuvat", "edit_imdbnum", "Lueminut_html", "historia_html",
-                                         "siirry_kotisivuille_menu", "nayta_imdbsta", "Asetukset"};
+                                         "siirry_kotisivuille_menu", "nayta_imdbsta", "Asetukset",
+                                         "LahetaSahkopostiaTekijalle", "Laheta_tietokanta", "MailaaTietokanta"};
         if (kysyvat.contains(QLatin1String(k.nimi)))
             continue;
         action(k.nimi)->trigger();

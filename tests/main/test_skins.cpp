@@ -124,9 +124,28 @@ TEST_F(SkinTest, AMissingButtonImageStopsTheLoadWithItsName)
     } catch (const std::exception &e) {
         EXPECT_EQ(QString::fromLocal8Bit(e.what()), QStringLiteral("ERROR: Skin missing file \"skins/t_buttons/del.bmp\""));
     }
-    // The buttons before the missing one were loaded.
-    EXPECT_FALSE(form->sort_button->Bitmap().isNull());
+    // No button took a picture of the broken skin.
+    EXPECT_TRUE(form->sort_button->Bitmap().isNull());
     EXPECT_TRUE(form->del_button->Bitmap().isNull());
+}
+
+TEST_F(SkinTest, ASkinMissingOnePictureLeavesTheControlsAsTheyWere)
+{
+    form->lataa_ulkoasu();
+    std::vector<qint64> ennen;
+    for (TVelaButton *b : form->napit())
+        ennen.push_back(b->Bitmap().cacheKey());
+    const qint64 tausta = taustakuva.cacheKey();
+    for (const char *puuttuu : {"i3.bmp", "next.bmp"}) {
+        SCOPED_TRACE(puuttuu);
+        tee_skin("t_broken", {}, QString::fromLatin1(puuttuu));
+        asetukset_form().button_dir.set("t_broken");
+        EXPECT_THROW(form->lataa_ulkoasu(), std::exception);
+        for (size_t i = 0; i < ennen.size(); ++i)
+            EXPECT_EQ(form->napit()[i]->Bitmap().cacheKey(), ennen[i]) << form->napit()[i]->objectName().toStdString();
+        EXPECT_EQ(taustakuva.cacheKey(), tausta);
+        EXPECT_FALSE(taustakuva.isNull());
+    }
 }
 
 TEST_F(SkinTest, AMissingBackgroundOffersTheDefaultSkinOnce)

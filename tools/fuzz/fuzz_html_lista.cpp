@@ -8,6 +8,7 @@
 #include "tools/fuzz/fuzz_support.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
@@ -60,6 +61,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Ttallenna_html_lista_form::generate_html(tpl, dir.path() + QStringLiteral("/out.html"));
     } catch (const TSivupohjaVirhe &) {
     } catch (const qlt::IoError &) {
+    }
+
+    // The list's own fast path gives what laajenna_kortti gives, line for line.
+    const QString first = qlt::fromCp1252(template_bytes).split(QRegularExpression(QStringLiteral("[\r\n]"))).value(0);
+    if (!first.contains(QStringLiteral("#BEGIN LOOP"), Qt::CaseInsensitive) &&
+        !first.contains(QStringLiteral("#END LOOP"), Qt::CaseInsensitive)) {
+        {
+            QFile f(tpl);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return 0;
+            f.write("#BEGIN LOOP\r\n" + qlt::toCp1252(first) + "\r\n#END LOOP\r\n");
+        }
+        const QString out = dir.path() + QStringLiteral("/line.html");
+        Ttallenna_html_lista_form::generate_html(tpl, out);
+        QByteArray expected = "#BEGIN LOOP\r\n";
+        for (qsizetype i = 1; i < korttilista.count(); ++i)
+            expected += qlt::toCp1252(laajenna_kortti(first, korttilista[i])) + "\r\n";
+        QFile f(out);
+        varmista(f.open(QIODevice::ReadOnly) && f.readAll() == expected);
     }
 
     for (qsizetype i = 1; i < korttilista.count(); ++i) {

@@ -114,6 +114,8 @@ int main(int argc, char **argv)
             return write(zip, archive, args, false);
     } catch (const EZLBArchiveError &e) {
         return failure(e.message());
+    } catch (const std::exception &e) { // a member too big to hold, among others
+        return failure(QString::fromLocal8Bit(e.what()));
     }
     return usage();
 }
