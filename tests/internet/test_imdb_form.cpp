@@ -9,7 +9,9 @@
 #include "tests/internet/http_test_server.h"
 #include "tests/main/main_form_fixture.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -25,8 +27,24 @@ using namespace qlt::test;
 
 namespace {
 
-const QByteArray kJpeg = QByteArray::fromHex("ffd8ffe000104a46494600") + QByteArray(500, 'j');
-const QByteArray kGif = QByteArray("GIF89a") + QByteArray(300, 'g');
+// Real pictures: the main window decodes the covers it shows.
+QByteArray jpeg()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return buffer.data();
+}
+const QByteArray kJpeg = jpeg();
+// The default skin's empty-cover picture is a GIF the program can show.
+QByteArray gif()
+{
+    QFile f(QStringLiteral(QLT_SOURCE_DIR "/data/home/skins/default/no_cover.gif"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
 
 QByteArray fixture(const char *name)
 {
@@ -322,7 +340,7 @@ TEST_F(ImdbFormTest, AStalledServerTimesOutWithOneBoxAndClosingReturnsAtOnce)
 TEST_F(ImdbFormTest, CoverDownloadsKeepOnlyPicturesOnTheCoverHosts)
 {
     server.route(QStringLiteral("/c.jpg"), body(kJpeg));
-    server.route(QStringLiteral("/c.gif"), body(kGif));
+    server.route(QStringLiteral("/c.gif"), body(gif()));
     server.route(QStringLiteral("/c.html"), body("\n\n\n<html>not a picture</html>"));
     server.route(QStringLiteral("/c.png"), body(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p')));
     server.route(QStringLiteral("/gone.jpg"), body(kJpeg, 404));
@@ -394,7 +412,7 @@ protected:
         server.route(QStringLiteral("/Title?0000005"), sivu("e.jpg"));
         server.route(QStringLiteral("/Title?0000006"), sivu(nullptr));
         server.route(QStringLiteral("/Title?0000007"), sivu("missing.jpg"));
-        server.route(QStringLiteral("/covers/d.gif"), body(kGif));
+        server.route(QStringLiteral("/covers/d.gif"), body(gif()));
         server.route(QStringLiteral("/covers/e.jpg"), body(kJpeg));
         nykyinen_kortti = 1;
         form->updatefields();
