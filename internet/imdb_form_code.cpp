@@ -339,9 +339,10 @@ void Timdb_form::resizeEvent(QResizeEvent *event)
 
 void Timdb_form::FormResize()
 {
-    Hakutulos_lista->resize(width() - 10, m_kansiajo ? 145 : height() - 58);
+    // The list fills the client area above the status bar, 5 pixels from each edge.
     const int h = StatusBar->sizeHint().height();
     StatusBar->setGeometry(0, height() - h, width(), h);
+    Hakutulos_lista->resize(width() - 10, m_kansiajo ? 145 : height() - h - 10);
 }
 
 void Timdb_form::keyPressEvent(QKeyEvent *event)
