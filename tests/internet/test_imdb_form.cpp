@@ -435,7 +435,23 @@ protected:
 
 TEST_F(MissingCoversTest, FetchesTheFlaggedCardsInOrderAndClearsEveryFlag)
 {
-    avaa(Timdb_form::kHaeKansikuvat);
+    // Ctrl+F while the first cover downloads switches fast mode on: every pause is one second.
+    QStringList odotukset;
+    w = std::make_unique<Timdb_form>(form.get());
+    w->hakusana = Timdb_form::kHaeKansikuvat;
+    bool painettu = false;
+    QObject::connect(w->StatusBar, &QStatusBar::messageChanged, w.get(), [&](const QString &m) {
+        if (m == QStringLiteral("Downloading cover...") && !painettu) {
+            painettu = true;
+            QTest::keyClick(w->Hakutulos_lista, Qt::Key_F, Qt::ControlModifier);
+        }
+        if (m.startsWith(QStringLiteral("Waiting")))
+            odotukset << m;
+    });
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Timer->isActive(), 10000);
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral(" - fast mode")));
+    EXPECT_EQ(odotukset, QStringList(4, QStringLiteral("Waiting 1 s...")));
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(server.requestLines(), (QStringList{"GET /covers/d.gif HTTP/1.1", "GET /Title?0000005 HTTP/1.1",
                                                   "GET /covers/e.jpg HTTP/1.1", "GET /Title?0000006 HTTP/1.1",
@@ -536,6 +552,25 @@ TEST_F(ImdbFormTest, VersionCheckRunsOncePerRunAndOnlyNewerVersionsSpeak)
     EXPECT_TRUE(scripted().shown().empty());
     EXPECT_EQ(server.requestLines().size(), 1);
     EXPECT_EQ(w->Hakutulos_lista->count(), 9);
+}
+
+TEST_F(ImdbFormTest, TheSettingsProxyCarriesTheRequests)
+{
+    Tasetukset_store &s = asetukset_form();
+    s.proxy_enabled.set(true);
+    s.proxy_addr.set(QStringLiteral("127.0.0.1"));
+    s.proxy_port.set(QString::number(server.port()));
+    s.proxy_username.set(QStringLiteral("olli"));
+    s.proxy_password.set(QStringLiteral("pw"));
+    s.asetukset.imdb_us_palvelin = QStringLiteral("movies.example.invalid");
+    server.route(QStringLiteral("*"), body(fixture("search.html")));
+    avaa(QStringLiteral("Alien"));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].line, QStringLiteral("GET http://movies.example.invalid/Tsearch?title=Alien&restrict=Movies+and+TV HTTP/1.1"));
+    EXPECT_EQ(requests[0].header(QStringLiteral("Proxy-Authorization")), QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("olli:pw").toBase64()));
+    EXPECT_EQ(w->Hakutulos_lista->count(), 9);
+    s.proxy_enabled.set(false);
 }
 
 TEST_F(ImdbFormTest, BadHostSettingsAreRefusedWithoutARequest)
