@@ -370,8 +370,15 @@ bool Timdb_form::eventFilter(QObject *watched, QEvent *event)
             keyPressEvent(key);
             return true;
         }
-        if (watched == Hakutulos_lista && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == Hakutulos_lista && enter) {
             Hakutulos_listaDblClick();
+            return true;
+        }
+        // Enter presses the focused button, as on the original platform.
+        if (auto *button = qobject_cast<QPushButton *>(watched); button && enter) {
+            if (button->isEnabled())
+                button->click();
             return true;
         }
     }

@@ -3,6 +3,7 @@
 #include "internet/http_cli.h"
 #include "internet/imdb_form_code.h"
 #include "internet/imdb_warn_code.h"
+#include "main/main_form_code.h"
 #include "main/peruuta_muutokset.h"
 #include "support/recording_opener.h"
 #include "support/test_home.h"
@@ -231,7 +232,7 @@ TEST_F(ImdbFormTest, DoubleClickThenAcceptStoresEveryFieldTheCoverAndTheCode)
 
     QListWidget *k = w->kesto_lista;
     QTest::mouseClick(k->viewport(), Qt::LeftButton, {}, k->visualItemRect(k->item(1)).center());
-    QTest::mouseClick(w->hyvaksy_button, Qt::LeftButton);
+    QTest::keyClick(w->hyvaksy_button, Qt::Key_Return); // the focused button takes Enter
     QTRY_VERIFY(!w->isVisible());
     EXPECT_EQ(w->result(), qlt::mrOk);
 
@@ -259,6 +260,43 @@ TEST_F(ImdbFormTest, DoubleClickThenAcceptStoresEveryFieldTheCoverAndTheCode)
     EXPECT_TRUE(temp_files()[0].endsWith(QStringLiteral(".jpg")));
     EXPECT_EQ(readHomeFile(QStringLiteral("data/temp/") + temp_files()[0]), kJpeg);
     EXPECT_TRUE(korttilista.muutettu);
+}
+
+TEST_F(ImdbFormTest, DetailsViewControlsHintAndCoverDefault)
+{
+    server.route(QStringLiteral("/Tsearch"), body(alien_page()));
+    avaa(QStringLiteral("Alien"));
+    for (const TKomponentinPaikka &p : Timdb_form::geometria()) {
+        auto *c = w->findChild<QWidget *>(QLatin1String(p.nimi));
+        ASSERT_NE(c, nullptr) << p.nimi;
+        if (qstrcmp(p.nimi, "Hakutulos_lista") != 0) {
+            EXPECT_EQ(c->geometry(), QRect(p.left, p.top, p.width, p.height)) << p.nimi;
+        }
+    }
+    EXPECT_TRUE(w->aaniraita_lista->isVisible() && w->kesto_lista->isVisible() && w->vihje_paneeli->isVisible());
+    EXPECT_FALSE(w->Abort_Button->isVisible());
+    EXPECT_EQ(w->focusWidget(), w->hyvaksy_button);
+
+    QTest::mouseClick(w->vihje_paneeli, Qt::LeftButton);
+    EXPECT_EQ(scripted().texts().back().left(30), QStringLiteral("When ticked, the cover is down"));
+
+    // The popup shows the default and sets it.
+    w->PopupMenuPopup();
+    EXPECT_TRUE(w->set_def_on->isChecked());
+    EXPECT_FALSE(w->set_def_off->isChecked());
+    w->set_def_off->trigger();
+    EXPECT_FALSE(asetukset_form().asetukset.dl_cover_default);
+    w->PopupMenuPopup();
+    EXPECT_TRUE(w->set_def_off->isChecked());
+
+    // With the box unticked, Accept leaves the cover to the missing-covers run.
+    QTest::mouseClick(w->download_cover, Qt::LeftButton);
+    ASSERT_FALSE(w->download_cover->isChecked());
+    QTest::mouseClick(w->hyvaksy_button, Qt::LeftButton);
+    EXPECT_TRUE(korttilista[1].hae_kansi);
+    EXPECT_EQ(korttilista[1].kansi_url, QStringLiteral("http://") + server.host() + QStringLiteral("/covers/alien.jpg"));
+    EXPECT_EQ(korttilista[1].kansikuva, QString());
+    EXPECT_TRUE(temp_files().isEmpty());
 }
 
 TEST_F(ImdbFormTest, CancelRestoresTheCardAndEscOnlyWorksWhileCancelIsShown)
