@@ -760,8 +760,12 @@ bool Timdb_form::lataa_kansikuva(const QString &osoite)
         return false;
     }
     tila(hae("Imdb.StatusBar.DownloadingCover"));
-    const QString nimi = Main_form ? Main_form->satunnainen_kansi_nimi()
-                                   : QString::number(QRandomGenerator::global()->bounded(10000000, 99999999));
+    QString nimi;
+    if (Main_form)
+        nimi = Main_form->komennot.satunnainen_kansi_nimi ? Main_form->komennot.satunnainen_kansi_nimi()
+                                                          : Main_form->satunnainen_kansi_nimi();
+    else
+        nimi = QString::number(QRandomGenerator::global()->bounded(10000000, 99999999));
     const QString kohde = QStringLiteral("data/temp/") + nimi;
     const QString osa = kohde + QStringLiteral(".part");
     bool saatu = false;
