@@ -162,7 +162,9 @@ void tarrojen_tulostus(const QString &id, int ylareuna, QImage &kohde, TTarra_aj
         qlt::warningBox(kieli.hae_muuttujin(QStringLiteral("Labels.Errors.IdDoesNotFit")));
     }
 
-    {
+    if (ylareuna == 0 && kohde.size() == tarra.size() && kohde.format() == tarra.format()) {
+        kohde = tarra; // the whole destination: the same pixels without drawing them again
+    } else {
         QPainter p(&kohde);
         p.drawImage(QPoint(0, ylareuna), tarra);
     }
@@ -955,7 +957,9 @@ void Ttarrat_form::tee_paallystarra(int x, int y, const QImage &pohja, QImage &k
     const TPaallystarra tarra = paallystarran_asettelu(rivit, valinnat.keskita, tarran_tekstin_leveys, askel);
     debuggaa(QStringLiteral("Fontin koko: ") + QString::number(tarra.korkeus));
     piirra_tekstit(L, QPoint(0, 0), tarra.tekstit);
-    {
+    if (x == 0 && y == 0 && kohde.size() == L.size() && kohde.format() == L.format()) {
+        kohde = L; // the whole destination: the same pixels without drawing them again
+    } else {
         QPainter p(&kohde);
         p.drawImage(QPoint(x, y), L);
     }
