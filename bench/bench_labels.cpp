@@ -119,7 +119,7 @@ void lattia(benchmark::State &state, bool paallys)
 {
     const int n = int(state.range(0));
     const QSize koko = paallys ? QSize(1818, 1110) : QSize(3378, 450);
-    QImage tarra(koko, QImage::Format_RGB888);
+    QImage tarra(koko, tarran_muoto());
     {
         QImage pohja(qlt::homePath(paallys ? "labels/top/slate.bmp" : "labels/side/slate.bmp"));
         QPainter p(&tarra);

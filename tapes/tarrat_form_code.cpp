@@ -112,7 +112,9 @@ QListWidget *tarkistuslista(QWidget *isanta, const char *nimi)
 
 QImage::Format tarran_muoto()
 {
-    return asetukset_form().print_24bit.value() ? QImage::Format_RGB888 : QImage::Format_RGB16;
+    // 24-bit colour is kept in 32-bit pixels, which Qt paints on directly;
+    // three-byte pixels would be converted for every span painted.
+    return asetukset_form().print_24bit.value() ? QImage::Format_RGB32 : QImage::Format_RGB16;
 }
 
 QRect sivutarran_suorakulmio(int k, int dpiX, int dpiY)
@@ -721,7 +723,9 @@ void Ttarrat_form::closeEvent(QCloseEvent *event)
 void Ttarrat_form::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
-    kirjoita_asetukset();
+    // Minimising is no hiding of the window.
+    if (!event->spontaneous())
+        kirjoita_asetukset();
 }
 
 void Ttarrat_form::kirjoita_asetukset()
