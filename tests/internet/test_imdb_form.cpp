@@ -17,6 +17,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QBuffer>
+#include <QImage>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -25,8 +27,32 @@ using namespace qlt::test;
 
 namespace {
 
-const QByteArray kJpeg = QByteArray::fromHex("ffd8ffe000104a46494600") + QByteArray(500, 'j');
-const QByteArray kGif = QByteArray("GIF89a") + QByteArray(300, 'g');
+// Real pictures: the main window decodes a shown card's cover while a run goes on.
+QByteArray jpeg_tavut(QColor vari)
+{
+    QImage kuva(40, 60, QImage::Format_RGB32);
+    kuva.fill(vari);
+    QByteArray tavut;
+    QBuffer puskuri(&tavut);
+    puskuri.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(kuva.save(&puskuri, "JPG"));
+    return tavut;
+}
+const QByteArray &jpeg_kuva()
+{
+    static const QByteArray tavut = jpeg_tavut(Qt::darkRed);
+    return tavut;
+}
+const QByteArray &gif_kuva()
+{
+    // Qt writes no GIF: take the default skin's.
+    static const QByteArray tavut = [] {
+        QFile f(QStringLiteral(QLT_SOURCE_DIR "/data/home/skins/default/no_cover.gif"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }();
+    return tavut;
+}
 
 QByteArray fixture(const char *name)
 {
@@ -96,7 +122,7 @@ protected:
     {
         server.route(QStringLiteral("/Tsearch"), body(fixture("search.html")));
         server.route(QStringLiteral("/Title"), body(alien_page()));
-        server.route(QStringLiteral("/covers/alien.jpg"), body(kJpeg));
+        server.route(QStringLiteral("/covers/alien.jpg"), body(jpeg_kuva()));
         avaa(QStringLiteral("Alien"));
     }
     void tuplaklikkaa(int rivi)
@@ -239,7 +265,7 @@ TEST_F(ImdbFormTest, DoubleClickThenAcceptStoresEveryFieldTheCoverAndTheCode)
     ASSERT_EQ(temp_files().size(), 1);
     EXPECT_EQ(c.kansikuva, QStringLiteral("data\\temp\\") + temp_files()[0]);
     EXPECT_TRUE(temp_files()[0].endsWith(QStringLiteral(".jpg")));
-    EXPECT_EQ(readHomeFile(QStringLiteral("data/temp/") + temp_files()[0]), kJpeg);
+    EXPECT_EQ(readHomeFile(QStringLiteral("data/temp/") + temp_files()[0]), jpeg_kuva());
     EXPECT_TRUE(korttilista.muutettu);
 }
 
@@ -321,12 +347,12 @@ TEST_F(ImdbFormTest, AStalledServerTimesOutWithOneBoxAndClosingReturnsAtOnce)
 
 TEST_F(ImdbFormTest, CoverDownloadsKeepOnlyPicturesOnTheCoverHosts)
 {
-    server.route(QStringLiteral("/c.jpg"), body(kJpeg));
-    server.route(QStringLiteral("/c.gif"), body(kGif));
+    server.route(QStringLiteral("/c.jpg"), body(jpeg_kuva()));
+    server.route(QStringLiteral("/c.gif"), body(gif_kuva()));
     server.route(QStringLiteral("/c.html"), body("\n\n\n<html>not a picture</html>"));
     server.route(QStringLiteral("/c.png"), body(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p')));
-    server.route(QStringLiteral("/gone.jpg"), body(kJpeg, 404));
-    server.route(QStringLiteral("/cut.jpg"), QJsonObject{{"body_hex", QString::fromLatin1(kJpeg.toHex())}, {"short", 100}});
+    server.route(QStringLiteral("/gone.jpg"), body(jpeg_kuva(), 404));
+    server.route(QStringLiteral("/cut.jpg"), QJsonObject{{"body_hex", QString::fromLatin1(jpeg_kuva().toHex())}, {"short", 100}});
     const QString base = QStringLiteral("http://") + server.host();
     const struct {
         QString url;
@@ -379,7 +405,7 @@ protected:
         const QString base = QStringLiteral("http://") + server.host();
         kortti(QStringLiteral("No code"), QString(), true);
         kortti(QStringLiteral("Has cover"), QStringLiteral("0000002"), true).kansikuva = QStringLiteral("data\\temp\\11111111.jpg");
-        writeHomeFile(QStringLiteral("data/temp/11111111.jpg"), kJpeg);
+        writeHomeFile(QStringLiteral("data/temp/11111111.jpg"), jpeg_kuva());
         kortti(QStringLiteral("Not flagged"), QStringLiteral("0000003"), false);
         kortti(QStringLiteral("Stored url"), QStringLiteral("0000004"), true).kansi_url = base + QStringLiteral("/covers/d.gif");
         kortti(QStringLiteral("From page"), QStringLiteral("0000005"), true);
@@ -394,8 +420,8 @@ protected:
         server.route(QStringLiteral("/Title?0000005"), sivu("e.jpg"));
         server.route(QStringLiteral("/Title?0000006"), sivu(nullptr));
         server.route(QStringLiteral("/Title?0000007"), sivu("missing.jpg"));
-        server.route(QStringLiteral("/covers/d.gif"), body(kGif));
-        server.route(QStringLiteral("/covers/e.jpg"), body(kJpeg));
+        server.route(QStringLiteral("/covers/d.gif"), body(gif_kuva()));
+        server.route(QStringLiteral("/covers/e.jpg"), body(jpeg_kuva()));
         nykyinen_kortti = 1;
         form->updatefields();
     }
