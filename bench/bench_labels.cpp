@@ -136,7 +136,8 @@ void lattia(benchmark::State &state, bool paallys)
             if (i > 0 && k == 0)
                 pdf->newPage();
             const QRect r = paallys ? paallystarran_suorakulmio(k % 3, k / 3, 300, 300) : sivutarran_suorakulmio(k + 1, 300, 300);
-            pdf->painter().drawImage(kangas.laitteelle(r), tarra.convertToFormat(QImage::Format_RGB32));
+            // A picture of its own each time, as every label is: the PDF writer keeps no copy to reuse.
+            pdf->painter().drawImage(kangas.laitteelle(r), tarra.copy());
         }
         pdf->end();
         const std::chrono::duration<double> kesto = std::chrono::steady_clock::now() - alku;
