@@ -33,9 +33,6 @@
 
 namespace {
 
-// The settings window's printing page: its last.
-constexpr int kTulostussivu = 9;
-
 constexpr int kPaallystarrojaArkilla = 12;
 constexpr qint64 kSivutarranPikselit = 1520100;
 constexpr qint64 kPaallystarranPikselit = 1836180;
@@ -688,7 +685,7 @@ void Ttarrat_form::asetukset_buttonClick()
 {
     // Hidden without leaving the modal loop the window runs in.
     QWidget::setVisible(false);
-    asetukset_form().vaikutukset().nayta_asetukset(kTulostussivu);
+    asetukset_form().vaikutukset().nayta_asetukset(Tasetukset_store::tulostus_sivu);
     QWidget::setVisible(true);
     paivita_otsikko();
 }
