@@ -24,6 +24,7 @@
 #include "platform/program_home.h"
 #include "platform/single_instance.h"
 #include "tapes/nauhaikkunat.h"
+#include "lending/lainausikkunat.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,6 +115,7 @@ TOhjelma::~TOhjelma()
     m_lista.reset();
     m_main.reset();
     irrota_selausikkunat();
+    irrota_lainausikkunat();
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = nullptr;
     h.hae_otsikko = nullptr;
@@ -251,6 +253,7 @@ void TOhjelma::kytke_ikkunat()
     kytke_progress_form();
     kytke_selausikkunat(*f);
     kytke_nauhaikkunat(*f);
+    kytke_lainausikkunat(*f);
     kytke_html_lista(*f);
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = [] {
