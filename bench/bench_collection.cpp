@@ -1,7 +1,8 @@
 // Opening and saving collections of 1,000 and 20,000 cards, with and without
 // one 30 KB cover per card, against the floor measured in the same run:
-// opening against inflating the text member and splitting it into lines,
-// saving against deflating the text at level 9 and copying the cover bytes.
+// opening against inflating the text member and finding its line ends,
+// saving (into a new file and over the opened file itself) against deflating
+// the text at level 9 and copying the cover bytes.
 #include "core/database_code.h"
 #include "core/lang_code.h"
 #include "core/tiedostonkasittely.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <random>
 #include <sys/resource.h>
+#include <thread>
 #include <zlib.h>
 
 namespace {
@@ -188,20 +190,22 @@ void BM_OpenFloor(benchmark::State &state)
         uLongf koko = uLongf(teksti.size());
         uncompress(reinterpret_cast<Bytef *>(teksti.data()), &koko, reinterpret_cast<const Bytef *>(a.pakattu.constData()),
                    uLong(a.pakattu.size()));
-        std::vector<QByteArrayView> rivit;
+        // Only the line ends are found in the bytes; nothing is kept or converted.
+        size_t rivit = 0;
         const char *p = teksti.constData();
         const char *loppu = p + koko;
         while (p < loppu) {
             const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(loppu - p)));
             if (!cr)
                 cr = loppu;
-            rivit.emplace_back(p, cr - p);
+            ++rivit;
             p = cr + 2;
         }
-        benchmark::DoNotOptimize(rivit.data());
+        benchmark::DoNotOptimize(rivit);
     });
 }
 
+// A full save of the opened collection into a new file.
 void BM_Save(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -211,8 +215,23 @@ void BM_Save(benchmark::State &state)
     pura_kaikki_kannet(false);
     const QString kohde = qlt::homePath(QStringLiteral("tallennus.qlt"));
     mittaa(state, avain("save", n, kansilla), [&] {
+        tietokanta_tiedosto = a.tiedosto;
         QFile::remove(kohde);
         tallenna_tiedosto(kohde, korttilista, false);
+    });
+}
+
+// A full save of the opened collection over its own file.
+void BM_SaveOver(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const bool kansilla = state.range(1);
+    Aineisto &a = aineisto(n, kansilla);
+    lue_tiedosto(a.tiedosto, false, false, korttilista);
+    pura_kaikki_kannet(false);
+    mittaa(state, avain("save-over", n, kansilla), [&] {
+        tietokanta_tiedosto = a.tiedosto;
+        tallenna_tiedosto(a.tiedosto, korttilista, false);
     });
 }
 
@@ -249,6 +268,7 @@ BENCHMARK(BM_OpenFloor)->Apply(argumentit)->MinTime(1.0);
 BENCHMARK(BM_Open)->Apply(argumentit)->MinTime(1.0);
 BENCHMARK(BM_SaveFloor)->Apply(argumentit)->MinTime(1.0);
 BENCHMARK(BM_Save)->Apply(argumentit)->MinTime(1.0);
+BENCHMARK(BM_SaveOver)->Apply(argumentit)->MinTime(1.0);
 
 } // namespace
 
@@ -272,7 +292,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nRatios against the floor of the same run:\n");
+    std::printf("\nRatios against the floor of the same run (%u cores):\n", std::thread::hardware_concurrency());
     for (int n : {1000, 20000})
         for (bool kansilla : {false, true}) {
             const auto suhde = [&](const char *op, const char *lattia) {
@@ -280,8 +300,9 @@ int main(int argc, char **argv)
                 const auto b = g_ajat.find(avain(lattia, n, kansilla));
                 return (a == g_ajat.end() || b == g_ajat.end() || b->second <= 0) ? 0.0 : a->second / b->second;
             };
-            std::printf("  %6d cards %-12s open %6.2fx   save %6.2fx\n", n, kansilla ? "with covers" : "no covers",
-                        suhde("open", "open-floor"), suhde("save", "save-floor"));
+            std::printf("  %6d cards %-12s open %6.2fx   save %6.2fx   save over itself %6.2fx\n", n,
+                        kansilla ? "with covers" : "no covers", suhde("open", "open-floor"), suhde("save", "save-floor"),
+                        suhde("save-over", "save-floor"));
         }
     for (const auto &[n, m] : g_muisti)
         std::printf("  %6d cards in memory: %.2f bytes per byte of the text member\n", n, m);

@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -560,8 +562,14 @@ struct TZLBArchive::Private {
         qint64 size = 0;
     };
     bool pack(const QString &fileName, int progressPhase, Packed &out);
+    // Deflates a file at a zlib level; started gets its size once it is open,
+    // bufferFull the input consumed at each full output buffer.
+    static bool packFile(const QString &fileName, int level, Packed &out, const std::function<void(qint64)> &started,
+                         const std::function<void(qint64)> &bufferFull);
     enum class AddResult { Ok, SourceFailed, SinkFailed };
     AddResult appendMember(FileSink &sink, const QString &fileName, int progressPhase, Slot &slot);
+    AddResult appendPacked(FileSink &sink, const QString &fileName, Packed &packed, Slot &slot);
+    bool addAll(FileSink &sink, const QStringList &items);
     bool writeRegistry(Sink &sink);
     void expandFolders(QStringList &files);
     bool rewrite(const std::function<bool(FileSink &sink)> &body);
@@ -806,16 +814,28 @@ void TZLBArchive::Private::extractToFile(QFile &archive, int index, const QStrin
 
 bool TZLBArchive::Private::pack(const QString &fileName, int progressPhase, Packed &out)
 {
+    return packFile(fileName, zlibLevel(q->CompressionLevel), out, [&](qint64 size) {
+        begin(progressPhase, QStringLiteral("Updating %1").arg(fileName), size);
+    }, [&](qint64 in) {
+        done = in;
+        report();
+    });
+}
+
+bool TZLBArchive::Private::packFile(const QString &fileName, int level, Packed &out,
+                                    const std::function<void(qint64)> &started,
+                                    const std::function<void(qint64)> &bufferFull)
+{
     QFile source(fileName);
     if (QFileInfo(fileName).isDir() || !openForReading(source))
         return false;
     const qint64 size = source.size();
     if (size < 0 || quint64(size) > kMaxStoredValue)
         return false;
-    begin(progressPhase, QStringLiteral("Updating %1").arg(fileName), size);
+    started(size);
 
     z_stream zs{};
-    if (deflateInit2(&zs, zlibLevel(q->CompressionLevel), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&zs, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
     struct End {
         z_stream &s;
@@ -838,8 +858,7 @@ bool TZLBArchive::Private::pack(const QString &fileName, int progressPhase, Pack
                 out.deflated.append(buffer.constData(), kDeflateBuffer);
                 zs.next_out = reinterpret_cast<Bytef *>(buffer.data());
                 zs.avail_out = kDeflateBuffer;
-                done = qint64(zs.total_in);
-                report();
+                bufferFull(qint64(zs.total_in));
                 continue;
             }
             if (flush == Z_FINISH ? rc == Z_STREAM_END : zs.avail_in == 0)
@@ -876,6 +895,12 @@ TZLBArchive::Private::AddResult TZLBArchive::Private::appendMember(FileSink &sin
     Packed packed;
     if (!pack(fileName, progressPhase, packed))
         return AddResult::SourceFailed;
+    return appendPacked(sink, fileName, packed, slot);
+}
+
+TZLBArchive::Private::AddResult TZLBArchive::Private::appendPacked(FileSink &sink, const QString &fileName,
+                                                                    Packed &packed, Slot &slot)
+{
     const FileSink::Mark start = sink.mark();
     const qint64 offset = start.size;
     const bool raw = packed.deflated.size() >= packed.size;
@@ -914,6 +939,163 @@ TZLBArchive::Private::AddResult TZLBArchive::Private::appendMember(FileSink &sin
     slot.setBlock(quint32(packed.size), quint32(stored), quint32(offset), packed.crc, raw,
                   raw ? 0 : quint8(q->CompressionLevel));
     return AddResult::Ok;
+}
+
+// AddFiles: workers pack the files (or find a reusable block) ahead, at most a
+// few per thread, and this thread appends the results in order and alone runs
+// the handlers, so the archive is the same as when one thread does it all.
+bool TZLBArchive::Private::addAll(FileSink &sink, const QStringList &items)
+{
+    struct Reusable {
+        QFile file;
+        QHash<QString, TZLBFileEntry> entries; // folded key -> entry
+    };
+    std::optional<Reusable> reuse;
+    if (!q->ReuseArchive.isEmpty()) {
+        TZLBArchive other;
+        try {
+            other.OpenArchive(q->ReuseArchive);
+            reuse.emplace();
+            reuse->file.setFileName(q->ReuseArchive);
+            if (!openForReading(reuse->file))
+                reuse.reset();
+            for (int i = 0; reuse && i < other.GetFileCount(); ++i) {
+                const TZLBFileEntry e = other.GetFileEntry(i);
+                // A block packed at another level would not be the bytes we make.
+                if (e.Raw || e.Level == quint8(q->CompressionLevel))
+                    reuse->entries.insert(foldKey(e.FilePath + e.FileName), e);
+            }
+        } catch (const EZLBArchiveError &) {
+            reuse.reset();
+        }
+    }
+
+    struct Result {
+        bool ready = false;
+        bool opened = false;
+        bool ok = false;
+        std::optional<TZLBFileEntry> block; // a block of the reused archive
+        qint64 size = 0;
+        Packed packed;
+        std::vector<qint64> buffers;
+    };
+    const int level = zlibLevel(q->CompressionLevel);
+    const qsizetype n = items.size();
+    std::vector<Result> results(static_cast<size_t>(n));
+    std::mutex lock;
+    std::condition_variable changed;
+    qsizetype next = 0;     // the next item a worker takes
+    qsizetype consumed = 0; // items this thread has appended
+    bool stop = false;
+    const int threads = std::max(1, q->Threads > 0 ? q->Threads : int(std::thread::hardware_concurrency()));
+    const qsizetype ahead = qsizetype(threads) * 2; // bounds the packed bytes held in memory
+
+    auto work = [&](qsizetype i) {
+        Result r;
+        const QString &item = items.at(i);
+        const QString key = foldKey((q->SavePaths ? storedPathOf(item) : QString()) + storedNameOf(item));
+        if (reuse && reuse->entries.contains(key)) {
+            const TZLBFileEntry &e = reuse->entries[key];
+            QFile source(item);
+            if (!QFileInfo(item).isDir() && openForReading(source) && source.size() == qint64(e.UncompressedSize)) {
+                if (const auto crc = fileCrc(source, source.size()); crc && *crc == e.CRC32) {
+                    r.opened = r.ok = true;
+                    r.size = source.size();
+                    r.block = e;
+                }
+            }
+        }
+        if (!r.block)
+            r.ok = packFile(item, level, r.packed, [&](qint64 size) { r.opened = true; r.size = size; },
+                            [&](qint64 in) { r.buffers.push_back(in); });
+        r.ready = true;
+        return r;
+    };
+    auto worker = [&] {
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            changed.wait(guard, [&] { return stop || (next < n && next < consumed + ahead); });
+            if (stop)
+                return;
+            const qsizetype i = next++;
+            guard.unlock();
+            Result r = work(i);
+            guard.lock();
+            results[size_t(i)] = std::move(r);
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    if (n > 1)
+        for (int t = 0; t < std::min<qsizetype>(threads, n); ++t)
+            pool.emplace_back(worker);
+    struct Join {
+        std::vector<std::thread> &pool;
+        std::mutex &lock;
+        std::condition_variable &changed;
+        bool &stop;
+        ~Join()
+        {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                stop = true;
+            }
+            changed.notify_all();
+            for (std::thread &t : pool)
+                t.join();
+        }
+    } join{pool, lock, changed, stop};
+
+    for (qsizetype i = 0; i < n; ++i) {
+        Result r;
+        if (pool.empty()) {
+            r = work(i);
+        } else {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [&] { return results[size_t(i)].ready; });
+            r = std::move(results[size_t(i)]);
+            results[size_t(i)] = Result{};
+            consumed = i + 1;
+            changed.notify_all();
+        }
+        const QString &item = items.at(i);
+        if (indexOfKey(foldKey(keyOf(item))) >= 0) {
+            if (q->OnErrorLogged)
+                q->OnErrorLogged(QString::fromLatin1(kAlreadyInArchive).arg(item));
+            continue;
+        }
+        if (r.opened && !r.block) {
+            begin(2, QStringLiteral("Updating %1").arg(item), r.size);
+            for (qint64 in : r.buffers) {
+                done = in;
+                report();
+            }
+        }
+        Slot slot = Slot::fromEntry(TZLBFileEntry{storedNameOf(item), q->SavePaths ? storedPathOf(item) : QString()});
+        AddResult added = AddResult::SourceFailed;
+        if (r.block) {
+            const TZLBFileEntry &e = *r.block;
+            const qint64 offset = sink.size();
+            if (quint64(offset) + e.StoredSize > kMaxStoredValue || !sink.copyFrom(reuse->file, e.Offset, e.StoredSize))
+                return false;
+            slot.setBlock(e.UncompressedSize, e.StoredSize, quint32(offset), e.CRC32, e.Raw, e.Level);
+            added = AddResult::Ok;
+        } else if (r.ok) {
+            added = appendPacked(sink, item, r.packed, slot);
+        }
+        switch (added) {
+        case AddResult::Ok:
+            appendSlot(std::move(slot));
+            break;
+        case AddResult::SourceFailed:
+            if (q->OnErrorLogged)
+                q->OnErrorLogged(QString::fromLatin1(kUnableToOpen).arg(item));
+            break;
+        case AddResult::SinkFailed:
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TZLBArchive::Private::writeRegistry(Sink &sink)
@@ -1280,26 +1462,7 @@ bool TZLBArchive::AddFiles(QStringList &files)
             if (!openForReading(archive) || !sink.copyFrom(archive, 0, d->trailer.registryOffset))
                 return false;
         }
-        for (const QString &item : std::as_const(items)) {
-            if (d->indexOfKey(foldKey(d->keyOf(item))) >= 0) {
-                if (OnErrorLogged)
-                    OnErrorLogged(QString::fromLatin1(kAlreadyInArchive).arg(item));
-                continue;
-            }
-            Slot slot = Slot::fromEntry(TZLBFileEntry{storedNameOf(item), SavePaths ? storedPathOf(item) : QString()});
-            switch (d->appendMember(sink, item, 2, slot)) {
-            case Private::AddResult::Ok:
-                d->appendSlot(std::move(slot));
-                break;
-            case Private::AddResult::SourceFailed:
-                if (OnErrorLogged)
-                    OnErrorLogged(QString::fromLatin1(kUnableToOpen).arg(item));
-                break;
-            case Private::AddResult::SinkFailed:
-                return false;
-            }
-        }
-        return true;
+        return d->addAll(sink, items);
     });
 }
 

@@ -48,6 +48,13 @@ public:
     bool RecursePaths = false;
     bool SavePaths = false;
     bool CheckCRC = false;
+    // Threads that deflate the members of AddFiles side by side; 0 for one per
+    // core. The archive's bytes do not depend on it.
+    int Threads = 0;
+    // An archive whose blocks AddFiles copies instead of packing a file again,
+    // when the key, size and CRC match and the block was packed at this
+    // CompressionLevel (or kept raw). Empty for none.
+    QString ReuseArchive;
 
     // Replace is false on entry; the member is written only when the handler sets it.
     std::function<void(const QString &Filename, bool &Replace)> OnReplaceFile;

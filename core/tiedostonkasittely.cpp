@@ -988,6 +988,12 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
 
         if (taysi) {
             kiire.teksti(kieli.hae(QStringLiteral("IO.Write.Saving3/4.Writing")));
+            // Covers unchanged since the open collection was written keep their packed blocks.
+            zip.ReuseArchive = QFileInfo(tietokanta_tiedosto).isFile() ? tietokanta_tiedosto : QString();
+            struct Unohda {
+                TZLBArchive &zip;
+                ~Unohda() { zip.ReuseArchive.clear(); }
+            } unohda{zip};
             if (!zip.AddFiles(tiedostot))
                 throw Tallennusvirhe("archive not written");
         } else {

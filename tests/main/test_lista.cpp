@@ -201,10 +201,13 @@ TEST_F(SelausTest, PrintAsksFirst)
 TEST_F(SelausTest, ResultsSurviveAnotherCollectionWithoutShowingAnOldCard)
 {
     kortit({{"Alien", "1"}, {"Heat", "2"}, {"Aliens", "3"}});
+    nayta_lista(); // already shown when the results come
+    ASSERT_TRUE(lista->Poista_button->isVisible());
     etsi->hakusanat_edit->setText(QStringLiteral("alien"));
     etsi->aloita_haku();
     ASSERT_TRUE(lista->isVisible());
     EXPECT_TRUE(lista->hakutulos_lista());
+    EXPECT_EQ(lista->windowTitle(), QStringLiteral("Card list (2 cards)"));
     EXPECT_FALSE(lista->Poista_button->isVisible());
     EXPECT_FALSE(lista->tulosta_button->isVisible());
     // A find with the find box keeps them hidden.
