@@ -82,6 +82,8 @@ void Tloan_history_form::nayta_historia(const TKortti &kortti)
         loan_history->setItem(i + 1, 1, new QTableWidgetItem(r.tapahtuma));
         loan_history->setItem(i + 1, 2, new QTableWidgetItem(r.paiva));
     }
+    if (!h.isEmpty())
+        loan_history->setCurrentCell(1, 1);
     kieli.tyhjenna_muuttujat();
     kieli.lisaa_muuttuja(QStringLiteral("%movie%"), kortti.nimi);
     setWindowTitle(kieli.hae_muuttujin(QStringLiteral("LoanHistory.Caption")));

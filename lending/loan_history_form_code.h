@@ -23,6 +23,8 @@ public:
     explicit Tloan_history_form(QWidget *parent = nullptr);
 
     void nayta_historia(const TKortti &kortti);
+    // The card last shown.
+    const TKortti *kortti() const { return m_kortti; }
 
     QTableWidget *loan_history = nullptr;
 
