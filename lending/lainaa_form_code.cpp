@@ -269,7 +269,9 @@ void Tlainaa_form::profiilit_buttonClick()
 
 void Tlainaa_form::nayta_muistutus(const QString &lainaaja)
 {
-    Tkarhuemail_form muistutus(this, this);
+    // From the hidden host of the overdue check the reminder may show this
+    // window for editing, which must then come above it, not under it.
+    Tkarhuemail_form muistutus(isVisible() ? this : parentWidget(), this);
     muistutus.setWindowTitle(lainaaja);
     qlt::ui().execModal(muistutus);
 }

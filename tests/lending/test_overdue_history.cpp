@@ -143,6 +143,7 @@ TEST_F(Overdue, AtStartUpTheMainWindowShowsBeforeTheQuestionAndYesOpensTheRemind
         auto &m = static_cast<Tkarhuemail_form &>(d);
         EXPECT_FALSE(m.nayta_muokkaa_lainattuja->isHidden()) << "the loan center is not shown";
         EXPECT_EQ(karhuttava_lainaaja, "Matti");
+        EXPECT_EQ(d.parentWidget(), form.get()) << "the loan center it may show must come above it";
         return int(qlt::mrCancel);
     });
     tarkista();

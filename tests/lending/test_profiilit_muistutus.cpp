@@ -209,6 +209,7 @@ protected:
         scripted().answerModal([tee](QDialog &d) {
             auto &m = static_cast<Tkarhuemail_form &>(d);
             EXPECT_TRUE(m.nayta_muokkaa_lainattuja->isHidden());
+            EXPECT_NE(qobject_cast<Tlainaa_form *>(d.parentWidget()), nullptr) << "above the loan center";
             tee(m);
             return d.result();
         });
