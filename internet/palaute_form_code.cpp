@@ -15,12 +15,12 @@
 namespace {
 
 const Tpalaute_form::TPaikka kGeometria[] = {
-    {"palaute_memo", 8, 8, 436, 244},
-    {"no_reply", 8, 264, 168, 17},
-    {"email_setup", 184, 260, 92, 27},
-    {"email_cancel", 284, 260, 76, 27},
-    {"email_send", 368, 260, 76, 27},
-    {"notify_updates", 8, 280, 168, 17},
+    {"palaute_memo", 8, 8, 436, 226},
+    {"no_reply", 8, 240, 300, 17},
+    {"email_setup", 8, 262, 160, 27},
+    {"email_cancel", 284, 262, 76, 27},
+    {"email_send", 368, 262, 76, 27},
+    {"notify_updates", 8, 240, 300, 17}, // never shown
 };
 
 // The send button's glyph: a closed envelope with a small arrow, drawn here.

@@ -109,7 +109,7 @@ QByteArray nimi(const QString &teksti)
 
 QByteArray osoite(const QString &nimiteksti, const QString &osoiteteksti)
 {
-    const QByteArray o = '<' + osoiteteksti.toUtf8() + '>';
+    const QByteArray o = '<' + osoiteteksti.trimmed().toUtf8() + '>';
     if (nimiteksti.trimmed().isEmpty())
         return o;
     return nimi(nimiteksti) + ' ' + o;

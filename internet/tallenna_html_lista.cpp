@@ -614,6 +614,7 @@ Ttallenna_html_lista_form::Ttallenna_html_lista_form(QWidget *parent) : QDialog(
         nimea(label, labelName, 10, 20 + row * 32, 276, 14);
         edit = new QLineEdit(text, html_look);
         nimea(edit, editName, 10, 34 + row * 32, 276, 18);
+        edit->setCursorPosition(0); // the start of a long attribute list in view
     };
     attribuutti(table_label, "table_label", table, "table", 0,
                 QStringLiteral(R"(cellspacing="2" cellpadding="5" border="0" width="100%")"));

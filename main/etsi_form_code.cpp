@@ -34,8 +34,13 @@ bool sisaltaa_yla(const QString &teksti, const QString &ylasana)
         puskuri.resize(n);
     QChar *kohde = puskuri.data();
     const QChar *lahde = teksti.constData();
-    for (qsizetype i = 0; i < n; ++i)
-        kohde[i] = qlt::ansiUpper(lahde[i]);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = lahde[i].unicode();
+        if (u < 0x80)
+            kohde[i] = QChar(char16_t(u >= u'a' && u <= u'z' ? u - 0x20 : u));
+        else
+            kohde[i] = qlt::ansiUpper(lahde[i]);
+    }
     return QStringView(kohde, n).contains(ylasana);
 }
 

@@ -87,8 +87,10 @@ Tkiitokset_form::Tkiitokset_form(QWidget *parent)
     QFont kiintea(QStringLiteral("Courier New"));
     kiintea.setStyleHint(QFont::TypeWriter);
     kiintea.setFixedPitch(true);
+    kiintea.setPixelSize(12); // the 55-character rule fits the memo
     pikanappaimet_memo->setFont(kiintea);
     pikanappaimet_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pikanappaimet_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pikanappaimet_memo->hide();
 }
 

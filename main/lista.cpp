@@ -264,6 +264,8 @@ void TLista_Form::tee_lista()
     }
     m_valittu = Row();
     m_hiljaa = false;
+    // The card count in the caption follows the rows.
+    paivita_otsikko();
 }
 
 void TLista_Form::aseta_hakutulokset(std::vector<TListaRivi> rivit)
@@ -274,6 +276,11 @@ void TLista_Form::aseta_hakutulokset(std::vector<TListaRivi> rivit)
     m_valittu = 0;
     m_hiljaa = false;
     aseta_otsikot();
+    // Removal and printing act on the whole collection, never on results,
+    // also when the window was already shown.
+    Poista_button->hide();
+    tulosta_button->hide();
+    paivita_otsikko();
     if (RowCount() > 1)
         valitse_rivi(1);
 }
@@ -605,6 +612,13 @@ void TLista_Form::tulosta_buttonClick()
 
 void TLista_Form::Sulje_ButtonClick()
 {
+    reject();
+}
+
+// Every way of closing (the button, Esc, the title bar, Enter in the grid)
+// gives the main window its input back.
+void TLista_Form::reject()
+{
     if (Main_form)
         Main_form->setEnabled(true);
     QDialog::reject();
@@ -707,11 +721,6 @@ void TLista_Form::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
     Timer1->stop();
-}
-
-void TLista_Form::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
 }
 
 void TLista_Form::resizeEvent(QResizeEvent *event)

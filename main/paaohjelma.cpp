@@ -7,6 +7,7 @@
 #include "internet/tallenna_html_lista.h"
 #include "internet/valitse_oikea_form_code.h"
 #include "main/asetukset_ikkuna.h"
+#include "main/tulostus.h"
 #include "main/debugger_form.h"
 #include "main/etsi_form_code.h"
 #include "main/first_time_startup_code.h"
@@ -252,6 +253,7 @@ void TOhjelma::kytke_ikkunat()
     kytke_selausikkunat(*f);
     kytke_nauhaikkunat(*f);
     kytke_html_lista(*f);
+    m_lista->tulosta_lista = [] { tulosta_lista(); };
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = [] {
         if (Main_form && Main_form->isVisible())

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QScreen>
+#include <QWindow>
 
 Tprogress_form *progress_form = nullptr;
 
@@ -122,10 +123,21 @@ bool Tprogress_form::eventFilter(QObject *watched, QEvent *event)
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-        return true;
+        break;
     default:
         return QWidget::eventFilter(watched, event);
     }
+    // Only the windows that take no input meanwhile; a message box shown
+    // during the work is answered as usual.
+    auto *w = qobject_cast<QWidget *>(watched);
+    auto *ikkuna = qobject_cast<QWindow *>(watched);
+    for (QWidget *estetty : {main_form().data(), lista_form().data(), static_cast<QWidget *>(this)}) {
+        if (!estetty)
+            continue;
+        if ((w && w->window() == estetty) || (ikkuna && ikkuna == estetty->windowHandle()))
+            return true;
+    }
+    return false;
 }
 
 void Tprogress_form::aseta_teksti(const QString &teksti)

@@ -33,7 +33,8 @@ public:
     static QPointer<QWidget> &lista_form();
 
 protected:
-    // Drops the user's input to every window while the busy window shows.
+    // Drops the user's input to the windows that take none while the busy
+    // window shows, so that it is not carried out afterwards.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

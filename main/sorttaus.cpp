@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -71,30 +73,244 @@ int vertaa_korttien(int avain, const TKortti &a, const TKortti &b)
 // each other and swap while i <= j, the left part recurses and the right part
 // loops. Keys that are no strict weak order (tape IDs) come out exactly as
 // this loop leaves them, which std::sort would not guarantee.
-void pikajarjesta(std::vector<size_t> &ind, const std::vector<TLajitteluavain> &avaimet, int avain, qsizetype L,
-                  qsizetype R)
+template <typename T, typename Vertaa>
+void pikajarjesta(std::vector<T> &a, qsizetype L, qsizetype R, const Vertaa &vertaa)
 {
-    auto vertaa = [&](size_t x, size_t y) { return vertaa_avaimia(avain, avaimet[x], avaimet[y]); };
     qsizetype i = L;
     do {
         i = L;
         qsizetype j = R;
-        const size_t p = ind[size_t((L + R) >> 1)];
+        const T p = a[size_t((L + R) >> 1)];
         do {
-            while (vertaa(ind[size_t(i)], p) < 0)
+            while (vertaa(a[size_t(i)], p) < 0)
                 ++i;
-            while (vertaa(ind[size_t(j)], p) > 0)
+            while (vertaa(a[size_t(j)], p) > 0)
                 --j;
             if (i <= j) {
-                std::swap(ind[size_t(i)], ind[size_t(j)]);
+                std::swap(a[size_t(i)], a[size_t(j)]);
                 ++i;
                 --j;
             }
         } while (i <= j);
         if (L < j)
-            pikajarjesta(ind, avaimet, avain, L, j);
+            pikajarjesta(a, L, j, vertaa);
         L = i;
     } while (i < R);
+}
+
+// Sort elements: the key in a compact form and the card's slot.
+struct TTekstiAlkio {
+    const char *data;
+    qsizetype koko;
+    size_t kortti;
+};
+struct TLukuAlkio {
+    int luku;
+    size_t kortti;
+};
+// A tape ID's parts; the views point into the card's own texts.
+struct TNauhaAlkio {
+    QStringView id, kirjaimet, nimi;
+    int luku = 0, sijainti = 0, numero = 0;
+    bool tyhja = false, numeerinen = false;
+    size_t kortti = 0;
+};
+
+// The Windows-1252 byte of a character; "?" for one without a byte.
+inline unsigned char tavu(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return static_cast<unsigned char>(u);
+    const int b = qlt::cp1252Byte(c);
+    return static_cast<unsigned char>(b < 0 ? '?' : b);
+}
+
+// Byte order of two texts as Windows-1252, without converting them first.
+inline int vertaa_1252(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar *pa = a.data();
+    const QChar *pb = b.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        // The same character is the same byte; only differences are mapped.
+        if (pa[i] == pb[i])
+            continue;
+        const unsigned char x = tavu(pa[i]);
+        const unsigned char y = tavu(pb[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The integer reading of a text; plain short digit strings, by far the
+// most common, are read here without the general parser.
+int kokonaisluku(const QString &s)
+{
+    const qsizetype n = s.size();
+    if (n == 0)
+        return 0;
+    if (n <= 9) {
+        int v = 0;
+        const QChar *c = s.constData();
+        qsizetype i = 0;
+        for (; i < n && c[i] >= u'0' && c[i] <= u'9'; ++i)
+            v = v * 10 + (c[i].unicode() - u'0');
+        if (i == n)
+            return v;
+    }
+    return qlt::leadingValue(s);
+}
+
+struct TTekstinTiiviste {
+    size_t operator()(QStringView s) const noexcept
+    {
+        size_t h = 1469598103934665603ull;
+        for (QChar c : s) {
+            h ^= c.unicode();
+            h *= 1099511628211ull;
+        }
+        return h;
+    }
+};
+
+bool loki_paalla()
+{
+    return debugLog().debug_enabled() || debugLog().debug2file();
+}
+
+// The runtime in minutes and the lines kesto2int writes for it.
+struct TKestoTulos {
+    int minuutit = 0;
+    QStringList rivit;
+};
+
+TKestoTulos laske_kesto(const QString &kesto)
+{
+    TKestoTulos t;
+    const QString minuutit = tunnit2min(kesto);
+    const qsizetype tyhja = minuutit.indexOf(u' ');
+    if (tyhja < 0)
+        t.rivit << QStringLiteral("[sort] kesto2int FAILED #1");
+    const QString alku = tyhja < 0 ? minuutit : minuutit.left(tyhja);
+    t.rivit << QStringLiteral("[sort, kesto2int] str1 = \"") + alku + u'"';
+    if (!on_numero(alku))
+        t.rivit << QStringLiteral("[sort] kesto2int FAILED #2");
+    t.minuutit = qlt::leadingValue(alku);
+    return t;
+}
+
+std::vector<size_t> jarjestys(const TOmaList &list, int avain)
+{
+    const qsizetype n = list.count();
+    std::vector<size_t> ulos;
+    ulos.reserve(size_t(n));
+    switch (avain) {
+    case kKasetilla: {
+        const bool loki = loki_paalla();
+        std::vector<TNauhaAlkio> a;
+        a.reserve(size_t(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            const TKortti &k = list.at(i);
+            TNauhaAlkio e;
+            e.id = k.kasetilla;
+            e.nimi = k.nimi;
+            e.tyhja = e.id.isEmpty();
+            e.numeerinen = on_numero(k.kasetilla);
+            e.luku = kokonaisluku(k.kasetilla);
+            e.sijainti = kokonaisluku(k.sijainti);
+            qsizetype d = 0;
+            while (d < e.id.size() && !(e.id[d] >= u'0' && e.id[d] <= u'9'))
+                ++d;
+            e.kirjaimet = d < e.id.size() ? e.id.left(d) : QStringView();
+            e.numero = d < e.id.size() ? qlt::leadingValue(e.id.mid(d)) : 0;
+            e.kortti = size_t(i);
+            if (loki)
+                debuggaa(e.kirjaimet.toString());
+            a.push_back(e);
+        }
+        pikajarjesta(a, 0, n - 1, [](const TNauhaAlkio &x, const TNauhaAlkio &y) {
+            if (x.tyhja != y.tyhja)
+                return x.tyhja ? -1 : 1;
+            if (x.numeerinen || y.numeerinen) {
+                if (const int c = vertaa_lukuja(x.luku, y.luku))
+                    return c;
+                return vertaa_lukuja(x.sijainti, y.sijainti);
+            }
+            if ((x.numero != 0 || y.numero != 0) && vertaa_1252(x.kirjaimet, y.kirjaimet) == 0)
+                return vertaa_lukuja(x.numero, y.numero);
+            if (const int c = vertaa_1252(x.id, y.id))
+                return c;
+            return vertaa_1252(x.nimi, y.nimi);
+        });
+        for (const TNauhaAlkio &e : a)
+            ulos.push_back(e.kortti);
+        break;
+    }
+    case kKesto:
+    case kSijainti:
+    case kVuosi:
+    case kArvosana: {
+        // Runtimes repeat a lot: each text is converted once, and its
+        // diagnostic lines are written for every card as before.
+        std::unordered_map<QStringView, TKestoTulos, TTekstinTiiviste> kestot;
+        kestot.reserve(256);
+        const bool loki = loki_paalla();
+        std::vector<TLukuAlkio> a;
+        a.reserve(size_t(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            const TKortti &k = list.at(i);
+            int luku = 0;
+            if (avain == kKesto) {
+                auto it = kestot.find(QStringView(k.kesto));
+                if (it == kestot.end())
+                    it = kestot.emplace(QStringView(k.kesto), laske_kesto(k.kesto)).first;
+                if (loki)
+                    for (const QString &rivi : it->second.rivit)
+                        debuggaa(rivi);
+                luku = it->second.minuutit;
+            } else {
+                luku = kokonaisluku(avain == kSijainti ? k.sijainti : avain == kVuosi ? k.vuosi : k.arvosana);
+            }
+            a.push_back({luku, size_t(i)});
+        }
+        pikajarjesta(a, 0, n - 1, [](const TLukuAlkio &x, const TLukuAlkio &y) { return vertaa_lukuja(x.luku, y.luku); });
+        for (const TLukuAlkio &e : a)
+            ulos.push_back(e.kortti);
+        break;
+    }
+    default: {
+        // Every card's text as Windows-1252 bytes, all in one buffer.
+        std::vector<qsizetype> alut(size_t(n) + 1, 0);
+        for (qsizetype i = 0; i < n; ++i)
+            alut[size_t(i) + 1] = alut[size_t(i)] + tekstikentta(avain, list.at(i)).size();
+        std::string tavut(size_t(alut.back()), '\0');
+        for (qsizetype i = 0; i < n; ++i) {
+            char *kohde = tavut.data() + alut[size_t(i)];
+            for (QChar c : tekstikentta(avain, list.at(i))) {
+                const char16_t u = c.unicode();
+                const int b = u < 0x80 || (u >= 0xA0 && u <= 0xFF) ? int(u) : qlt::cp1252Byte(c);
+                *kohde++ = char(b < 0 ? '?' : b);
+            }
+        }
+        std::vector<TTekstiAlkio> a;
+        a.reserve(size_t(n));
+        for (qsizetype i = 0; i < n; ++i)
+            a.push_back({tavut.data() + alut[size_t(i)], alut[size_t(i) + 1] - alut[size_t(i)], size_t(i)});
+        pikajarjesta(a, 0, n - 1, [](const TTekstiAlkio &x, const TTekstiAlkio &y) {
+            const qsizetype m = std::min(x.koko, y.koko);
+            if (m > 0)
+                if (const int c = std::memcmp(x.data, y.data, size_t(m)))
+                    return c;
+            return x.koko < y.koko ? -1 : x.koko > y.koko ? 1 : 0;
+        });
+        for (const TTekstiAlkio &e : a)
+            ulos.push_back(e.kortti);
+        break;
+    }
+    }
+    return ulos;
 }
 
 // Takes every card out of a list and puts them back in the given order.
@@ -137,15 +353,10 @@ QString lajitteluavaimen_nimi(int avain)
 
 int kesto2int(const QString &kesto)
 {
-    const QString minuutit = tunnit2min(kesto);
-    const qsizetype tyhja = minuutit.indexOf(u' ');
-    if (tyhja < 0)
-        debuggaa(QStringLiteral("[sort] kesto2int FAILED #1"));
-    const QString alku = tyhja < 0 ? minuutit : minuutit.left(tyhja);
-    debuggaa(QStringLiteral("[sort, kesto2int] str1 = \"") + alku + u'"');
-    if (!on_numero(alku))
-        debuggaa(QStringLiteral("[sort] kesto2int FAILED #2"));
-    return qlt::leadingValue(alku);
+    const TKestoTulos t = laske_kesto(kesto);
+    for (const QString &rivi : t.rivit)
+        debuggaa(rivi);
+    return t.minuutit;
 }
 
 QString kirjainosa(const QString &id)
@@ -174,7 +385,8 @@ TLajitteluavain lajitteluavain(int avain, const TKortti &k)
         a.luku = qlt::leadingValue(k.kasetilla);
         a.sijainti = qlt::leadingValue(k.sijainti);
         a.kirjaimet = qlt::toCp1252(kirjainosa(k.kasetilla));
-        debuggaa(QString::fromLatin1("[sort] kirjainosa: ") + kirjainosa(k.kasetilla));
+        if (loki_paalla())
+            debuggaa(kirjainosa(k.kasetilla));
         a.numero = numero_osa(k.kasetilla);
         a.teksti = qlt::toCp1252(k.kasetilla);
         a.nimi = qlt::toCp1252(k.nimi);
@@ -253,14 +465,7 @@ void jarjesta_lista(TOmaList &list, int avain, bool laskeva)
         return;
     const TKortti *nolla = &list.at(0);
     if (avain >= 0 && avain < kLajitteluavaimia && n > 1) {
-        std::vector<TLajitteluavain> avaimet;
-        avaimet.reserve(size_t(n));
-        for (qsizetype i = 0; i < n; ++i)
-            avaimet.push_back(lajitteluavain(avain, list.at(i)));
-        std::vector<size_t> ind(static_cast<size_t>(n));
-        for (size_t i = 0; i < ind.size(); ++i)
-            ind[i] = i;
-        pikajarjesta(ind, avaimet, avain, 0, n - 1);
+        std::vector<size_t> ind = jarjestys(list, avain);
         if (laskeva)
             std::reverse(ind.begin(), ind.end());
         jarjesta_uudelleen(list, ind);
@@ -444,6 +649,13 @@ void TSort_Form::showEvent(QShowEvent *event)
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     Timer1->start();
+}
+
+// The blink belongs to the shown window; the next showing starts it again.
+void TSort_Form::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    Timer1->stop();
 }
 
 void TSort_Form::paintEvent(QPaintEvent *)

@@ -98,3 +98,9 @@ void unohda_tarrafontit()
 {
     fonttivarasto().clear();
 }
+
+void unohda_pystyfontti()
+{
+    pystyfontti_lisatty = false;
+    unohda_tarrafontit();
+}

@@ -16,5 +16,8 @@ int tarran_tekstin_leveys(const QString &teksti, const QString &kasvo, int solun
 // Adds "data\VERTFONT.TTF" to the application's fonts the first time it is
 // asked for and keeps it; true when the font is there.
 bool lisaa_pystyfontti();
-// Forgets the cached fonts (after a test changed the font seam).
+// Forgets the cached fonts.
 void unohda_tarrafontit();
+// Forgets that the vertical font was added, so the next label adds it again
+// (for tests of the font seam).
+void unohda_pystyfontti();

@@ -3,12 +3,14 @@
 #include "internet/http_cli.h"
 #include "internet/imdb_form_code.h"
 #include "internet/imdb_warn_code.h"
+#include "main/main_form_code.h"
 #include "main/peruuta_muutokset.h"
 #include "support/recording_opener.h"
 #include "support/test_home.h"
 #include "tests/internet/http_test_server.h"
 #include "tests/main/main_form_fixture.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QImage>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -25,8 +28,32 @@ using namespace qlt::test;
 
 namespace {
 
-const QByteArray kJpeg = QByteArray::fromHex("ffd8ffe000104a46494600") + QByteArray(500, 'j');
-const QByteArray kGif = QByteArray("GIF89a") + QByteArray(300, 'g');
+// Real pictures: the main window decodes a shown card's cover while a run goes on.
+QByteArray jpeg_tavut(QColor vari)
+{
+    QImage kuva(40, 60, QImage::Format_RGB32);
+    kuva.fill(vari);
+    QByteArray tavut;
+    QBuffer puskuri(&tavut);
+    puskuri.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(kuva.save(&puskuri, "JPG"));
+    return tavut;
+}
+const QByteArray &jpeg_kuva()
+{
+    static const QByteArray tavut = jpeg_tavut(Qt::darkRed);
+    return tavut;
+}
+const QByteArray &gif_kuva()
+{
+    // Qt writes no GIF: take the default skin's.
+    static const QByteArray tavut = [] {
+        QFile f(QStringLiteral(QLT_SOURCE_DIR "/data/home/skins/default/no_cover.gif"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }();
+    return tavut;
+}
 
 QByteArray fixture(const char *name)
 {
@@ -96,7 +123,7 @@ protected:
     {
         server.route(QStringLiteral("/Tsearch"), body(fixture("search.html")));
         server.route(QStringLiteral("/Title"), body(alien_page()));
-        server.route(QStringLiteral("/covers/alien.jpg"), body(kJpeg));
+        server.route(QStringLiteral("/covers/alien.jpg"), body(jpeg_kuva()));
         avaa(QStringLiteral("Alien"));
     }
     void tuplaklikkaa(int rivi)
@@ -213,7 +240,7 @@ TEST_F(ImdbFormTest, DoubleClickThenAcceptStoresEveryFieldTheCoverAndTheCode)
 
     QListWidget *k = w->kesto_lista;
     QTest::mouseClick(k->viewport(), Qt::LeftButton, {}, k->visualItemRect(k->item(1)).center());
-    QTest::mouseClick(w->hyvaksy_button, Qt::LeftButton);
+    QTest::keyClick(w->hyvaksy_button, Qt::Key_Return); // the focused button takes Enter
     QTRY_VERIFY(!w->isVisible());
     EXPECT_EQ(w->result(), qlt::mrOk);
 
@@ -239,8 +266,45 @@ TEST_F(ImdbFormTest, DoubleClickThenAcceptStoresEveryFieldTheCoverAndTheCode)
     ASSERT_EQ(temp_files().size(), 1);
     EXPECT_EQ(c.kansikuva, QStringLiteral("data\\temp\\") + temp_files()[0]);
     EXPECT_TRUE(temp_files()[0].endsWith(QStringLiteral(".jpg")));
-    EXPECT_EQ(readHomeFile(QStringLiteral("data/temp/") + temp_files()[0]), kJpeg);
+    EXPECT_EQ(readHomeFile(QStringLiteral("data/temp/") + temp_files()[0]), jpeg_kuva());
     EXPECT_TRUE(korttilista.muutettu);
+}
+
+TEST_F(ImdbFormTest, DetailsViewControlsHintAndCoverDefault)
+{
+    server.route(QStringLiteral("/Tsearch"), body(alien_page()));
+    avaa(QStringLiteral("Alien"));
+    for (const TKomponentinPaikka &p : Timdb_form::geometria()) {
+        auto *c = w->findChild<QWidget *>(QLatin1String(p.nimi));
+        ASSERT_NE(c, nullptr) << p.nimi;
+        if (qstrcmp(p.nimi, "Hakutulos_lista") != 0) {
+            EXPECT_EQ(c->geometry(), QRect(p.left, p.top, p.width, p.height)) << p.nimi;
+        }
+    }
+    EXPECT_TRUE(w->aaniraita_lista->isVisible() && w->kesto_lista->isVisible() && w->vihje_paneeli->isVisible());
+    EXPECT_FALSE(w->Abort_Button->isVisible());
+    EXPECT_EQ(w->focusWidget(), w->hyvaksy_button);
+
+    QTest::mouseClick(w->vihje_paneeli, Qt::LeftButton);
+    EXPECT_EQ(scripted().texts().back().left(30), QStringLiteral("When ticked, the cover is down"));
+
+    // The popup shows the default and sets it.
+    w->PopupMenuPopup();
+    EXPECT_TRUE(w->set_def_on->isChecked());
+    EXPECT_FALSE(w->set_def_off->isChecked());
+    w->set_def_off->trigger();
+    EXPECT_FALSE(asetukset_form().asetukset.dl_cover_default);
+    w->PopupMenuPopup();
+    EXPECT_TRUE(w->set_def_off->isChecked());
+
+    // With the box unticked, Accept leaves the cover to the missing-covers run.
+    QTest::mouseClick(w->download_cover, Qt::LeftButton);
+    ASSERT_FALSE(w->download_cover->isChecked());
+    QTest::mouseClick(w->hyvaksy_button, Qt::LeftButton);
+    EXPECT_TRUE(korttilista[1].hae_kansi);
+    EXPECT_EQ(korttilista[1].kansi_url, QStringLiteral("http://") + server.host() + QStringLiteral("/covers/alien.jpg"));
+    EXPECT_EQ(korttilista[1].kansikuva, QString());
+    EXPECT_TRUE(temp_files().isEmpty());
 }
 
 TEST_F(ImdbFormTest, CancelRestoresTheCardAndEscOnlyWorksWhileCancelIsShown)
@@ -321,12 +385,12 @@ TEST_F(ImdbFormTest, AStalledServerTimesOutWithOneBoxAndClosingReturnsAtOnce)
 
 TEST_F(ImdbFormTest, CoverDownloadsKeepOnlyPicturesOnTheCoverHosts)
 {
-    server.route(QStringLiteral("/c.jpg"), body(kJpeg));
-    server.route(QStringLiteral("/c.gif"), body(kGif));
+    server.route(QStringLiteral("/c.jpg"), body(jpeg_kuva()));
+    server.route(QStringLiteral("/c.gif"), body(gif_kuva()));
     server.route(QStringLiteral("/c.html"), body("\n\n\n<html>not a picture</html>"));
     server.route(QStringLiteral("/c.png"), body(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p')));
-    server.route(QStringLiteral("/gone.jpg"), body(kJpeg, 404));
-    server.route(QStringLiteral("/cut.jpg"), QJsonObject{{"body_hex", QString::fromLatin1(kJpeg.toHex())}, {"short", 100}});
+    server.route(QStringLiteral("/gone.jpg"), body(jpeg_kuva(), 404));
+    server.route(QStringLiteral("/cut.jpg"), QJsonObject{{"body_hex", QString::fromLatin1(jpeg_kuva().toHex())}, {"short", 100}});
     const QString base = QStringLiteral("http://") + server.host();
     const struct {
         QString url;
@@ -379,7 +443,7 @@ protected:
         const QString base = QStringLiteral("http://") + server.host();
         kortti(QStringLiteral("No code"), QString(), true);
         kortti(QStringLiteral("Has cover"), QStringLiteral("0000002"), true).kansikuva = QStringLiteral("data\\temp\\11111111.jpg");
-        writeHomeFile(QStringLiteral("data/temp/11111111.jpg"), kJpeg);
+        writeHomeFile(QStringLiteral("data/temp/11111111.jpg"), jpeg_kuva());
         kortti(QStringLiteral("Not flagged"), QStringLiteral("0000003"), false);
         kortti(QStringLiteral("Stored url"), QStringLiteral("0000004"), true).kansi_url = base + QStringLiteral("/covers/d.gif");
         kortti(QStringLiteral("From page"), QStringLiteral("0000005"), true);
@@ -394,8 +458,8 @@ protected:
         server.route(QStringLiteral("/Title?0000005"), sivu("e.jpg"));
         server.route(QStringLiteral("/Title?0000006"), sivu(nullptr));
         server.route(QStringLiteral("/Title?0000007"), sivu("missing.jpg"));
-        server.route(QStringLiteral("/covers/d.gif"), body(kGif));
-        server.route(QStringLiteral("/covers/e.jpg"), body(kJpeg));
+        server.route(QStringLiteral("/covers/d.gif"), body(gif_kuva()));
+        server.route(QStringLiteral("/covers/e.jpg"), body(jpeg_kuva()));
         nykyinen_kortti = 1;
         form->updatefields();
     }
@@ -417,7 +481,23 @@ protected:
 
 TEST_F(MissingCoversTest, FetchesTheFlaggedCardsInOrderAndClearsEveryFlag)
 {
-    avaa(Timdb_form::kHaeKansikuvat);
+    // Ctrl+F while the first cover downloads switches fast mode on: every pause is one second.
+    QStringList odotukset;
+    w = std::make_unique<Timdb_form>(form.get());
+    w->hakusana = Timdb_form::kHaeKansikuvat;
+    bool painettu = false;
+    QObject::connect(w->StatusBar, &QStatusBar::messageChanged, w.get(), [&](const QString &m) {
+        if (m == QStringLiteral("Downloading cover...") && !painettu) {
+            painettu = true;
+            QTest::keyClick(w->Hakutulos_lista, Qt::Key_F, Qt::ControlModifier);
+        }
+        if (m.startsWith(QStringLiteral("Waiting")))
+            odotukset << m;
+    });
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Timer->isActive(), 10000);
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral(" - fast mode")));
+    EXPECT_EQ(odotukset, QStringList(4, QStringLiteral("Waiting 1 s...")));
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(server.requestLines(), (QStringList{"GET /covers/d.gif HTTP/1.1", "GET /Title?0000005 HTTP/1.1",
                                                   "GET /covers/e.jpg HTTP/1.1", "GET /Title?0000006 HTTP/1.1",
@@ -518,6 +598,25 @@ TEST_F(ImdbFormTest, VersionCheckRunsOncePerRunAndOnlyNewerVersionsSpeak)
     EXPECT_TRUE(scripted().shown().empty());
     EXPECT_EQ(server.requestLines().size(), 1);
     EXPECT_EQ(w->Hakutulos_lista->count(), 9);
+}
+
+TEST_F(ImdbFormTest, TheSettingsProxyCarriesTheRequests)
+{
+    Tasetukset_store &s = asetukset_form();
+    s.proxy_enabled.set(true);
+    s.proxy_addr.set(QStringLiteral("127.0.0.1"));
+    s.proxy_port.set(QString::number(server.port()));
+    s.proxy_username.set(QStringLiteral("olli"));
+    s.proxy_password.set(QStringLiteral("pw"));
+    s.asetukset.imdb_us_palvelin = QStringLiteral("movies.example.invalid");
+    server.route(QStringLiteral("*"), body(fixture("search.html")));
+    avaa(QStringLiteral("Alien"));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].line, QStringLiteral("GET http://movies.example.invalid/Tsearch?title=Alien&restrict=Movies+and+TV HTTP/1.1"));
+    EXPECT_EQ(requests[0].header(QStringLiteral("Proxy-Authorization")), QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("olli:pw").toBase64()));
+    EXPECT_EQ(w->Hakutulos_lista->count(), 9);
+    s.proxy_enabled.set(false);
 }
 
 TEST_F(ImdbFormTest, BadHostSettingsAreRefusedWithoutARequest)

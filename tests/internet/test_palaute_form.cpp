@@ -100,6 +100,18 @@ TEST_F(PalauteFormTest, LayoutAndTexts)
     EXPECT_FALSE(osoitteelle.notify_updates->isVisible());
 }
 
+TEST_F(PalauteFormTest, ShowsCentredOnItsOwner)
+{
+    QWidget paaikkuna;
+    paaikkuna.setGeometry(150, 120, 661, 470);
+    paaikkuna.show();
+    Tpalaute_form f(&paaikkuna);
+    aja(f, [&](Tpalaute_form &d) {
+        EXPECT_LE((d.frameGeometry().center() - paaikkuna.frameGeometry().center()).manhattanLength(), 2);
+        QTest::mouseClick(d.email_cancel, Qt::LeftButton);
+    });
+}
+
 TEST_F(PalauteFormTest, SendAppendsTheMarkersThatAreTicked)
 {
     struct Case {

@@ -191,6 +191,7 @@ TEST_F(SmtpTest, TextsArriveDecodedExactly)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.teksti.toStdString());
         TSmtpViesti v = viesti(server.host());
+        v.ToAddress = QStringLiteral(" you@example.invalid "); // as typed into an input box
         v.Subject = c.teksti;
         v.FromName = c.teksti + QStringLiteral(" \"quoted\", (x)");
         v.Body = c.teksti + QStringLiteral("\n.\n") + pitka + QStringLiteral("\n..two dots\n=3D \n\nend");
@@ -232,6 +233,20 @@ TEST_F(SmtpTest, TheLoginNameIsTheEhloArgument)
     EXPECT_NE(mails[0].ehlo, "collector");
     EXPECT_FALSE(mails[0].ehlo.isEmpty());
     EXPECT_EQ(mails[1].ehlo, "collector");
+}
+
+TEST_F(SmtpTest, ProxiesOfTheEnvironmentAreNotUsed)
+{
+    SmtpTestServer server;
+    const QByteArray vanha = qgetenv("all_proxy");
+    qputenv("all_proxy", "socks5://127.0.0.1:1");
+    const Lahetys l = laheta(viesti(server.host()));
+    if (vanha.isNull())
+        qunsetenv("all_proxy");
+    else
+        qputenv("all_proxy", vanha);
+    EXPECT_EQ(l.tulos, TSmtpTulos::Lahetetty) << s(l.tiedot);
+    EXPECT_EQ(server.messages().size(), 1);
 }
 
 TEST_F(SmtpTest, FailuresAreReportedAndNothingIsDelivered)

@@ -1,12 +1,15 @@
 // The HTML list window and its template wizard, driven offscreen.
 #include "html_lista_fixture.h"
 
+#include "core/asetukset_form_code.h"
 #include "internet/tallenna_html_lista.h"
 #include "internet/upload_movielist_code.h"
 #include "main/main_form_code.h"
 
 #include "support/recording_opener.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -287,5 +290,30 @@ TEST_F(HtmlListFormTest, MainWindowOpensBothWindowsModally)
     });
     main.ikkunat.tallenna_html_lista_form();
     main.ikkunat.upload_movielist_form("compact.html");
+    EXPECT_EQ(opened, (QStringList{"tallenna_html_lista_form", "upload_movielist_form compact.html"}));
+}
+
+TEST_F(HtmlListFormTest, FileMenuItemsAndCtrlAltHOpenTheWindows)
+{
+    TMain_form main;
+    kytke_html_lista(main);
+    main.show();
+    asetukset_form().templates.set("compact.html");
+    QStringList opened;
+    for (int i = 0; i < 2; ++i)
+        scripted().answerModal([&](QDialog &d) {
+            if (auto *upload = dynamic_cast<Tupload_movielist_form *>(&d)) {
+                upload->UploadTimer->stop(); // no upload wanted here
+                opened << d.objectName() + " " + upload->template_nimi;
+            } else {
+                opened << d.objectName();
+            }
+            return 2;
+        });
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    main.findChild<QAction *>("TallennaListaHtmlTiedostoon")->trigger();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &main, Qt::Key_H,
+                    Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(opened, (QStringList{"tallenna_html_lista_form", "upload_movielist_form compact.html"}));
 }

@@ -53,12 +53,12 @@ protected:
     }
 
     // Shows the window with short timeouts and waits until the upload ends.
-    void aja(const QString &templateName = "default.html", const QString &lastLine = {})
+    void aja(const QString &templateName = "default.html", const QString &lastLine = {}, int timeout = 5000)
     {
         form = std::make_unique<Tupload_movielist_form>();
         form->template_nimi = templateName;
-        form->MFtp->ConnectTimeout = 1500;
-        form->MFtp->ReplyTimeout = 1500;
+        form->MFtp->ConnectTimeout = timeout;
+        form->MFtp->ReplyTimeout = timeout;
         form->show();
         const QString end = lastLine.isEmpty() ? kieli.hae("HtmlList.Ftp.Disconnected") : lastLine;
         ASSERT_TRUE(odota([&] { return loki().contains(end) || loki().join("").contains(failed()); }))
@@ -247,8 +247,9 @@ TEST_F(UploadTest, ServerThatNeverAnswersTimesOut)
     kayta(server);
     QElapsedTimer t;
     t.start();
-    aja();
+    aja("default.html", {}, 1000);
     EXPECT_EQ(loki(), QStringList{failed() + " Connection timeout"});
+    EXPECT_GE(t.elapsed(), 1000);
     EXPECT_LT(t.elapsed(), 6000);
     EXPECT_TRUE(form->isVisible());
 }
@@ -329,10 +330,12 @@ TEST_F(UploadTest, TemplateErrorSendsNothingAndClosingAbortsAndQuits)
         aja(name, teksti("HtmlList.Error.InTemplate"));
         EXPECT_EQ(loki(), (QStringList{teksti("HtmlList.Ftp.Connected"), teksti("HtmlList.Error.InTemplate")})) << name;
         EXPECT_TRUE(form->MFtp->Connected());
+        form->yhdista(); // a second connect while connected is refused
+        EXPECT_EQ(loki().last(), "Error: already connected?! Aborting ...");
         form->close();
         EXPECT_FALSE(form->isVisible());
         ASSERT_TRUE(odota([&] { return loki().contains(teksti("HtmlList.Ftp.Disconnected")); }));
-        EXPECT_EQ(loki().mid(2), (QStringList{teksti("HtmlList.Ftp.Aborted"), teksti("HtmlList.Ftp.Disconnected")}));
+        EXPECT_EQ(loki().mid(3), (QStringList{teksti("HtmlList.Ftp.Aborted"), teksti("HtmlList.Ftp.Disconnected")}));
         form.reset();
         const QStringList commands = server.komennot();
         EXPECT_EQ(commands.last(), "QUIT") << commands.join(" | ").toStdString();

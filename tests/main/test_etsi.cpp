@@ -119,6 +119,7 @@ TEST_F(EtsiTest, OneHitOpensTheListWithOneRowAndShowsIt)
     ASSERT_TRUE(lista->isVisible());
     EXPECT_FALSE(lista->iso_lista_kaytossa);
     EXPECT_EQ(lista->RowCount(), 2);
+    EXPECT_EQ(lista->windowTitle(), QStringLiteral("Card list (1 cards)"));
     EXPECT_EQ(lista->Row(), 1);
     EXPECT_EQ(nykyinen_kortti, 4);
     EXPECT_TRUE(lista->hakutulos_lista());
@@ -185,4 +186,31 @@ TEST_F(EtsiTest, F3WithoutWordsOpensTheWindow)
     nappain(Qt::Key_F3);
     ASSERT_EQ(scripted().count(Shown::Modal), 1);
     EXPECT_EQ(scripted().texts().back(), QStringLiteral("etsi_form"));
+}
+
+namespace {
+
+// A seam whose message boxes fail, to interrupt a search in the middle.
+class KaatuvaUi final : public qlt::Interaction {
+public:
+    int messageDlg(const QString &, qlt::MsgType, qlt::Buttons) override { throw std::runtime_error("box failed"); }
+    void showMessage(const QString &) override { throw std::runtime_error("box failed"); }
+    std::optional<QString> openFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> saveFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    int execModal(QDialog &) override { return qlt::mrCancel; }
+    void beep() override {}
+};
+
+} // namespace
+
+TEST_F(EtsiTest, AnInterruptedListSearchGivesTheWindowBack)
+{
+    KaatuvaUi kaatuva;
+    qlt::setUi(&kaatuva);
+    etsi->hakusanat_edit->setText(QStringLiteral("zzz"));
+    EXPECT_THROW(etsi->aloita_haku(), std::runtime_error);
+    qlt::setUi(&scripted());
+    EXPECT_TRUE(etsi->isEnabled());
+    EXPECT_EQ(etsi->windowTitle(), QStringLiteral("Find movies"));
 }

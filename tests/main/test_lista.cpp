@@ -201,10 +201,13 @@ TEST_F(SelausTest, PrintAsksFirst)
 TEST_F(SelausTest, ResultsSurviveAnotherCollectionWithoutShowingAnOldCard)
 {
     kortit({{"Alien", "1"}, {"Heat", "2"}, {"Aliens", "3"}});
+    nayta_lista(); // already shown when the results come
+    ASSERT_TRUE(lista->Poista_button->isVisible());
     etsi->hakusanat_edit->setText(QStringLiteral("alien"));
     etsi->aloita_haku();
     ASSERT_TRUE(lista->isVisible());
     EXPECT_TRUE(lista->hakutulos_lista());
+    EXPECT_EQ(lista->windowTitle(), QStringLiteral("Card list (2 cards)"));
     EXPECT_FALSE(lista->Poista_button->isVisible());
     EXPECT_FALSE(lista->tulosta_button->isVisible());
     // A find with the find box keeps them hidden.
@@ -324,4 +327,23 @@ TEST_F(SelausTest, MiniListDocksLeftOfTheMainWindowAndLeadsIt)
     lista->move(30, 30);
     lista->seuraa_siirtoa();
     EXPECT_EQ(form->pos(), QPoint(120 + w - 1, 70));
+}
+
+TEST_F(SelausTest, EveryCloseGivesTheMainWindowItsInputBack)
+{
+    nayta_lista();
+    const std::function<void()> sulkijat[] = {
+        [&] { QTest::mouseClick(lista->Sulje_Button, Qt::LeftButton); },
+        [&] { QTest::keyClick(lista->ListaGrid, Qt::Key_Escape); },
+        [&] { lista->close(); },
+        [&] { QTest::keyClick(lista->ListaGrid, Qt::Key_Return); },
+    };
+    for (const auto &sulje : sulkijat) {
+        lista->show();
+        form->setEnabled(false);
+        sulje();
+        EXPECT_FALSE(lista->isVisible());
+        EXPECT_TRUE(form->isEnabled());
+        EXPECT_FALSE(lista->Timer1->isActive());
+    }
 }

@@ -646,7 +646,12 @@ TEST_F(MainRoadTest, TheBusyWindowDropsInputAndGivesTheFocusBack)
     const TTiedostoHookit ennen = h;
     kytke_progress_form();
     Tprogress_form::main_form() = form.get();
-    // F6 comes while the save runs, as the user presses it.
+    // F6 comes while the save runs, as the user presses it; a window of its
+    // own, like a message box shown meanwhile, still takes its keys.
+    QLineEdit muu;
+    muu.show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     bool painettu = false;
     const auto teksti = h.progress_teksti;
     h.progress_teksti = [&](const QString &t) {
@@ -654,6 +659,7 @@ TEST_F(MainRoadTest, TheBusyWindowDropsInputAndGivesTheFocusBack)
             painettu = true;
             for (QEvent::Type tyyppi : {QEvent::KeyPress, QEvent::KeyRelease})
                 QCoreApplication::postEvent(form->paanayttelijat_kentta, new QKeyEvent(tyyppi, Qt::Key_F6, Qt::NoModifier));
+            QCoreApplication::postEvent(&muu, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
         }
         teksti(t);
     };
@@ -661,13 +667,14 @@ TEST_F(MainRoadTest, TheBusyWindowDropsInputAndGivesTheFocusBack)
     QApplication::processEvents();
     kirjoita(form->paanayttelijat_kentta, "Cast");
     nappain(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QApplication::processEvents();
     EXPECT_TRUE(painettu);
     EXPECT_EQ(progress_form, nullptr);
     EXPECT_EQ(korttilista.count(), 4) << "no card was added";
     EXPECT_EQ(nimet(koti("mine.qlt")), QStringList({"One", "Two", "Three"}));
-    EXPECT_EQ(QApplication::focusWidget(), form->paanayttelijat_kentta);
+    EXPECT_EQ(form->focusWidget(), form->paanayttelijat_kentta);
     EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(muu.text(), "x");
     h = ennen;
     Tprogress_form::main_form() = nullptr;
 }

@@ -218,6 +218,7 @@ TEST_F(SelausTest, SortMarksTheCollectionAndKeepsTheShownCardSelected)
     EXPECT_EQ(nykyinen_kortti, 2);
     EXPECT_EQ(lista->solu(2, 1), QStringLiteral("Bravo"));
     EXPECT_EQ(lista->Row(), 2);
+    EXPECT_EQ(lista->windowTitle(), QStringLiteral("Card list (3 cards)"));
 
     sort->jarjesta(1, true);
     EXPECT_EQ(arvot(korttilista, lue_id), (QStringList{"3", "2", "1"}));

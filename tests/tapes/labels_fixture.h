@@ -5,6 +5,7 @@
 
 #include "core/tiedostonkasittely.h"
 #include "platform/font_files.h"
+#include "tapes/tarra_fontit.h"
 #include "support/fake_printer.h"
 
 #include <QCheckBox>
@@ -50,6 +51,7 @@ protected:
         a.asetukset.def_kas_num_color = 0;
         printer.dpi = PrinterDpi{300, 300};
         qlt::setPrinter(&printer);
+        unohda_pystyfontti();
         tiedostohookit().jarjesta = [this](int avain) {
             lajittelut.push_back(avain);
             korttilista.muutettu = true;
@@ -61,6 +63,7 @@ protected:
         tiedostohookit().jarjesta = nullptr;
         qlt::setPrinter(nullptr);
         qlt::setFontFiles(nullptr);
+        unohda_pystyfontti();
         TapesTest::TearDown();
     }
 

@@ -22,7 +22,7 @@ struct RecordedDocument {
 
 class RecordingEngine final : public QPaintEngine {
 public:
-    explicit RecordingEngine(RecordedDocument &doc) : m_doc(doc) {}
+    explicit RecordingEngine(RecordedDocument &doc) : QPaintEngine(QPaintEngine::AllFeatures), m_doc(doc) {}
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState &) override {}

@@ -1,0 +1,400 @@
+#include "labels_fixture.h"
+#include "recording_sink.h"
+
+#include "tapes/tarrat_preview_code.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace qlt::test;
+
+namespace {
+
+class LabelPrinting : public LabelsTest {
+protected:
+    void SetUp() override
+    {
+        LabelsTest::SetUp();
+        sinkDpi = 300;
+        printer.sinkFactory = [this] {
+            documents.emplace_back();
+            return std::make_unique<RecordingSink>(documents.back(), sinkDpi, refuseDrawing);
+        };
+    }
+
+    void tulosta_sivut(std::initializer_list<int> rivit)
+    {
+        valitse(ikkuna->Tulosta_kasetit_lista, rivit);
+        QTest::mouseClick(ikkuna->Tulosta, Qt::LeftButton);
+    }
+    void tulosta_paalliset(int n)
+    {
+        sivulle(1);
+        for (int i = 0; i < n; ++i)
+            ikkuna->ptarra_lista->item(i)->setCheckState(Qt::Checked);
+        QTest::mouseClick(ikkuna->tulosta_ptarrat_button, Qt::LeftButton);
+    }
+    void odota_palautus() const
+    {
+        EXPECT_TRUE(ikkuna->isEnabled());
+        EXPECT_EQ(ikkuna->ProgressBar1->value(), 0);
+        EXPECT_EQ(ikkuna->PT_Progressbar->value(), 0);
+        EXPECT_FALSE(ikkuna->tyoskennellaan_label->isVisible());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+
+    int sinkDpi = 300;
+    bool refuseDrawing = false;
+    std::deque<RecordedDocument> documents;
+};
+
+QRectF r(qreal x, qreal y, qreal w, qreal h)
+{
+    return QRectF(x, y, w, h);
+}
+
+} // namespace
+
+TEST_F(LabelPrinting, SideLabelsLieOneUnderAnotherAtTheSettingsResolution)
+{
+    tallenna_nauhat(3);
+    struct Case {
+        int dpi;
+        std::vector<QRectF> rects;
+    };
+    const Case cases[] = {
+        {300, {r(0, 0, 1689, 225), r(0, 225, 1689, 225), r(0, 450, 1689, 225)}},
+        {360, {r(0, 0, 2026, 270), r(0, 270, 2026, 270), r(0, 540, 2026, 270)}},
+        {720, {r(0, 0, 4053, 540), r(0, 540, 4053, 540), r(0, 1080, 4053, 540)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dpi);
+        asetukset_form().DPI_X_EDIT.set(QString::number(c.dpi));
+        asetukset_form().DPI_Y_EDIT.set(QString::number(c.dpi));
+        sinkDpi = c.dpi;
+        avaa();
+        tulosta_sivut({0, 1, 2});
+        ASSERT_FALSE(documents.empty());
+        const RecordedDocument &d = documents.back();
+        EXPECT_EQ(d.title, "Quillotheque - labels");
+        EXPECT_EQ(d.orientation, qlt::PageOrientation::Portrait);
+        EXPECT_TRUE(d.ended);
+        ASSERT_EQ(d.pages.size(), 1u);
+        EXPECT_EQ(d.pages[0], c.rects);
+        EXPECT_EQ(d.imageSizes.front(), QSize(3378, 450));
+        odota_palautus();
+        ikkuna.reset();
+    }
+    EXPECT_TRUE(lajittelut.empty()) << "printing side labels does not sort";
+    EXPECT_TRUE(scripted().shown().empty());
+
+    // A device of another resolution gets the same paper size.
+    asetukset_form().DPI_X_EDIT.set(QStringLiteral("300"));
+    asetukset_form().DPI_Y_EDIT.set(QStringLiteral("300"));
+    sinkDpi = 1200;
+    avaa();
+    tulosta_sivut({0});
+    EXPECT_EQ(documents.back().pages[0], (std::vector<QRectF>{r(0, 0, 1689 * 4, 225 * 4)}));
+}
+
+TEST_F(LabelPrinting, FifteenTapesAtFourteenASheetMakeTwoPages)
+{
+    tallenna_nauhat(15);
+    avaa();
+    QTest::mouseClick(ikkuna->sel_all, Qt::LeftButton);
+    QTest::mouseClick(ikkuna->Tulosta, Qt::LeftButton);
+    ASSERT_EQ(documents.size(), 1u);
+    const RecordedDocument &d = documents[0];
+    ASSERT_EQ(d.pages.size(), 2u);
+    ASSERT_EQ(d.pages[0].size(), 14u);
+    EXPECT_EQ(d.pages[0][13], r(0, 225 * 13, 1689, 225));
+    EXPECT_EQ(d.pages[1], (std::vector<QRectF>{r(0, 0, 1689, 225)}));
+}
+
+TEST_F(LabelPrinting, TopLabelsFillALandscapeSheetTwelveAtATime)
+{
+    tallenna_nauhat(13);
+    korttilista.muutettu = false;
+    avaa();
+    // The pause at the end keeps the full bar up without freezing the program.
+    ikkuna->tauko_ms = 80;
+    int palkki_tauolla = -1;
+    QTimer ajastin;
+    ajastin.setInterval(5);
+    QObject::connect(&ajastin, &QTimer::timeout, [&] {
+        if (!ikkuna->isEnabled() && ikkuna->PT_Progressbar->value() == 13)
+            palkki_tauolla = 13;
+    });
+    ajastin.start();
+    tulosta_paalliset(13);
+    ajastin.stop();
+    EXPECT_EQ(palkki_tauolla, 13);
+    ASSERT_EQ(documents.size(), 1u);
+    const RecordedDocument &d = documents[0];
+    EXPECT_EQ(d.title, "Quillothequen - labels");
+    EXPECT_EQ(d.orientation, qlt::PageOrientation::Landscape);
+    EXPECT_TRUE(d.ended);
+    ASSERT_EQ(d.pages.size(), 2u);
+    std::vector<QRectF> arkki;
+    for (int rivi = 0; rivi < 4; ++rivi)
+        for (int c = 0; c < 3; ++c)
+            arkki.push_back(r(909 * c, 555 * rivi, 909, 555));
+    EXPECT_EQ(d.pages[0], arkki);
+    EXPECT_EQ(d.pages[1], (std::vector<QRectF>{r(0, 0, 909, 555)}));
+    EXPECT_EQ(d.imageSizes.front(), QSize(1818, 1110));
+    EXPECT_EQ(lajittelut, std::vector<int>{0}) << "sorted by name first";
+    EXPECT_TRUE(korttilista.muutettu);
+    odota_palautus();
+    EXPECT_EQ(ikkuna->tee_ptarra_progress->value(), 0);
+}
+
+TEST_F(LabelPrinting, ADpiOfZeroIsRefusedBeforeAnythingHappens)
+{
+    tallenna_nauhat(2);
+    for (const char *dpi : {"0", "abc"}) {
+        for (int sivu : {0, 1}) {
+            SCOPED_TRACE(std::string(dpi) + (sivu ? " top" : " side"));
+            scripted().reset();
+            asetukset_form().DPI_X_EDIT.set(sivu ? QStringLiteral("300") : QString::fromUtf8(dpi));
+            asetukset_form().DPI_Y_EDIT.set(sivu ? QString::fromUtf8(dpi) : QStringLiteral("300"));
+            avaa();
+            if (sivu)
+                tulosta_paalliset(1);
+            else
+                tulosta_sivut({0});
+            ASSERT_EQ(scripted().shown().size(), 1u);
+            EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Error);
+            EXPECT_EQ(scripted().shown()[0].text, kieli.hae("Labels.Errors.DPI0"));
+            ikkuna.reset();
+        }
+    }
+    EXPECT_TRUE(documents.empty());
+    EXPECT_TRUE(lajittelut.empty());
+    EXPECT_FALSE(korttilista.muutettu);
+}
+
+TEST_F(LabelPrinting, NoCheckedTapeIsAWarningForSideAndAnErrorForTop)
+{
+    tallenna_nauhat(2);
+    avaa();
+    QTest::mouseClick(ikkuna->Tulosta, Qt::LeftButton);
+    QTest::mouseClick(ikkuna->esikatsele_button, Qt::LeftButton);
+    sivulle(1);
+    QTest::mouseClick(ikkuna->tulosta_ptarrat_button, Qt::LeftButton);
+    const auto &s = scripted().shown();
+    ASSERT_EQ(s.size(), 3u);
+    for (const Shown &x : s)
+        EXPECT_EQ(x.text, kieli.hae("Labels.Errors.NoTapesSelected"));
+    EXPECT_EQ(s[0].type, qlt::MsgType::Warning);
+    EXPECT_EQ(s[1].type, qlt::MsgType::Warning);
+    EXPECT_EQ(s[2].type, qlt::MsgType::Error);
+    EXPECT_TRUE(documents.empty());
+}
+
+TEST_F(LabelPrinting, TransferFailuresAreReportedAndTheRunGoesOn)
+{
+    tallenna_nauhat(2);
+    refuseDrawing = true;
+    struct Case {
+        bool vaihtoehtoinen;
+        const char *viesti;
+    };
+    const Case cases[] = {
+        {false, "VIRHE #19283_2: StretchDIBits Failed, try alternative printing method"},
+        {true, "ERROR #19284_2: try alternative printing method (ks. asetukset)!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.viesti);
+        scripted().reset();
+        asetukset_form().alternative_printing.set(c.vaihtoehtoinen);
+        avaa();
+        tulosta_sivut({0, 1});
+        EXPECT_EQ(viestit(), (std::vector<QString>{c.viesti, c.viesti}));
+        EXPECT_EQ(scripted().count(Shown::Plain), 2);
+        EXPECT_TRUE(documents.back().ended);
+        odota_palautus();
+        ikkuna.reset();
+    }
+}
+
+TEST_F(LabelPrinting, ARunStoppedByAnErrorAbortsTheDocumentAndRestoresTheWindow)
+{
+    tallenna_nauhat(2);
+    for (int sivu : {0, 1}) {
+        SCOPED_TRACE(sivu);
+        scripted().reset();
+        avaa();
+        if (sivu)
+            sivulle(1);
+        // The chosen template goes away after the window opened.
+        const QString pohja = sivu ? "labels/top/sand.bmp" : "labels/side/meadow.bmp";
+        const QByteArray tavut = readHomeFile(pohja);
+        QFile::remove(homeFile(pohja));
+        if (sivu)
+            tulosta_paalliset(2);
+        else
+            tulosta_sivut({0, 1});
+        writeHomeFile(pohja, tavut);
+        ASSERT_EQ(scripted().shown().size(), 1u);
+        EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Error);
+        EXPECT_TRUE(scripted().shown()[0].text.startsWith("Cannot load picture"));
+        EXPECT_TRUE(documents.back().aborted);
+        EXPECT_FALSE(documents.back().ended);
+        odota_palautus();
+        ikkuna.reset();
+    }
+    // A printer that will not start the document.
+    scripted().reset();
+    printer.sinkFactory = nullptr;
+    printer.refuseBegin = true;
+    avaa();
+    tulosta_sivut({0});
+    EXPECT_EQ(viestit(), std::vector<QString>{kieli.hae("Labels.Errors.PrinterRefused")});
+    ASSERT_EQ(printer.documents.size(), 1u);
+    EXPECT_TRUE(printer.documents[0].aborted);
+    odota_palautus();
+}
+
+TEST_F(LabelPrinting, PreviewsSortOnlyTheSideSheet)
+{
+    tallenna_nauhat(3);
+    avaa();
+    valitse(ikkuna->Tulosta_kasetit_lista, {0, 2});
+    QTest::mouseClick(ikkuna->esikatsele_button, Qt::LeftButton);
+    EXPECT_EQ(lajittelut, std::vector<int>{1});
+    EXPECT_FALSE(ikkuna->Preview->pixmap().isNull());
+    EXPECT_EQ(ikkuna->esikatselukuva.size(), ikkuna->Preview->size());
+    odota_palautus();
+
+    // A top preview of the selected tape: the template with its lines, not sorted.
+    sivulle(1);
+    QListWidget *lista = ikkuna->ptarra_lista;
+    const QImage pohja = ikkuna->ptarra_kuva;
+    const QPoint kohta = lista->visualItemRect(lista->item(1)).center();
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, kohta);
+    QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, kohta);
+    EXPECT_EQ(ikkuna->ptarra_kuva.size(), QSize(1818, 1110));
+    EXPECT_NE(ikkuna->ptarra_kuva, pohja.scaled(1818, 1110));
+    EXPECT_EQ(lajittelut, std::vector<int>{1});
+    EXPECT_TRUE(documents.empty());
+    EXPECT_TRUE(scripted().shown().empty());
+}
+
+TEST_F(LabelPrinting, TheSmallPreviewShowsTheFirstSheetAndTheLargeOneOpensItsWindow)
+{
+    tallenna_nauhat(16);
+    asetukset_form().Tarroja.set(QStringLiteral("5"));
+    avaa();
+    QTest::mouseClick(ikkuna->sel_all, Qt::LeftButton);
+    QTest::mouseClick(ikkuna->esikatsele_button, Qt::LeftButton);
+    // Five labels in the upper half's slots; the sixth slot stays white.
+    const QImage kuva = ikkuna->esikatselukuva;
+    const int slotti = 2 * kuva.height() / 15;
+    EXPECT_NE(kuva.pixel(5, slotti * 4 + slotti / 2), qRgb(255, 255, 255));
+    EXPECT_EQ(kuva.pixel(5, slotti * 5 + slotti / 2), qRgb(255, 255, 255));
+
+    bool tarkistettu = false;
+    scripted().answerModal([&](QDialog &d) {
+        auto &iso = dynamic_cast<Ttarrat_preview_form &>(d);
+        EXPECT_EQ(iso.windowTitle(), "Esikatselu (tarrat ovat todellisuudessa vielä tarkempia)");
+        EXPECT_EQ(iso.minimumWidth(), 621);
+        EXPECT_EQ(iso.maximumWidth(), 621);
+        EXPECT_EQ(iso.height(), 498);
+        EXPECT_EQ(iso.Esikatselu->geometry(), QRect(8, 8, 583, 1150));
+        EXPECT_EQ(iso.Esikatselu->pixmap().size(), QSize(583, 1150));
+        tarkistettu = true;
+        return int(qlt::mrCancel);
+    });
+    QTest::mouseDClick(ikkuna->Preview, Qt::LeftButton);
+    EXPECT_TRUE(tarkistettu);
+    EXPECT_EQ(lajittelut, (std::vector<int>{1, 1}));
+    odota_palautus();
+}
+
+TEST_F(LabelPrinting, LabelWarningsAndTheFontFailureOncePerRun)
+{
+    tyhjenna_lista();
+    for (int i = 1; i <= 7; ++i)
+        lisaa_kortti(QStringLiteral("Movie %1").arg(i)).kasetilla = QStringLiteral("1");
+    lisaa_kortti(QStringLiteral("Long")).kasetilla = QStringLiteral("12345");
+    lisaa_kortti(QStringLiteral("Gone")).kasetilla = QStringLiteral("9");
+    FailingFontFiles fontit;
+    qlt::setFontFiles(&fontit);
+    avaa();
+    // The last tape loses its card after the window listed it.
+    korttilista.remove(korttilista.count() - 1);
+    QTest::mouseClick(ikkuna->sel_all, Qt::LeftButton);
+    QTest::mouseClick(ikkuna->Tulosta, Qt::LeftButton);
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja("%tape%", "1");
+    const QString liikaa = kieli.hae_muuttujin("Labels.Errors.TooManyMovies");
+    kieli.lisaa_muuttuja("%tape%", "12345");
+    const QString pitka = kieli.hae_muuttujin("Labels.Errors.IdDoesNotFit");
+    EXPECT_EQ(viestit(), (std::vector<QString>{"Error while registering new font", liikaa, pitka,
+                                               QString::fromUtf8("Kasettia 9 ei löydy? (Ohjelmointi-virhe?)")}));
+    EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Error);
+    EXPECT_EQ(scripted().shown()[1].type, qlt::MsgType::Warning);
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(documents[0].pages[0].size(), 3u) << "every label is printed all the same";
+
+    // The next run tries the font again and says so once more.
+    scripted().reset();
+    QTest::mouseClick(ikkuna->esikatsele_button, Qt::LeftButton);
+    EXPECT_EQ(scripted().shown()[0].text, "Error while registering new font");
+    const std::vector<QString> toinen = viestit();
+    EXPECT_EQ(std::count(toinen.begin(), toinen.end(), QString("Error while registering new font")), 1);
+}
+
+TEST_F(LabelPrinting, ThePdfHasItsPagesOrientationAndLabelSize)
+{
+    tallenna_nauhat(15);
+    QTemporaryDir kansio;
+    printer.sinkFactory = nullptr;
+    printer.pdfPath = kansio.filePath("side.pdf");
+    avaa();
+    QTest::mouseClick(ikkuna->sel_all, Qt::LeftButton);
+    QTest::mouseClick(ikkuna->Tulosta, Qt::LeftButton);
+    EXPECT_TRUE(scripted().shown().empty());
+
+    auto sivut = [](const QString &polku, bool &pysty) {
+        QFile f(polku);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray pdf = f.readAll();
+        EXPECT_TRUE(pdf.startsWith("%PDF"));
+        const QRegularExpression laatikko(R"(/MediaBox \[\s*0 0 ([\d.]+) ([\d.]+)\s*\])");
+        const auto m = laatikko.match(QString::fromLatin1(pdf));
+        EXPECT_TRUE(m.hasMatch());
+        pysty = m.captured(1).toDouble() < m.captured(2).toDouble();
+        return int(QString::fromLatin1(pdf).count(QRegularExpression(R"(/Type\s*/Page[^s])")));
+    };
+    bool pysty = false;
+    EXPECT_EQ(sivut(printer.pdfPath, pysty), 2);
+    EXPECT_TRUE(pysty);
+
+    // The label's size on paper does not depend on the device's resolution.
+    auto pdf = qlt::pdfPageSink(kansio.filePath("size.pdf"), 1200);
+    ASSERT_TRUE(pdf->begin("size", qlt::PageOrientation::Portrait));
+    const TTulostinKangas kangas(*pdf, 300, 300);
+    const QRectF laite = kangas.laitteelle(sivutarran_suorakulmio(1, 300, 300));
+    EXPECT_NEAR(laite.width() / pdf->dpi().x * 25.4, 143.0, 0.05);
+    EXPECT_NEAR(laite.height() / pdf->dpi().y * 25.4, 19.05, 0.05);
+    pdf->end();
+
+    ikkuna.reset();
+    printer.pdfPath = kansio.filePath("top.pdf");
+    avaa();
+    tulosta_paalliset(13);
+    EXPECT_EQ(sivut(printer.pdfPath, pysty), 2);
+    EXPECT_FALSE(pysty);
+}
+
+TEST_F(LabelPrinting, LabelsOfSixteenAndTwentyFourBits)
+{
+    for (bool bitit16 : {true, false}) {
+        asetukset_form().print_16bit.set(bitit16);
+        asetukset_form().print_24bit.set(!bitit16);
+        EXPECT_EQ(tarran_muoto(), bitit16 ? QImage::Format_RGB16 : QImage::Format_RGB888);
+    }
+}
