@@ -5,6 +5,7 @@
 #include "core/lang_code.h"
 #include "internet/imdb_form_code.h"
 #include "internet/tallenna_html_lista.h"
+#include "internet/update_form_code.h"
 #include "internet/valitse_oikea_form_code.h"
 #include "main/asetukset_ikkuna.h"
 #include "main/debugger_form.h"
@@ -252,6 +253,8 @@ void TOhjelma::kytke_ikkunat()
     kytke_selausikkunat(*f);
     kytke_nauhaikkunat(*f);
     kytke_html_lista(*f);
+    kytke_sisainen_haku(*f);
+    kytke_update_form(*f);
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = [] {
         if (Main_form && Main_form->isVisible())
