@@ -1,7 +1,8 @@
 // Sorting, listing and searching 20,000 generated cards, each against the
 // floor measured in the same run:
 // - the sort by each of the fifteen keys against std::stable_sort of keys
-//   computed beforehand (text keys as Windows-1252 bytes, numbers as ints);
+//   computed beforehand (text keys as Windows-1252 bytes, numbers as ints,
+//   tape IDs as the ID's bytes and then the name's, which decide their ties);
 // - rebuilding the card list and painting it once against filling a plain
 //   QTableWidget with the same strings and painting it;
 // - a search of all fields for one word against QStringView::contains,
@@ -140,7 +141,14 @@ void BM_Sort(benchmark::State &state)
 struct Lattia {
     QByteArray teksti;
     int luku = 0;
+    QByteArray nimi; // tape IDs: equal IDs go by name
 };
+
+int vertaa_tavuja(const QByteArray &x, const QByteArray &y)
+{
+    const int c = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
+    return c != 0 ? c : x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
 
 void BM_SortFloor(benchmark::State &state)
 {
@@ -150,7 +158,7 @@ void BM_SortFloor(benchmark::State &state)
     std::vector<Lattia> avaimet;
     for (qsizetype i = 0; i < l.count(); ++i) {
         const TLajitteluavain a = lajitteluavain(avain, l.at(i));
-        avaimet.push_back({a.teksti, a.luku});
+        avaimet.push_back({a.teksti, a.luku, a.nimi});
     }
     double aika = 1e9;
     for (auto _ : state) {
@@ -161,9 +169,8 @@ void BM_SortFloor(benchmark::State &state)
         std::stable_sort(ind.begin(), ind.end(), [&](size_t a, size_t b) {
             if (luku)
                 return avaimet[a].luku < avaimet[b].luku;
-            const QByteArray &x = avaimet[a].teksti, &y = avaimet[b].teksti;
-            const int c = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
-            return c < 0 || (c == 0 && x.size() < y.size());
+            const int c = vertaa_tavuja(avaimet[a].teksti, avaimet[b].teksti);
+            return c < 0 || (c == 0 && vertaa_tavuja(avaimet[a].nimi, avaimet[b].nimi) < 0);
         });
         aika = std::min(aika, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         benchmark::DoNotOptimize(ind.data());
@@ -291,8 +298,6 @@ void BM_HakuLattia(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Sort)->DenseRange(0, 14)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SortFloor)->DenseRange(0, 14)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ListaTeeJaPiirto)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ListaLattia)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Haku)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -313,6 +318,12 @@ int main(int argc, char **argv)
             kieli.lataa(qlt::homePath(QStringLiteral("data/lang/English.lang")));
         } catch (...) {
         }
+    }
+    // Each sort runs right before its floor, so both see the same state of
+    // the machine and of the heap.
+    for (int k = 0; k < kLajitteluavaimia; ++k) {
+        benchmark::RegisterBenchmark("BM_Sort", BM_Sort)->Arg(k)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark("BM_SortFloor", BM_SortFloor)->Arg(k)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -111,8 +111,12 @@ class Tasetukset_store {
 public:
     Tasetukset_store();
 
-    // Pages of the settings window that other windows open it at.
-    static constexpr int email_sivu = 7;
+    // Pages of the settings window that other windows open it at, and -1
+    // for the page last shown.
+    static constexpr int email_sivu = 7;      // the e-mail page
+    static constexpr int pituus_sivu = 8;     // tape-length dialog: the page before the last
+    static constexpr int tulostus_sivu = 9;   // label window: the last page
+    static constexpr int viimeisin_sivu = -1;
 
     // Installs the effects (not owned); nullptr restores the inert ones.
     void aseta_vaikutukset(AsetusVaikutukset *vaikutukset);

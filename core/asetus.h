@@ -23,17 +23,30 @@ public:
         m_value = value;
         // Copy first: an observer may add observers.
         const auto observers = m_observers;
-        for (const auto &f : observers)
-            f(m_value);
+        for (const auto &o : observers)
+            o.f(m_value);
     }
 
-    // Runs f after every change; returns nothing to disconnect, as the
-    // settings and their observers live for the whole run.
-    void onChange(std::function<void(const T &)> f) { m_observers.push_back(std::move(f)); }
+    // Runs f after every change. The number it returns takes f away again
+    // (removeObserver), for views that live shorter than the store.
+    int onChange(std::function<void(const T &)> f)
+    {
+        m_observers.push_back({++m_nextId, std::move(f)});
+        return m_nextId;
+    }
+    void removeObserver(int id)
+    {
+        std::erase_if(m_observers, [id](const Observer &o) { return o.id == id; });
+    }
 
 private:
+    struct Observer {
+        int id;
+        std::function<void(const T &)> f;
+    };
     T m_value;
-    std::vector<std::function<void(const T &)>> m_observers;
+    std::vector<Observer> m_observers;
+    int m_nextId = 0;
 };
 
 using BoolAsetus = Asetus<bool>;

@@ -10,15 +10,14 @@
 #include "internet/imdb_warn_code.h"
 #include "main/main_form_code.h"
 #include "main/peruuta_muutokset.h"
-#include "platform/interaction.h"
 #include "platform/cp1252.h"
-#include "platform/program_home.h"
+#include "platform/interaction.h"
 #include "platform/stored_path.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -32,7 +31,6 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -339,9 +337,10 @@ void Timdb_form::resizeEvent(QResizeEvent *event)
 
 void Timdb_form::FormResize()
 {
-    Hakutulos_lista->resize(width() - 10, m_kansiajo ? 145 : height() - 58);
+    // The list fills the client area above the status bar, 5 pixels from each edge.
     const int h = StatusBar->sizeHint().height();
     StatusBar->setGeometry(0, height() - h, width(), h);
+    Hakutulos_lista->resize(width() - 10, m_kansiajo ? 145 : height() - h - 10);
 }
 
 void Timdb_form::keyPressEvent(QKeyEvent *event)
@@ -369,8 +368,15 @@ bool Timdb_form::eventFilter(QObject *watched, QEvent *event)
             keyPressEvent(key);
             return true;
         }
-        if (watched == Hakutulos_lista && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == Hakutulos_lista && enter) {
             Hakutulos_listaDblClick();
+            return true;
+        }
+        // Enter presses the focused button, as on the original platform.
+        if (auto *button = qobject_cast<QPushButton *>(watched); button && enter) {
+            if (button->isEnabled())
+                button->click();
             return true;
         }
     }
@@ -752,8 +758,12 @@ bool Timdb_form::lataa_kansikuva(const QString &osoite)
         return false;
     }
     tila(hae("Imdb.StatusBar.DownloadingCover"));
-    const QString nimi = Main_form ? Main_form->satunnainen_kansi_nimi()
-                                   : QString::number(QRandomGenerator::global()->bounded(10000000, 99999999));
+    QString nimi;
+    if (Main_form)
+        nimi = Main_form->komennot.satunnainen_kansi_nimi ? Main_form->komennot.satunnainen_kansi_nimi()
+                                                          : Main_form->satunnainen_kansi_nimi();
+    else
+        nimi = QString::number(QRandomGenerator::global()->bounded(10000000, 99999999));
     const QString kohde = QStringLiteral("data/temp/") + nimi;
     const QString osa = kohde + QStringLiteral(".part");
     bool saatu = false;

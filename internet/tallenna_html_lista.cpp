@@ -307,21 +307,27 @@ void kortin_arvo(Ulos &out, Kortin_paikka k, const TKortti &card, const QString 
 // Every ">/10</td>" from alku on becomes ">-</td>", in place.
 void viivaksi(Puskuri &tavut, qsizetype alku)
 {
-    constexpr std::string_view etsi = ">/10</td>";
-    const std::string_view koko(tavut.data() + alku, size_t(tavut.size() - alku));
-    if (!memmem(koko.data(), koko.size(), etsi.data(), etsi.size()))
-        return;
+    static constexpr char etsi[] = ">/10</td>";
+    constexpr size_t pituus = sizeof etsi - 1;
     char *d = tavut.data() + alku;
+    const size_t koko = size_t(tavut.size() - alku);
+    auto seuraava = [&](size_t from) -> size_t {
+        const void *p = memmem(d + from, koko - from, etsi, pituus);
+        return p ? size_t(static_cast<const char *>(p) - d) : koko;
+    };
+    size_t kohta = seuraava(0);
+    if (kohta == koko)
+        return;
     size_t luku = 0, kirjoitus = 0;
-    for (size_t kohta = koko.find(etsi); kohta != std::string_view::npos; kohta = koko.find(etsi, luku)) {
+    for (; kohta < koko; kohta = seuraava(luku)) {
         std::memmove(d + kirjoitus, d + luku, kohta - luku);
         kirjoitus += kohta - luku;
         std::memcpy(d + kirjoitus, ">-</td>", 7);
         kirjoitus += 7;
-        luku = kohta + etsi.size();
+        luku = kohta + pituus;
     }
-    std::memmove(d + kirjoitus, d + luku, koko.size() - luku);
-    tavut.truncate(alku + qsizetype(kirjoitus + koko.size() - luku));
+    std::memmove(d + kirjoitus, d + luku, koko - luku);
+    tavut.truncate(alku + qsizetype(kirjoitus + koko - luku));
 }
 
 // A block line taken apart once, so that each card only fills in its values.

@@ -1,12 +1,107 @@
 #pragma once
-// The settings dialog, a view over the settings store. Created at start-up
-// and alive for the whole run.
-#include <QWidget>
+// The settings dialog, a view over the settings store: every control shows
+// the store value of its name and writes the user's changes back at once.
+// Created at start-up and alive for the whole run.
+#include "core/asetus.h"
 
-class Tasetukset_form : public QWidget {
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QAbstractButton;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class Tasetukset_store;
+
+// An up-down control with arrows only; its position is a store value.
+class TUpDown : public QWidget {
+public:
+    TUpDown(IntAsetus &position, int min, int max, int step, QWidget *parent);
+    void napsauta(int suunta); // +1 up, -1 down, as a click on that arrow
+    std::function<void()> OnClick;
+    QToolButton *ylos = nullptr;
+    QToolButton *alas = nullptr;
+
+private:
+    IntAsetus &m_position;
+    int m_min, m_max, m_step;
+};
+
+class Tasetukset_form : public QDialog {
     Q_OBJECT
 public:
-    explicit Tasetukset_form(QWidget *parent = nullptr) : QWidget(parent) { setObjectName(QStringLiteral("asetukset_form")); }
+    static constexpr int kLeveys = 434;
+    static constexpr int kKorkeus = 365;
+    static constexpr int kSivuja = 10;
+
+    explicit Tasetukset_form(QWidget *parent = nullptr);
+    ~Tasetukset_form() override;
+
+    // Shows the window modally at page sivu (0..9), or with -1 at the page
+    // last shown.
+    void nayta(int sivu);
+    void lataa_kielitiedot();
+
+    bool ulkoasu_muutettu = false;
+    QTabWidget *PageControl = nullptr;
+    QPushButton *alkup_asetukset = nullptr, *Tallenna_button = nullptr, *peruuta_button = nullptr;
+
+    // Handlers.
+    void FormShow();
+    void sivu_naytetty(int sivu);
+    void TabSheet2Show();
+    void lisatiedot_tabShow();
+    void dvd_optionsShow();
+    void IO_tabShow();
+    void email_tabShow();
+    void Tallenna_buttonClick();
+    void peruuta_buttonClick();
+    void alkup_asetuksetClick();
+    void skin_dirChange();
+    void button_dirChange();
+    void languageChange();
+    void default_openKeyUp();
+    void SaveSortByChange(int index);
+    void notify_datesExit();
+    void ala_kysy_jos_sisaltaaExit();
+    void saveLisatiedot();
+    void get_from_outlookClick();
+    void avaa_kannet_hetiClick();
+
+    void reject() override; // Esc and closing the window: Cancel
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void rakenna();
+    QWidget *ulkoasu_sivu();
+    QWidget *uusi_kortti_sivu();
+    QWidget *lisatiedot_sivu();
+    QWidget *dvd_sivu();
+    QWidget *io_sivu();
+    QWidget *internet_sivu();
+    QWidget *ftp_sivu();
+    QWidget *sahkoposti_sivu();
+    QWidget *misc_sivu();
+    QWidget *tulostus_sivu();
+    void sido(QAbstractButton *button, BoolAsetus &value, bool radio = false);
+    void sido(QLineEdit *edit, TextAsetus &value);
+    void sido(QComboBox *combo, TextAsetus &value, std::function<void()> muutos = {});
+    void kentasta_poistutaan(QWidget *kentta);
+    void tayta_tiedostolista(QComboBox *combo, const QString &kansio, const QString &suodin, bool poista_paate);
+
+    Tasetukset_store &m_store;
+    std::vector<std::function<void()>> m_irrota; // observers to take off the store
+    bool m_default_open_painettu = false;
 };
+
+// The sort window's field names, in key order (0..14); none without the window.
+QStringList jarjestyskentat();
 
 extern Tasetukset_form *asetukset_ikkuna;

@@ -612,6 +612,13 @@ void TLista_Form::tulosta_buttonClick()
 
 void TLista_Form::Sulje_ButtonClick()
 {
+    reject();
+}
+
+// Every way of closing (the button, Esc, the title bar, Enter in the grid)
+// gives the main window its input back.
+void TLista_Form::reject()
+{
     if (Main_form)
         Main_form->setEnabled(true);
     QDialog::reject();
@@ -714,11 +721,6 @@ void TLista_Form::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
     Timer1->stop();
-}
-
-void TLista_Form::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
 }
 
 void TLista_Form::resizeEvent(QResizeEvent *event)

@@ -123,6 +123,7 @@ public:
     void FormShow();
     void FormActivate();
     void FormResize();
+    void reject() override;
 
     bool iso_lista_kaytossa = true;
     bool lainaustila = false;
@@ -144,7 +145,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -184,6 +184,7 @@ TMain_form::TMain_form(QWidget *parent)
     kytke_muutosmerkinta();
     kytke_kortti_komennot();
     kytke_valikot();
+    kytke_listat_ja_kehittaja();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -293,7 +293,22 @@ public:
     void SaveWithOptionsClick();
     void palaa_kotikansioon();
 
+    // Printed and text list, statistics and the developer menu; their code is
+    // in main_form_kehittaja.cpp.
+    void TulostaListaClick();
+    void TallennaListaTekstiTiedostoonClick();
+    void Printterin_asetukset();
+    void statisticsClick();
+    void DeveloperMode1Click();
+    void NaytaDebuggeriClick();
+    void remove_dupesClick();
+    void Luetietojatxtfileestonlydelevoper1Click();
+    void konvertoinimet1371Click();
+    void ShowCardhiddenfieldsClick();
+    void NumerateToAlphaClick();
+
 private:
+    void kytke_listat_ja_kehittaja();
     void kytke_navigointi();
     void kytke_nappaimet();
     void kytke_tiedosto();

@@ -1,5 +1,6 @@
 #include "main/main_form_vaikutukset.h"
 
+#include "main/asetukset_ikkuna.h"
 #include "main/main_form_code.h"
 #include "main/paaohjelma.h"
 #include "main/palvelut.h"
@@ -57,4 +58,10 @@ QString TPaaikkunan_vaikutukset::vari_oletus()
 void TPaaikkunan_vaikutukset::lopeta_ohjelma()
 {
     ::lopeta_ohjelma();
+}
+
+void TPaaikkunan_vaikutukset::nayta_asetukset(int sivu)
+{
+    if (asetukset_ikkuna)
+        asetukset_ikkuna->nayta(sivu);
 }

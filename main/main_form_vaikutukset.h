@@ -11,5 +11,6 @@ public:
     void pura_kaikki_kannet() override;
     void aseta_nakyma(int mode) override;
     QString vari_oletus() override;
+    void nayta_asetukset(int sivu) override;
     void lopeta_ohjelma() override;
 };

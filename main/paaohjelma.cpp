@@ -8,6 +8,7 @@
 #include "internet/update_form_code.h"
 #include "internet/valitse_oikea_form_code.h"
 #include "main/asetukset_ikkuna.h"
+#include "main/tulostus.h"
 #include "main/debugger_form.h"
 #include "main/etsi_form_code.h"
 #include "main/first_time_startup_code.h"
@@ -25,6 +26,7 @@
 #include "platform/program_home.h"
 #include "platform/single_instance.h"
 #include "tapes/nauhaikkunat.h"
+#include "lending/lainausikkunat.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -115,6 +117,7 @@ TOhjelma::~TOhjelma()
     m_lista.reset();
     m_main.reset();
     irrota_selausikkunat();
+    irrota_lainausikkunat();
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = nullptr;
     h.hae_otsikko = nullptr;
@@ -252,9 +255,11 @@ void TOhjelma::kytke_ikkunat()
     kytke_progress_form();
     kytke_selausikkunat(*f);
     kytke_nauhaikkunat(*f);
+    kytke_lainausikkunat(*f);
     kytke_html_lista(*f);
     kytke_sisainen_haku(*f);
     kytke_update_form(*f);
+    m_lista->tulosta_lista = [] { tulosta_lista(); };
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = [] {
         if (Main_form && Main_form->isVisible())

@@ -108,10 +108,60 @@ struct TLukuAlkio {
     int luku;
     size_t kortti;
 };
+// A tape ID's parts; the views point into the card's own texts.
 struct TNauhaAlkio {
-    const TLajitteluavain *avain;
-    size_t kortti;
+    QStringView id, kirjaimet, nimi;
+    int luku = 0, sijainti = 0, numero = 0;
+    bool tyhja = false, numeerinen = false;
+    size_t kortti = 0;
 };
+
+// The Windows-1252 byte of a character; "?" for one without a byte.
+inline unsigned char tavu(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return static_cast<unsigned char>(u);
+    const int b = qlt::cp1252Byte(c);
+    return static_cast<unsigned char>(b < 0 ? '?' : b);
+}
+
+// Byte order of two texts as Windows-1252, without converting them first.
+inline int vertaa_1252(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar *pa = a.data();
+    const QChar *pb = b.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        // The same character is the same byte; only differences are mapped.
+        if (pa[i] == pb[i])
+            continue;
+        const unsigned char x = tavu(pa[i]);
+        const unsigned char y = tavu(pb[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The integer reading of a text; plain short digit strings, by far the
+// most common, are read here without the general parser.
+int kokonaisluku(const QString &s)
+{
+    const qsizetype n = s.size();
+    if (n == 0)
+        return 0;
+    if (n <= 9) {
+        int v = 0;
+        const QChar *c = s.constData();
+        qsizetype i = 0;
+        for (; i < n && c[i] >= u'0' && c[i] <= u'9'; ++i)
+            v = v * 10 + (c[i].unicode() - u'0');
+        if (i == n)
+            return v;
+    }
+    return qlt::leadingValue(s);
+}
 
 struct TTekstinTiiviste {
     size_t operator()(QStringView s) const noexcept
@@ -158,16 +208,42 @@ std::vector<size_t> jarjestys(const TOmaList &list, int avain)
     ulos.reserve(size_t(n));
     switch (avain) {
     case kKasetilla: {
-        std::vector<TLajitteluavain> avaimet;
-        avaimet.reserve(size_t(n));
-        for (qsizetype i = 0; i < n; ++i)
-            avaimet.push_back(lajitteluavain(avain, list.at(i)));
+        const bool loki = loki_paalla();
         std::vector<TNauhaAlkio> a;
         a.reserve(size_t(n));
-        for (size_t i = 0; i < avaimet.size(); ++i)
-            a.push_back({&avaimet[i], i});
-        pikajarjesta(a, 0, n - 1,
-                     [](const TNauhaAlkio &x, const TNauhaAlkio &y) { return vertaa_avaimia(kKasetilla, *x.avain, *y.avain); });
+        for (qsizetype i = 0; i < n; ++i) {
+            const TKortti &k = list.at(i);
+            TNauhaAlkio e;
+            e.id = k.kasetilla;
+            e.nimi = k.nimi;
+            e.tyhja = e.id.isEmpty();
+            e.numeerinen = on_numero(k.kasetilla);
+            e.luku = kokonaisluku(k.kasetilla);
+            e.sijainti = kokonaisluku(k.sijainti);
+            qsizetype d = 0;
+            while (d < e.id.size() && !(e.id[d] >= u'0' && e.id[d] <= u'9'))
+                ++d;
+            e.kirjaimet = d < e.id.size() ? e.id.left(d) : QStringView();
+            e.numero = d < e.id.size() ? qlt::leadingValue(e.id.mid(d)) : 0;
+            e.kortti = size_t(i);
+            if (loki)
+                debuggaa(e.kirjaimet.toString());
+            a.push_back(e);
+        }
+        pikajarjesta(a, 0, n - 1, [](const TNauhaAlkio &x, const TNauhaAlkio &y) {
+            if (x.tyhja != y.tyhja)
+                return x.tyhja ? -1 : 1;
+            if (x.numeerinen || y.numeerinen) {
+                if (const int c = vertaa_lukuja(x.luku, y.luku))
+                    return c;
+                return vertaa_lukuja(x.sijainti, y.sijainti);
+            }
+            if ((x.numero != 0 || y.numero != 0) && vertaa_1252(x.kirjaimet, y.kirjaimet) == 0)
+                return vertaa_lukuja(x.numero, y.numero);
+            if (const int c = vertaa_1252(x.id, y.id))
+                return c;
+            return vertaa_1252(x.nimi, y.nimi);
+        });
         for (const TNauhaAlkio &e : a)
             ulos.push_back(e.kortti);
         break;
@@ -195,7 +271,7 @@ std::vector<size_t> jarjestys(const TOmaList &list, int avain)
                         debuggaa(rivi);
                 luku = it->second.minuutit;
             } else {
-                luku = qlt::leadingValue(avain == kSijainti ? k.sijainti : avain == kVuosi ? k.vuosi : k.arvosana);
+                luku = kokonaisluku(avain == kSijainti ? k.sijainti : avain == kVuosi ? k.vuosi : k.arvosana);
             }
             a.push_back({luku, size_t(i)});
         }
@@ -573,6 +649,13 @@ void TSort_Form::showEvent(QShowEvent *event)
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     Timer1->start();
+}
+
+// The blink belongs to the shown window; the next showing starts it again.
+void TSort_Form::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    Timer1->stop();
 }
 
 void TSort_Form::paintEvent(QPaintEvent *)

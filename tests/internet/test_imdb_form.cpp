@@ -3,12 +3,14 @@
 #include "internet/http_cli.h"
 #include "internet/imdb_form_code.h"
 #include "internet/imdb_warn_code.h"
+#include "main/main_form_code.h"
 #include "main/peruuta_muutokset.h"
 #include "support/recording_opener.h"
 #include "support/test_home.h"
 #include "tests/internet/http_test_server.h"
 #include "tests/main/main_form_fixture.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,9 +18,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QBuffer>
 #include <QImage>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -239,7 +240,7 @@ TEST_F(ImdbFormTest, DoubleClickThenAcceptStoresEveryFieldTheCoverAndTheCode)
 
     QListWidget *k = w->kesto_lista;
     QTest::mouseClick(k->viewport(), Qt::LeftButton, {}, k->visualItemRect(k->item(1)).center());
-    QTest::mouseClick(w->hyvaksy_button, Qt::LeftButton);
+    QTest::keyClick(w->hyvaksy_button, Qt::Key_Return); // the focused button takes Enter
     QTRY_VERIFY(!w->isVisible());
     EXPECT_EQ(w->result(), qlt::mrOk);
 
@@ -267,6 +268,43 @@ TEST_F(ImdbFormTest, DoubleClickThenAcceptStoresEveryFieldTheCoverAndTheCode)
     EXPECT_TRUE(temp_files()[0].endsWith(QStringLiteral(".jpg")));
     EXPECT_EQ(readHomeFile(QStringLiteral("data/temp/") + temp_files()[0]), jpeg_kuva());
     EXPECT_TRUE(korttilista.muutettu);
+}
+
+TEST_F(ImdbFormTest, DetailsViewControlsHintAndCoverDefault)
+{
+    server.route(QStringLiteral("/Tsearch"), body(alien_page()));
+    avaa(QStringLiteral("Alien"));
+    for (const TKomponentinPaikka &p : Timdb_form::geometria()) {
+        auto *c = w->findChild<QWidget *>(QLatin1String(p.nimi));
+        ASSERT_NE(c, nullptr) << p.nimi;
+        if (qstrcmp(p.nimi, "Hakutulos_lista") != 0) {
+            EXPECT_EQ(c->geometry(), QRect(p.left, p.top, p.width, p.height)) << p.nimi;
+        }
+    }
+    EXPECT_TRUE(w->aaniraita_lista->isVisible() && w->kesto_lista->isVisible() && w->vihje_paneeli->isVisible());
+    EXPECT_FALSE(w->Abort_Button->isVisible());
+    EXPECT_EQ(w->focusWidget(), w->hyvaksy_button);
+
+    QTest::mouseClick(w->vihje_paneeli, Qt::LeftButton);
+    EXPECT_EQ(scripted().texts().back().left(30), QStringLiteral("When ticked, the cover is down"));
+
+    // The popup shows the default and sets it.
+    w->PopupMenuPopup();
+    EXPECT_TRUE(w->set_def_on->isChecked());
+    EXPECT_FALSE(w->set_def_off->isChecked());
+    w->set_def_off->trigger();
+    EXPECT_FALSE(asetukset_form().asetukset.dl_cover_default);
+    w->PopupMenuPopup();
+    EXPECT_TRUE(w->set_def_off->isChecked());
+
+    // With the box unticked, Accept leaves the cover to the missing-covers run.
+    QTest::mouseClick(w->download_cover, Qt::LeftButton);
+    ASSERT_FALSE(w->download_cover->isChecked());
+    QTest::mouseClick(w->hyvaksy_button, Qt::LeftButton);
+    EXPECT_TRUE(korttilista[1].hae_kansi);
+    EXPECT_EQ(korttilista[1].kansi_url, QStringLiteral("http://") + server.host() + QStringLiteral("/covers/alien.jpg"));
+    EXPECT_EQ(korttilista[1].kansikuva, QString());
+    EXPECT_TRUE(temp_files().isEmpty());
 }
 
 TEST_F(ImdbFormTest, CancelRestoresTheCardAndEscOnlyWorksWhileCancelIsShown)
@@ -383,6 +421,8 @@ TEST_F(ImdbFormTest, CoverDownloadsKeepOnlyPicturesOnTheCoverHosts)
         EXPECT_EQ(scripted().texts(), c.viesti ? std::vector<QString>{QLatin1String(c.viesti)} : std::vector<QString>{});
         if (c.paate) {
             ASSERT_EQ(temp_files().size(), 1);
+            const qint64 koko = QFileInfo(QStringLiteral("data/temp/") + temp_files()[0]).size();
+            EXPECT_EQ(w->tilarivi(), QStringLiteral("Received %1 bytes").arg(koko));
             EXPECT_TRUE(temp_files()[0].endsWith(QLatin1String(c.paate)));
             EXPECT_EQ(k.kansikuva, QStringLiteral("data\\temp\\") + temp_files()[0]);
             EXPECT_EQ(k.kansi_url, c.url);
@@ -443,7 +483,23 @@ protected:
 
 TEST_F(MissingCoversTest, FetchesTheFlaggedCardsInOrderAndClearsEveryFlag)
 {
-    avaa(Timdb_form::kHaeKansikuvat);
+    // Ctrl+F while the first cover downloads switches fast mode on: every pause is one second.
+    QStringList odotukset;
+    w = std::make_unique<Timdb_form>(form.get());
+    w->hakusana = Timdb_form::kHaeKansikuvat;
+    bool painettu = false;
+    QObject::connect(w->StatusBar, &QStatusBar::messageChanged, w.get(), [&](const QString &m) {
+        if (m == QStringLiteral("Downloading cover...") && !painettu) {
+            painettu = true;
+            QTest::keyClick(w->Hakutulos_lista, Qt::Key_F, Qt::ControlModifier);
+        }
+        if (m.startsWith(QStringLiteral("Waiting")))
+            odotukset << m;
+    });
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Timer->isActive(), 10000);
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral(" - fast mode")));
+    EXPECT_EQ(odotukset, QStringList(4, QStringLiteral("Waiting 1 s...")));
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(server.requestLines(), (QStringList{"GET /covers/d.gif HTTP/1.1", "GET /Title?0000005 HTTP/1.1",
                                                   "GET /covers/e.jpg HTTP/1.1", "GET /Title?0000006 HTTP/1.1",
@@ -544,6 +600,25 @@ TEST_F(ImdbFormTest, VersionCheckRunsOncePerRunAndOnlyNewerVersionsSpeak)
     EXPECT_TRUE(scripted().shown().empty());
     EXPECT_EQ(server.requestLines().size(), 1);
     EXPECT_EQ(w->Hakutulos_lista->count(), 9);
+}
+
+TEST_F(ImdbFormTest, TheSettingsProxyCarriesTheRequests)
+{
+    Tasetukset_store &s = asetukset_form();
+    s.proxy_enabled.set(true);
+    s.proxy_addr.set(QStringLiteral("127.0.0.1"));
+    s.proxy_port.set(QString::number(server.port()));
+    s.proxy_username.set(QStringLiteral("olli"));
+    s.proxy_password.set(QStringLiteral("pw"));
+    s.asetukset.imdb_us_palvelin = QStringLiteral("movies.example.invalid");
+    server.route(QStringLiteral("*"), body(fixture("search.html")));
+    avaa(QStringLiteral("Alien"));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].line, QStringLiteral("GET http://movies.example.invalid/Tsearch?title=Alien&restrict=Movies+and+TV HTTP/1.1"));
+    EXPECT_EQ(requests[0].header(QStringLiteral("Proxy-Authorization")), QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("olli:pw").toBase64()));
+    EXPECT_EQ(w->Hakutulos_lista->count(), 9);
+    s.proxy_enabled.set(false);
 }
 
 TEST_F(ImdbFormTest, BadHostSettingsAreRefusedWithoutARequest)

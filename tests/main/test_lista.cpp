@@ -328,3 +328,22 @@ TEST_F(SelausTest, MiniListDocksLeftOfTheMainWindowAndLeadsIt)
     lista->seuraa_siirtoa();
     EXPECT_EQ(form->pos(), QPoint(120 + w - 1, 70));
 }
+
+TEST_F(SelausTest, EveryCloseGivesTheMainWindowItsInputBack)
+{
+    nayta_lista();
+    const std::function<void()> sulkijat[] = {
+        [&] { QTest::mouseClick(lista->Sulje_Button, Qt::LeftButton); },
+        [&] { QTest::keyClick(lista->ListaGrid, Qt::Key_Escape); },
+        [&] { lista->close(); },
+        [&] { QTest::keyClick(lista->ListaGrid, Qt::Key_Return); },
+    };
+    for (const auto &sulje : sulkijat) {
+        lista->show();
+        form->setEnabled(false);
+        sulje();
+        EXPECT_FALSE(lista->isVisible());
+        EXPECT_TRUE(form->isEnabled());
+        EXPECT_FALSE(lista->Timer1->isActive());
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The movie list: the fixed-width line of one card, the printed list, the
+// plain-text list file, the printer set-up and the statistics of the open
+// collection.
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TKortti;
+class TOmaList;
+
+// The list line of a card: tape ID in columns 1-10, name, runtime and format
+// up to column 53, the genre from column 56 to 80, then the audio track.
+QString listarivi(const TKortti &kortti);
+// The list line of the card at that index of korttilista.
+QString listarivi(int kortti);
+
+// One text of a printed page, at 300-dpi positions; y is the top of the text.
+struct TTulosteTeksti {
+    int x = 0;
+    int y = 0;
+    QString teksti;
+    bool operator==(const TTulosteTeksti &) const = default;
+};
+using TTulosteSivu = std::vector<TTulosteTeksti>;
+
+// The fixed texts of the printed list: the first header line (placeholders
+// already replaced), the column header and the two footer lines.
+struct TListanTekstit {
+    QString otsikko1;
+    QString otsikko2;
+    QString alaviite1;
+    QString alaviite2;
+};
+
+inline constexpr int kTulosteDpi = 300;
+inline constexpr int kRivejaSivulla = 60;
+// Cell height of the list font at kTulosteDpi.
+inline constexpr int kTulosteFontti = 15;
+
+// The list font: bold "Courier New" through the print font table, with a
+// text cell kTulosteFontti pixels high.
+QFont listafontti();
+
+// Lays the list lines out as pages: 60 lines a page from y 190 every 50, a
+// header on each page and, when the last page holds fewer than 55 lines, the
+// footer below its last line.
+std::vector<TTulosteSivu> sivuta_lista(const QStringList &rivit, const TListanTekstit &tekstit);
+
+// Counts of the statistics box.
+struct TTilastot {
+    int kortit = 0;
+    int kannet = 0;
+    int imdb_kortit = 0;
+    int kansi_url = 0;
+    int odottaa_kantta = 0;
+    int voisi_saada_kannen = 0; // cards with a cover address or an IMDb code and no cover
+};
+TTilastot laske_tilastot(const TOmaList &lista);
+
+// The commands.
+void tulosta_lista();
+void tallenna_lista_tekstina();
+void printterin_asetukset();
+void nayta_tilastot();

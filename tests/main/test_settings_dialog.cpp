@@ -1,0 +1,527 @@
+// The settings dialog as a view over the settings store, driven by real keys
+// and clicks.
+#include "main_form_fixture.h"
+
+#include "core/asetukset_form_code.h"
+#include "main/asetukset_ikkuna.h"
+#include "main/main_form_vaikutukset.h"
+#include "main/sorttaus.h"
+#include "platform/mail_account.h"
+#include "support/fake_printer.h"
+#include "support/test_home.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using qlt::test::scripted;
+
+namespace {
+
+class RecordingEffects final : public AsetusVaikutukset {
+public:
+    int latauksia = 0;
+    int paivityksia = 0;
+    std::vector<bool> purku_ikkuna_kaytossa;
+    QWidget *ikkuna = nullptr;
+
+    bool paaikkuna_nakyvissa() override { return true; }
+    void lataa_ulkoasu() override { ++latauksia; }
+    void updatefields() override { ++paivityksia; }
+    void pura_kaikki_kannet() override { purku_ikkuna_kaytossa.push_back(ikkuna && ikkuna->isEnabled()); }
+};
+
+class TestAccounts final : public qlt::MailAccounts {
+public:
+    std::optional<qlt::MailAccount> tili;
+    std::optional<qlt::MailAccount> defaultAccount() override { return tili; }
+};
+
+const QString kPrefs = QStringLiteral("data/preferences.ini");
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qlt::test::lataa_englanti();
+        qlt::setPrinter(&printer);
+        qlt::setMailAccounts(&accounts);
+        poista_asetukset();
+        store().aseta_vaikutukset(&effects);
+        store().lue_ini();
+        dialog = std::make_unique<Tasetukset_form>();
+        asetukset_ikkuna = dialog.get();
+        effects.ikkuna = dialog.get();
+        dialog->lataa_kielitiedot();
+        effects.latauksia = 0;
+        effects.paivityksia = 0;
+        effects.purku_ikkuna_kaytossa.clear();
+        scripted().reset();
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        asetukset_ikkuna = nullptr;
+        store().aseta_vaikutukset(nullptr);
+        poista_asetukset();
+        store().lue_ini();
+        qlt::setPrinter(nullptr);
+        qlt::setMailAccounts(nullptr);
+    }
+
+    static Tasetukset_store &store() { return asetukset_form(); }
+    static void poista_asetukset()
+    {
+        const QString polku = qlt::test::homeFile(kPrefs);
+        if (QFileInfo(polku).isDir())
+            QDir(polku).removeRecursively();
+        QFile::remove(polku);
+    }
+
+    // Shows the dialog at a page as the user sees it (not modal, so the test goes on).
+    void avaa(int sivu)
+    {
+        dialog->PageControl->setCurrentIndex(sivu);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+
+    template <class W>
+    W *ohjain(const QString &nimi)
+    {
+        W *w = dialog->findChild<W *>(nimi);
+        EXPECT_NE(w, nullptr) << nimi.toStdString();
+        return w;
+    }
+
+    // The page a control lies on.
+    int sivu(QWidget *w) const
+    {
+        for (int i = 0; i < dialog->PageControl->count(); ++i)
+            if (dialog->PageControl->widget(i)->isAncestorOf(w))
+                return i;
+        return -1;
+    }
+
+    // Picks an item of a combo's list with the mouse.
+    static void valitse(QComboBox *combo, const QString &text)
+    {
+        const int i = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        ASSERT_GE(i, 0) << text.toStdString();
+        combo->showPopup();
+        QAbstractItemView *view = combo->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        const QModelIndex index = view->model()->index(i, combo->modelColumn(), view->rootIndex());
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        QApplication::processEvents();
+    }
+
+    // Types into a field and leaves it with Tab.
+    static void kirjoita(QWidget *kentta, const QString &text)
+    {
+        kentta->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QWidget *w = QApplication::focusWidget();
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->selectAll();
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_Delete);
+        QTest::keyClicks(w, text);
+    }
+    static void poistu()
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+
+    QStringList viestit() const
+    {
+        QStringList r;
+        for (const auto &s : scripted().shown())
+            if (s.kind == qlt::test::Shown::Message)
+                r << s.text;
+        return r;
+    }
+
+    qlt::test::FakePrinter printer;
+    TestAccounts accounts;
+    RecordingEffects effects;
+    std::unique_ptr<Tasetukset_form> dialog;
+};
+
+TEST_F(SettingsDialogTest, WindowPagesAndTexts)
+{
+    EXPECT_EQ(dialog->size(), QSize(434, 365));
+    EXPECT_EQ(dialog->windowTitle(), kieli.hae("Options.Caption"));
+    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
+    const char *sivut[] = {"ulkoasu_tab", "TabSheet2", "lisatiedot_tab", "dvd_options", "IO_tab",
+                           "internet_tab", "ftp_tabsheet", "email_tab", "misc_tab", "tulostus_tab"};
+    ASSERT_EQ(dialog->PageControl->count(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(dialog->PageControl->widget(i)->objectName(), QLatin1String(sivut[i]));
+    EXPECT_EQ(dialog->PageControl->tabText(7), kieli.hae("Options.Email.TabName"));
+    EXPECT_EQ(dialog->PageControl->tabText(3), QStringLiteral("DVD"));
+    EXPECT_EQ(ohjain<QLabel>("lisatiedot2_label")->text(), "2. " + kieli.hae("Options.AdditionalInfo.Field"));
+    EXPECT_EQ(ohjain<QLabel>("Panel2")->text(), QStringLiteral("feature under construction"));
+    // Hidden controls are not made at all.
+    for (const char *piilossa : {"himmenna_taustakuva", "nayta_arvosana", "force_kentan_vari", "numerateCards",
+                                 "lisatiedot_formaatti", "autosync", "jos_dvd_nimea_kasik"})
+        EXPECT_EQ(dialog->findChild<QWidget *>(QLatin1String(piilossa)), nullptr) << piilossa;
+    // Passwords are masked.
+    for (const char *salasana : {"proxy_password", "ftp_password_edit"})
+        EXPECT_EQ(ohjain<QLineEdit>(QLatin1String(salasana))->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(SettingsDialogTest, TextControlsShowTheStoreAndWriteUserEditsBack)
+{
+    Tasetukset_store &s = store();
+    const struct {
+        const char *nimi;
+        TextAsetus *arvo;
+    } kentat[] = {
+        {"smtp_palvelin", &s.smtp_palvelin}, {"email_username", &s.email_username},
+        {"proxy_password", &s.proxy_password}, {"ftp_password_edit", &s.ftp_password_edit},
+        {"maa_kentta_oletus", &s.maa_kentta_oletus}, {"custom3_default", &s.custom3_default},
+        {"ala_kysy_jos_sisaltaa", &s.ala_kysy_jos_sisaltaa}, {"akas_lang", &s.akas_lang},
+        {"Vari_Kentta_oletus", &s.Vari_Kentta_oletus}, {"aani_kentta_jos_dvd", &s.aani_kentta_jos_dvd},
+    };
+    avaa(0);
+    for (const auto &k : kentat) {
+        SCOPED_TRACE(k.nimi);
+        QWidget *w = ohjain<QWidget>(QLatin1String(k.nimi));
+        const auto teksti = [w] {
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                return e->text();
+            return static_cast<QComboBox *>(w)->currentText();
+        };
+        k.arvo->set(QStringLiteral("from store"));
+        EXPECT_EQ(teksti(), QStringLiteral("from store"));
+        dialog->PageControl->setCurrentIndex(sivu(w));
+        kirjoita(w, QStringLiteral("typed"));
+        EXPECT_EQ(k.arvo->value(), QStringLiteral("typed"));
+        poistu();
+    }
+}
+
+TEST_F(SettingsDialogTest, BoxesAndRadioButtonsShowTheStoreAndTakeClicks)
+{
+    Tasetukset_store &s = store();
+    const struct {
+        const char *nimi;
+        BoolAsetus *arvo;
+        BoolAsetus *pari; // the other button of a radio pair
+    } ruudut[] = {
+        {"Fade_buttons", &s.Fade_buttons, nullptr},     {"email_logon", &s.email_logon, nullptr},
+        {"BuildFromDB", &s.BuildFromDB, nullptr},       {"proxy_enabled", &s.proxy_enabled, nullptr},
+        {"jos_dvd_muuta_kuva", &s.jos_dvd_muuta_kuva, nullptr},
+        {"tunteina", &s.tunteina, &s.minuutteina},      {"print_24bit", &s.print_24bit, &s.print_16bit},
+        {"alternative_printing", &s.alternative_printing, nullptr},
+    };
+    avaa(0);
+    for (const auto &r : ruudut) {
+        SCOPED_TRACE(r.nimi);
+        auto *b = ohjain<QAbstractButton>(QLatin1String(r.nimi));
+        dialog->PageControl->setCurrentIndex(sivu(b));
+        QApplication::processEvents();
+        if (r.pari)
+            r.pari->set(true);
+        else
+            r.arvo->set(false);
+        EXPECT_FALSE(b->isChecked());
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+        EXPECT_TRUE(r.arvo->value());
+        EXPECT_TRUE(b->isChecked());
+        if (r.pari) {
+            EXPECT_FALSE(r.pari->value());
+            // A click on the checked radio button keeps it checked.
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+            EXPECT_TRUE(b->isChecked());
+            EXPECT_TRUE(r.arvo->value());
+        } else {
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+            EXPECT_FALSE(r.arvo->value());
+        }
+    }
+}
+
+class SettingsListsTest : public SettingsDialogTest {
+protected:
+    void SetUp() override
+    {
+        using qlt::test::writeHomeFile;
+        writeHomeFile("skins/Blue/skin.ini", "[Provides]\r\nButtons=YES\r\nWindows=YES\r\n");
+        writeHomeFile("skins/buttonsonly/SKIN.INI", "[Provides]\r\nButtons=YES\r\nWindows=NO\r\n");
+        writeHomeFile("skins/lowercase/skin.ini", "[Provides]\r\nButtons=yes\r\nWindows=yes\r\n");
+        writeHomeFile("skins/noini/readme.txt", "no skin here");
+        writeHomeFile("X.QLT", "");
+        writeHomeFile("a.qlt", "");
+        writeHomeFile("data/templates/b.html", "");
+        writeHomeFile("data/templates/A.HTML", "");
+        writeHomeFile("data/lang/Testi.LANG", "LanguageName=Testi\r\n");
+        SettingsDialogTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SettingsDialogTest::TearDown();
+        for (const char *d : {"skins/Blue", "skins/buttonsonly", "skins/lowercase", "skins/noini"})
+            QDir(qlt::test::homeFile(QLatin1String(d))).removeRecursively();
+        for (const char *f : {"X.QLT", "a.qlt", "data/lang/Testi.LANG", "data/templates/b.html", "data/templates/A.HTML"})
+            QFile::remove(qlt::test::homeFile(QLatin1String(f)));
+    }
+
+    static QStringList lista(QComboBox *c)
+    {
+        QStringList r;
+        for (int i = 0; i < c->count(); ++i)
+            r << c->itemText(i);
+        return r;
+    }
+};
+
+TEST_F(SettingsListsTest, ListsComeFromTheProgramFolder)
+{
+    store().templates.set(QString());
+    avaa(0);
+    EXPECT_EQ(lista(ohjain<QComboBox>("skin_dir")), (QStringList{"blue", "default"}));
+    EXPECT_EQ(lista(ohjain<QComboBox>("button_dir")), (QStringList{"blue", "buttonsonly", "default"}));
+    EXPECT_EQ(lista(ohjain<QComboBox>("default_open")), (QStringList{"a.qlt", "dbase.qlt", "example.qlt", "X.QLT"}));
+    EXPECT_EQ(lista(ohjain<QComboBox>("templates")), (QStringList{"A.HTML", "b.html", "compact.html", "default.html"}));
+    EXPECT_EQ(store().templates.value(), QStringLiteral("A.HTML")); // an empty template takes the first one
+    EXPECT_EQ(lista(ohjain<QComboBox>("language")), (QStringList{"English", "Suomi", "Testi"}));
+    // The stored texts stay whatever the lists hold.
+    EXPECT_EQ(ohjain<QComboBox>("default_open")->currentText(), QStringLiteral("default.qlt"));
+    EXPECT_EQ(ohjain<QComboBox>("skin_dir")->currentText(), QStringLiteral("default"));
+}
+
+TEST_F(SettingsListsTest, AWindowSkinThatIsAlsoAButtonSkinSwitchesBothAndEveryCloseUndoesIt)
+{
+    const std::function<void()> sulkijat[] = {
+        [this] { QTest::mouseClick(dialog->peruuta_button, Qt::LeftButton); },
+        [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
+        [this] { dialog->close(); },
+    };
+    for (size_t i = 0; i < std::size(sulkijat); ++i) {
+        SCOPED_TRACE(i);
+        avaa(0);
+        effects.latauksia = 0;
+        valitse(ohjain<QComboBox>("skin_dir"), QStringLiteral("blue"));
+        EXPECT_EQ(store().skin_dir.value(), QStringLiteral("blue"));
+        EXPECT_EQ(store().button_dir.value(), QStringLiteral("blue"));
+        EXPECT_EQ(ohjain<QComboBox>("button_dir")->currentText(), QStringLiteral("blue"));
+        EXPECT_EQ(effects.latauksia, 1);
+        EXPECT_TRUE(dialog->ulkoasu_muutettu);
+
+        sulkijat[i]();
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(store().skin_dir.value(), QStringLiteral("default"));
+        EXPECT_EQ(store().button_dir.value(), QStringLiteral("default"));
+        EXPECT_EQ(effects.latauksia, 2); // the stored skin, loaded once
+    }
+}
+
+TEST_F(SettingsListsTest, TypingInSkinCombosBeepsAndDefaultCollectionTakesMouseOnly)
+{
+    avaa(0);
+    auto *skin = ohjain<QComboBox>("skin_dir");
+    skin->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(skin, "xy");
+    EXPECT_EQ(scripted().beeps(), 2);
+    EXPECT_EQ(store().skin_dir.value(), QStringLiteral("default"));
+    EXPECT_EQ(effects.latauksia, 0);
+
+    dialog->PageControl->setCurrentIndex(4);
+    auto *oletus = ohjain<QComboBox>("default_open");
+    // The release of the Tab that brought the focus in changes nothing.
+    oletus->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QTest::keyRelease(oletus, Qt::Key_Tab);
+    EXPECT_EQ(store().default_open.value(), QStringLiteral("default.qlt"));
+    QTest::keyClick(oletus, Qt::Key_Z);
+    EXPECT_EQ(store().default_open.value(), QStringLiteral("a.qlt"));
+    EXPECT_EQ(scripted().beeps(), 3);
+}
+
+TEST_F(SettingsDialogTest, LanguageTakesOnlyANameWithAFile)
+{
+    avaa(0);
+    auto *kielet = ohjain<QComboBox>("language");
+    for (const char *nimi : {"Nope", "../lang/Suomi"}) {
+        kirjoita(kielet, QString::fromLatin1(nimi));
+        EXPECT_EQ(store().language.value(), QStringLiteral("English")) << nimi;
+        EXPECT_EQ(kielet->currentText(), QStringLiteral("English"));
+    }
+    valitse(kielet, QStringLiteral("Suomi"));
+    EXPECT_EQ(store().language.value(), QStringLiteral("Suomi"));
+}
+
+TEST_F(SettingsDialogTest, ReminderDaysMustBeAWholeNumber)
+{
+    const struct {
+        const char *kirjoitettu;
+        const char *tulos;
+        bool virhe;
+    } cases[] = {{"abc", "30", true}, {"", "30", true}, {"7", "7", false}};
+    avaa(8);
+    auto *paivat = ohjain<QLineEdit>("notify_dates");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kirjoitettu);
+        scripted().reset();
+        kirjoita(paivat, QString::fromLatin1(c.kirjoitettu));
+        poistu();
+        EXPECT_EQ(paivat->text(), QLatin1String(c.tulos));
+        EXPECT_EQ(store().notify_dates.value(), QLatin1String(c.tulos));
+        EXPECT_EQ(viestit(), c.virhe ? QStringList{kieli.hae("Options.InvalidRemindValue")} : QStringList{});
+    }
+}
+
+TEST_F(SettingsDialogTest, SaveRunsTheFocusedFieldsRuleBeforeWriting)
+{
+    avaa(8);
+    auto *paivat = ohjain<QLineEdit>("notify_dates");
+    kirjoita(paivat, QStringLiteral("1a"));
+    ASSERT_EQ(QApplication::focusWidget(), paivat);
+    dialog->Tallenna_button->click(); // as by its accelerator: the focus stays in the field
+    EXPECT_EQ(viestit(), QStringList{kieli.hae("Options.InvalidRemindValue")});
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(qlt::test::readHomeFile(kPrefs).contains("notify_dates=30\r\n"));
+    EXPECT_EQ(effects.paivityksia, 1);
+}
+
+TEST_F(SettingsDialogTest, DpiShowsZeroUntilAClickAndDetectsThePrinter)
+{
+    avaa(9);
+    auto *x = ohjain<QLineEdit>("DPI_X_EDIT");
+    EXPECT_TRUE(x->isReadOnly());
+    EXPECT_EQ(x->text(), QStringLiteral("0")); // no printer at start
+    QTest::mouseClick(ohjain<TUpDown>("UpDown_DPI_X")->ylos, Qt::LeftButton);
+    EXPECT_EQ(x->text(), QStringLiteral("60"));
+    EXPECT_EQ(store().DPI_X_EDIT.value(), QStringLiteral("60"));
+
+    QTest::mouseClick(ohjain<QPushButton>("Detect_DPI_button"), Qt::LeftButton);
+    EXPECT_EQ(x->text(), QStringLiteral("60")); // still no printer
+    printer.dpi = qlt::PrinterDpi{600, 600};
+    QTest::mouseClick(ohjain<QPushButton>("Detect_DPI_button"), Qt::LeftButton);
+    EXPECT_EQ(x->text(), QStringLiteral("600"));
+    EXPECT_EQ(ohjain<QLineEdit>("DPI_Y_EDIT")->text(), QStringLiteral("600"));
+
+    auto *tarrat = ohjain<QLineEdit>("Tarroja");
+    EXPECT_EQ(tarrat->text(), QStringLiteral("14"));
+    QTest::mouseClick(ohjain<TUpDown>("UpDown1")->ylos, Qt::LeftButton);
+    QTest::mouseClick(ohjain<TUpDown>("UpDown1")->ylos, Qt::LeftButton);
+    EXPECT_EQ(tarrat->text(), QStringLiteral("15")); // at most 15
+}
+
+TEST_F(SettingsDialogTest, UnwritableFileKeepsSaveOpenAndCancelStillCloses)
+{
+    avaa(7);
+    kirjoita(ohjain<QLineEdit>("smtp_palvelin"), QStringLiteral("mail.example.invalid"));
+    // A folder in the way of the file makes any write fail, also for root.
+    poista_asetukset();
+    ASSERT_TRUE(QDir().mkpath(qlt::test::homeFile(kPrefs)));
+    QTest::mouseClick(dialog->Tallenna_button, Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(scripted().shown().size(), 1u);
+    EXPECT_EQ(scripted().shown().front().type, qlt::MsgType::Error);
+
+    scripted().reset();
+    QTest::mouseClick(dialog->peruuta_button, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(scripted().shown().size(), 1u);
+    EXPECT_EQ(scripted().shown().front().type, qlt::MsgType::Warning);
+}
+
+TEST_F(SettingsDialogTest, ResetShowsEveryDefaultAtOnce)
+{
+    TSort_Form lajittelu;
+    Sort_Form = &lajittelu;
+    lajittelu.lataa_kielitiedot();
+    const auto pois = qScopeGuard([] { Sort_Form = nullptr; });
+    store().asetukset.SaveSortBy = 5;
+    avaa(4);
+    EXPECT_EQ(ohjain<QComboBox>("SaveSortBy")->count(), 15);
+    EXPECT_EQ(ohjain<QComboBox>("SaveSortBy")->itemText(0), lajittelu.Jarjesta_Listbox->item(0)->text());
+    EXPECT_EQ(ohjain<QComboBox>("SaveSortBy")->currentIndex(), 5);
+    store().smtp_palvelin.set(QStringLiteral("x"));
+    store().tallenna_sortattuna.set(false);
+    QTest::mouseClick(dialog->alkup_asetukset, Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(ohjain<QComboBox>("SaveSortBy")->currentIndex(), 1);
+    EXPECT_TRUE(ohjain<QCheckBox>("tallenna_sortattuna")->isChecked());
+    EXPECT_EQ(ohjain<QLineEdit>("smtp_palvelin")->text(), QString());
+    EXPECT_EQ(effects.latauksia, 0); // fade buttons and field colour were at their defaults
+
+    store().Fade_buttons.set(false);
+    effects.latauksia = 0;
+    QTest::mouseClick(dialog->alkup_asetukset, Qt::LeftButton);
+    EXPECT_EQ(effects.latauksia, 1); // the fade box's own rule
+}
+
+TEST_F(SettingsDialogTest, CoverExtractionRunsWithTheDialogDisabled)
+{
+    store().avaa_kannet_tarvittaessa.set(true);
+    avaa(4);
+    QTest::mouseClick(ohjain<QRadioButton>("avaa_kannet_heti"), Qt::LeftButton, {}, QPoint(6, 8));
+    EXPECT_EQ(effects.purku_ikkuna_kaytossa, std::vector<bool>{false});
+    EXPECT_TRUE(dialog->isEnabled());
+    EXPECT_TRUE(store().avaa_kannet_heti.value());
+    EXPECT_FALSE(ohjain<QRadioButton>("avaa_kannet_tarvittaessa")->isChecked());
+}
+
+TEST_F(SettingsDialogTest, MailAccountImport)
+{
+    avaa(7);
+    auto *tuo = ohjain<QPushButton>("get_from_outlook");
+    EXPECT_FALSE(tuo->isVisible());
+
+    dialog->close();
+    accounts.tili = qlt::MailAccount{QStringLiteral("Ann"), QStringLiteral("ann@example.invalid"),
+                                     QStringLiteral("smtp.example.invalid"), QStringLiteral("ann")};
+    avaa(7);
+    ASSERT_TRUE(tuo->isVisible());
+    QTest::mouseClick(tuo, Qt::LeftButton);
+    EXPECT_EQ(ohjain<QLineEdit>("email_nimi")->text(), QStringLiteral("Ann"));
+    EXPECT_EQ(store().email_addr.value(), QStringLiteral("ann@example.invalid"));
+    EXPECT_EQ(store().smtp_palvelin.value(), QStringLiteral("smtp.example.invalid"));
+    EXPECT_EQ(store().email_username.value(), QStringLiteral("ann"));
+
+    // The account gone by the time of the click: the fields stay.
+    accounts.tili.reset();
+    scripted().reset();
+    QTest::mouseClick(tuo, Qt::LeftButton);
+    EXPECT_EQ(viestit(), QStringList{kieli.hae("Options.Email.NoAccount")});
+    EXPECT_EQ(store().email_nimi.value(), QStringLiteral("Ann"));
+}
+
+TEST_F(SettingsDialogTest, ShownModallyAtAPageOrTheLastOne)
+{
+    QList<int> sivut;
+    const auto kirjaa = [&](QDialog &d) {
+        sivut << static_cast<Tasetukset_form &>(d).PageControl->currentIndex();
+        EXPECT_TRUE(d.isVisible());
+        return int(QDialog::Rejected);
+    };
+    for (int i = 0; i < 3; ++i)
+        scripted().answerModal(kirjaa);
+    TPaaikkunan_vaikutukset vaikutukset;
+    vaikutukset.nayta_asetukset(-1);                               // page 0 after start-up
+    vaikutukset.nayta_asetukset(Tasetukset_store::tulostus_sivu);  // the label window
+    vaikutukset.nayta_asetukset(-1);                               // the page last shown
+    EXPECT_EQ(sivut, (QList<int>{0, 9, 9}));
+    EXPECT_EQ(scripted().count(qlt::test::Shown::Modal), 3);
+}
+
+} // namespace
