@@ -7,7 +7,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <unordered_map>
+#include <span>
 #include <vector>
 
 // Cards past this index are never examined by a look-up.
@@ -43,14 +43,29 @@ public:
     qsizetype kortteja() const { return qsizetype(m_isot.size()); }
 
 private:
-    // The shortest list of cards that holds one trigram of an upper-cased
-    // text of three or more characters: a superset of the names holding it.
-    const std::vector<int> &harvin(const QString &iso) const;
+    // Cards by a hash of a key, each bucket's cards in index order. Keys
+    // that share a bucket only add candidates, which the full test drops.
+    struct TKorit {
+        std::vector<int> alku; // bucket b holds kortit[alku[b] .. alku[b + 1])
+        std::vector<int> kortit;
+        int bitit = 0;
+        std::span<const int> kori(quint64 tiiviste) const;
+    };
+    // The shortest bucket among those of the trigrams of an upper-cased text
+    // of three or more characters: a superset of the names holding the text.
+    std::span<const int> harvin(const QString &iso) const;
     void kaikki(std::vector<int> &out) const;
 
-    std::vector<QString> m_isot; // upper-cased names, index 0 unused
-    std::unordered_map<QString, std::vector<int>> m_tarkat;
-    std::unordered_map<quint64, std::vector<int>> m_kolmikot;
+    QStringView iso(int i) const
+    {
+        return QStringView(m_isot).mid(m_alut[size_t(i)], m_alut[size_t(i) + 1] - m_alut[size_t(i)]);
+    }
+
+    std::vector<QString> m_nimet; // as stored, index 0 unused
+    QString m_isot;               // the upper-cased names one after another
+    std::vector<qsizetype> m_alut; // card i's name starts at m_alut[i]
+    TKorit m_tarkat;              // by the whole upper-cased name
+    TKorit m_kolmikot;            // by each trigram of it
     quint64 m_eka = 0, m_vika = 0;
     qsizetype m_maara = 0;
 };
