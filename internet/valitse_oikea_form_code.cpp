@@ -402,20 +402,20 @@ void taydenna_tietokanta_paremmin()
     tyokalu_kaynnissa = false;
 }
 
+void WMHaeSisaisesta()
+{
+    if (ohita_haku || !asetukset_form().enable_internal_db.value())
+        return;
+    // A collection being read or written (the working file exists), the
+    // main window hidden or closing, or a look-up already showing its window.
+    if (QFile::exists(qlt::homePath(QString::fromUtf16(kAvattu))) || !Main_form || Main_form->lopetettu
+        || !Main_form->isVisible() || (valitse_oikea_form && valitse_oikea_form->isVisible()))
+        return;
+    hae_sisaisesta_tietokannasta(false);
+}
+
 void kytke_sisainen_haku(TMain_form &main)
 {
-    main.komennot.hae_tietokannasta = [] {
-        if (ohita_haku || !asetukset_form().enable_internal_db.value())
-            return;
-        // A collection being read or written (the working file exists) or a
-        // window closing: the look-up would find the working file in its way.
-        if (QFile::exists(qlt::homePath(QString::fromUtf16(kAvattu))) || !Main_form || Main_form->lopetettu
-            || !Main_form->isVisible())
-            return;
-        // A look-up already showing its window starts no other.
-        if (valitse_oikea_form && valitse_oikea_form->isVisible())
-            return;
-        hae_sisaisesta_tietokannasta(false);
-    };
+    main.komennot.hae_tietokannasta = [] { WMHaeSisaisesta(); };
     main.ikkunat.taydenna_tietokanta_paremmin = [] { taydenna_tietokanta_paremmin(); };
 }

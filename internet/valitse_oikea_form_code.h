@@ -55,6 +55,9 @@ extern Tvalitse_oikea_form *valitse_oikea_form;
 // The candidates of the running look-up: indices into tietokanta as decimal text.
 extern QStringList vaihtoehdot;
 
+// The main window's posted look-up after the name field was left: runs the
+// look-up for a new card when the database is switched on in the settings.
+void WMHaeSisaisesta();
 void hae_sisaisesta_tietokannasta(bool paivitys);
 void we_have_a_match(int i);
 void lisaa_vaihtoehto(int i);

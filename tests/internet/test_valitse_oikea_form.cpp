@@ -2,6 +2,7 @@
 // choose window, real keys and clicks, a "dbase.qlt" written by the test.
 #include "core/sisainen_haku.h"
 #include "core/tiedostonkasittely.h"
+#include <QFile>
 #include "internet/valitse_oikea_form_code.h"
 #include "support/test_home.h"
 #include "tests/main/main_form_fixture.h"
@@ -332,6 +333,46 @@ TEST_F(ValitseOikeaTest, ToolsCompletesEveryCardAndEndsOnTheLast)
         EXPECT_EQ(tietokanta.count(), 0);
         scripted().reset();
     }
+}
+
+TEST_F(ValitseOikeaTest, NoLookUpWhileACollectionIsReadOrWritten)
+{
+    writeHomeFile(QStringLiteral("avattu.$$$"), "being written");
+    form->nimi_kentta->setFocus();
+    QTest::keyClicks(form->nimi_kentta, QStringLiteral("Alien"));
+    QTest::keyClick(form->nimi_kentta, Qt::Key_Tab);
+    QTest::qWait(50);
+    QFile::remove(QStringLiteral("avattu.$$$"));
+    EXPECT_EQ(scripted().count(Shown::Modal), 0);
+    EXPECT_EQ(scripted().count(Shown::Message), 0) << "no question about the working file";
+    EXPECT_EQ(tietokanta.count(), 0);
+}
+
+TEST_F(ValitseOikeaTest, ToolsShowsItsProgressOnlyBetweenLookUps)
+{
+    korttilista[1].nimi = QStringLiteral("Heat");
+    korttilista[2].nimi = QStringLiteral("Aliens");
+    nykyinen_kortti = 1;
+    form->updatefields();
+    QStringList tapahtumat;
+    int kiire = 0;
+    TTiedostoHookit &h = tiedostohookit();
+    const TTiedostoHookit ennen = h;
+    h.nayta_progress = [&] { ++kiire; tapahtumat << QStringLiteral("show"); };
+    h.progress_teksti = [&](const QString &t) { tapahtumat << t; };
+    h.sulje_progress = [&] { --kiire; tapahtumat << QStringLiteral("close"); };
+    for (int i = 0; i < 2; ++i)
+        scripted().answerModal([&](QDialog &d) {
+            EXPECT_EQ(kiire, 0) << "the busy window steps aside for the choice";
+            tapahtumat << QStringLiteral("choose");
+            QTest::keyClick(static_cast<Tvalitse_oikea_form &>(d).lista, Qt::Key_E);
+            return QDialog::Rejected;
+        });
+    form->ikkunat.taydenna_tietokanta_paremmin();
+    h = ennen;
+    EXPECT_EQ(kiire, 0);
+    EXPECT_EQ(tapahtumat, (QStringList{"show", "1 / 2", "close", "choose", "show", "2 / 2", "close", "choose", "show",
+                                       "close"}));
 }
 
 } // namespace
