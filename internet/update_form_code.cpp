@@ -7,6 +7,7 @@
 #include "core/tiedostonkasittely.h"
 #include "main/main_form_code.h"
 #include "platform/interaction.h"
+#include "platform/save_file.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -241,10 +242,8 @@ bool Tupdate_form::lataa()
 
     if (!tulos.headers.isEmpty()) {
         QSaveFile otsake(kOtsake);
-        if (otsake.open(QIODevice::WriteOnly)) {
-            otsake.write(tulos.headers);
-            otsake.commit();
-        }
+        if (otsake.open(QIODevice::WriteOnly))
+            qlt::writeAndCommit(otsake, tulos.headers);
     }
     if (tulos.status != 0 && !tulos.effectiveUrl.isEmpty() && tulos.effectiveUrl != pyynto.url)
         httpRedirect();
