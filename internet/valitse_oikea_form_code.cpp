@@ -123,7 +123,8 @@ void Tvalitse_oikea_form::showEvent(QShowEvent *event)
 
 void Tvalitse_oikea_form::FormShow()
 {
-    if (nayta_alkup_button->isVisible() || !nayta_alkup_button->isHidden()) {
+    // In update mode nothing is shown until the user picks a candidate.
+    if (!nayta_alkup_button->isHidden()) {
         nayta_alkup_button->setFocus();
         const QSignalBlocker esto(lista);
         lista->setCurrentRow(-1);
