@@ -347,3 +347,23 @@ TEST_F(SelausTest, EveryCloseGivesTheMainWindowItsInputBack)
         EXPECT_FALSE(lista->Timer1->isActive());
     }
 }
+
+// The List button brings an open list to the front with its keys, also after
+// the user went back to the main window; the first letter typed must search
+// the list, not land in a card field.
+TEST_F(SelausTest, TheListButtonGivesAnOpenListTheKeys)
+{
+    kortit({{"Alien"}, {"Heat"}, {"Vertigo"}});
+    for (int kerta = 0; kerta < 2; ++kerta) {
+        form->activateWindow();
+        form->Vuosi_Kentta->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        nayta_lista();
+        EXPECT_EQ(QApplication::activeWindow(), lista.get()) << kerta;
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_V, Qt::NoModifier);
+        EXPECT_EQ(pikahaku, QStringLiteral("v")) << kerta;
+        EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("Vertigo")) << kerta;
+        EXPECT_TRUE(form->Vuosi_Kentta->text().isEmpty()) << kerta;
+        pikahaku.clear();
+    }
+}
