@@ -14,6 +14,7 @@
 #include "platform/io_error.h"
 #include "platform/program_home.h"
 #include "platform/stored_path.h"
+#include "platform/save_file.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -428,10 +429,8 @@ void tee_palautustiedosto(const QString &avattu, const QString &resume)
         sisaan.close();
         QSaveFile ulos(resume);
         if (ulos.open(QIODevice::WriteOnly)) {
-            if (!teksti.startsWith("Hae Quillo"))
-                ulos.write("Hae Quillotheque\r\n");
-            ulos.write(teksti);
-            if (ulos.commit()) {
+            const QByteArray merkki = teksti.startsWith("Hae Quillo") ? QByteArray() : QByteArray("Hae Quillotheque\r\n");
+            if (qlt::writeAndCommit(ulos, merkki + teksti)) {
                 QFile::remove(avattu);
                 return;
             }
@@ -1046,8 +1045,7 @@ void kirjoita_lista_tiedostoon(const QString &fname)
     QSaveFile f(fname);
     if (!f.open(QIODevice::WriteOnly))
         throw qlt::IoError(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, f.errorString()));
-    f.write(qlt::toCp1252(teksti));
-    if (!f.commit())
+    if (!qlt::writeAndCommit(f, qlt::toCp1252(teksti)))
         throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2").arg(fname, f.errorString()));
 }
 
@@ -1135,7 +1133,7 @@ void korjaa_0D0D0A(const QString &fname)
         }
     }
     QSaveFile out(fname);
-    const bool ok = out.open(QIODevice::WriteOnly) && out.write(korjattu) == korjattu.size() && out.commit();
+    const bool ok = out.open(QIODevice::WriteOnly) && qlt::writeAndCommit(out, korjattu);
     if (h.aseta_otsikko)
         h.aseta_otsikko(otsikko);
     if (!ok)

@@ -10,15 +10,14 @@
 #include "internet/imdb_warn_code.h"
 #include "main/main_form_code.h"
 #include "main/peruuta_muutokset.h"
-#include "platform/interaction.h"
 #include "platform/cp1252.h"
-#include "platform/program_home.h"
+#include "platform/interaction.h"
 #include "platform/stored_path.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -32,7 +31,6 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>

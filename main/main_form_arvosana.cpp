@@ -58,7 +58,8 @@ public:
 
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (o != f->arvosana_kuva)
+        // While the window is being destroyed its parts are no longer a main window.
+        if (!qobject_cast<TMain_form *>(static_cast<QObject *>(f)) || o != f->arvosana_kuva)
             return false;
         if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseMove)
             return false;

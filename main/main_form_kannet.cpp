@@ -49,6 +49,8 @@ public:
         zip.ExtractWithPath = true;
         zip.RecursePaths = false;
         zip.SavePaths = true;
+        // An existing file is never overwritten.
+        zip.OnReplaceFile = [](const QString &, bool &Replace) { Replace = false; };
         tyontekija.moveToThread(&saie);
         saie.start();
     }

@@ -25,6 +25,7 @@
 #include "platform/program_home.h"
 #include "platform/single_instance.h"
 #include "tapes/nauhaikkunat.h"
+#include "lending/lainausikkunat.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -115,6 +116,7 @@ TOhjelma::~TOhjelma()
     m_lista.reset();
     m_main.reset();
     irrota_selausikkunat();
+    irrota_lainausikkunat();
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = nullptr;
     h.hae_otsikko = nullptr;
@@ -252,6 +254,7 @@ void TOhjelma::kytke_ikkunat()
     kytke_progress_form();
     kytke_selausikkunat(*f);
     kytke_nauhaikkunat(*f);
+    kytke_lainausikkunat(*f);
     kytke_html_lista(*f);
     m_lista->tulosta_lista = [] { tulosta_lista(); };
     TTiedostoHookit &h = tiedostohookit();

@@ -13,13 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-// The settings window's page with the tape-length question: the one before the last.
-constexpr int kPituusasetusten_sivu = 8;
-
-} // namespace
-
 TTaydennys taydenna_pituus(const QString &t, int s, int l, QChar merkki, const QStringList &kohteet)
 {
     const bool askelpalautin = merkki == QChar(u'\b');
@@ -136,7 +129,7 @@ void Tsyota_kas::reject()
 
 void Tsyota_kas::asetukset_buttonClick()
 {
-    asetukset_form().vaikutukset().nayta_asetukset(kPituusasetusten_sivu);
+    asetukset_form().vaikutukset().nayta_asetukset(Tasetukset_store::pituus_sivu);
 }
 
 bool Tsyota_kas::eventFilter(QObject *watched, QEvent *event)

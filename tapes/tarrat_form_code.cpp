@@ -33,9 +33,6 @@
 
 namespace {
 
-// The settings window's printing page: its last.
-constexpr int kTulostussivu = 9;
-
 constexpr int kPaallystarrojaArkilla = 12;
 constexpr qint64 kSivutarranPikselit = 1520100;
 constexpr qint64 kPaallystarranPikselit = 1836180;
@@ -112,7 +109,9 @@ QListWidget *tarkistuslista(QWidget *isanta, const char *nimi)
 
 QImage::Format tarran_muoto()
 {
-    return asetukset_form().print_24bit.value() ? QImage::Format_RGB888 : QImage::Format_RGB16;
+    // 24-bit colour is kept in 32-bit pixels, which Qt paints on directly;
+    // three-byte pixels would be converted for every span painted.
+    return asetukset_form().print_24bit.value() ? QImage::Format_RGB32 : QImage::Format_RGB16;
 }
 
 QRect sivutarran_suorakulmio(int k, int dpiX, int dpiY)
@@ -162,7 +161,9 @@ void tarrojen_tulostus(const QString &id, int ylareuna, QImage &kohde, TTarra_aj
         qlt::warningBox(kieli.hae_muuttujin(QStringLiteral("Labels.Errors.IdDoesNotFit")));
     }
 
-    {
+    if (ylareuna == 0 && kohde.size() == tarra.size() && kohde.format() == tarra.format()) {
+        kohde = tarra; // the whole destination: the same pixels without drawing them again
+    } else {
         QPainter p(&kohde);
         p.drawImage(QPoint(0, ylareuna), tarra);
     }
@@ -684,7 +685,7 @@ void Ttarrat_form::asetukset_buttonClick()
 {
     // Hidden without leaving the modal loop the window runs in.
     QWidget::setVisible(false);
-    asetukset_form().vaikutukset().nayta_asetukset(kTulostussivu);
+    asetukset_form().vaikutukset().nayta_asetukset(Tasetukset_store::tulostus_sivu);
     QWidget::setVisible(true);
     paivita_otsikko();
 }
@@ -719,7 +720,9 @@ void Ttarrat_form::closeEvent(QCloseEvent *event)
 void Ttarrat_form::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
-    kirjoita_asetukset();
+    // Minimising is no hiding of the window.
+    if (!event->spontaneous())
+        kirjoita_asetukset();
 }
 
 void Ttarrat_form::kirjoita_asetukset()
@@ -955,7 +958,9 @@ void Ttarrat_form::tee_paallystarra(int x, int y, const QImage &pohja, QImage &k
     const TPaallystarra tarra = paallystarran_asettelu(rivit, valinnat.keskita, tarran_tekstin_leveys, askel);
     debuggaa(QStringLiteral("Fontin koko: ") + QString::number(tarra.korkeus));
     piirra_tekstit(L, QPoint(0, 0), tarra.tekstit);
-    {
+    if (x == 0 && y == 0 && kohde.size() == L.size() && kohde.format() == L.format()) {
+        kohde = L; // the whole destination: the same pixels without drawing them again
+    } else {
         QPainter p(&kohde);
         p.drawImage(QPoint(x, y), L);
     }

@@ -51,6 +51,12 @@ Ttyhjaa_nauhaa_form::Ttyhjaa_nauhaa_form(QWidget *parent)
     ListaGrid->horizontalHeader()->hide();
     ListaGrid->verticalHeader()->hide();
     ListaGrid->verticalHeader()->setDefaultSectionSize(20);
+    // The columns are narrow: a small font lets "240 min" stand whole.
+    QFont pieni = ListaGrid->font();
+    pieni.setPixelSize(11);
+    ListaGrid->setFont(pieni);
+    ListaGrid->setTextElideMode(Qt::ElideNone);
+    ListaGrid->setWordWrap(false);
     for (int c = 0; c < 4; ++c)
         ListaGrid->setColumnWidth(c, kSarakkeet[c]);
     ListaGrid->setSelectionBehavior(QAbstractItemView::SelectRows);

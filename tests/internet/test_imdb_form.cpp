@@ -421,6 +421,8 @@ TEST_F(ImdbFormTest, CoverDownloadsKeepOnlyPicturesOnTheCoverHosts)
         EXPECT_EQ(scripted().texts(), c.viesti ? std::vector<QString>{QLatin1String(c.viesti)} : std::vector<QString>{});
         if (c.paate) {
             ASSERT_EQ(temp_files().size(), 1);
+            const qint64 koko = QFileInfo(QStringLiteral("data/temp/") + temp_files()[0]).size();
+            EXPECT_EQ(w->tilarivi(), QStringLiteral("Received %1 bytes").arg(koko));
             EXPECT_TRUE(temp_files()[0].endsWith(QLatin1String(c.paate)));
             EXPECT_EQ(k.kansikuva, QStringLiteral("data\\temp\\") + temp_files()[0]);
             EXPECT_EQ(k.kansi_url, c.url);

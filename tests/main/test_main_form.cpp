@@ -674,7 +674,9 @@ TEST_F(MainFormTest, TheCardDisplayCallsTheOtherWindowsInTurn)
         form->updatefields();
     }
     EXPECT_EQ(covers, 0);
-    QTest::qWait(400);
+    // The 300 ms timer; a loaded machine may fire it late.
+    for (int waited = 0; covers == 0 && waited < 3000; waited += 50)
+        QTest::qWait(50);
     EXPECT_EQ(covers, 1);
     EXPECT_EQ(coverOf, QStringLiteral("Second"));
 

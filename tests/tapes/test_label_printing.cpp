@@ -395,6 +395,6 @@ TEST_F(LabelPrinting, LabelsOfSixteenAndTwentyFourBits)
     for (bool bitit16 : {true, false}) {
         asetukset_form().print_16bit.set(bitit16);
         asetukset_form().print_24bit.set(!bitit16);
-        EXPECT_EQ(tarran_muoto(), bitit16 ? QImage::Format_RGB16 : QImage::Format_RGB888);
+        EXPECT_EQ(tarran_muoto(), bitit16 ? QImage::Format_RGB16 : QImage::Format_RGB32);
     }
 }

@@ -1,0 +1,221 @@
+// The overdue check with a fixed clock, and the loan history window.
+#include "lending_fixture.h"
+
+#include "core/tiedostonkasittely.h"
+#include "lending/karhuemail_form_code.h"
+#include "lending/loan_history_form_code.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace qlt::test;
+
+namespace {
+
+class Overdue : public LendingTest {
+protected:
+    // The questions asked, as "borrower days" read back from the texts.
+    std::vector<QString> kysymykset() const
+    {
+        std::vector<QString> k;
+        for (const Shown &sh : scripted().shown())
+            if (sh.kind == Shown::Message)
+                k.push_back(sh.text);
+        return k;
+    }
+    static QString kysymys(const char *lainaaja, int paivat)
+    {
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja("%loaner%", QString::fromUtf8(lainaaja));
+        kieli.lisaa_muuttuja("%days%", QString::number(paivat));
+        return kieli.hae_muuttujin("LoanCenter.LoanExpired");
+    }
+    void tarkista()
+    {
+        ASSERT_TRUE(tiedostohookit().tarkista_myohastymiset);
+        tiedostohookit().tarkista_myohastymiset();
+    }
+};
+
+// Records whether the main window was visible when each message showed.
+class NakyvyysUi final : public qlt::Interaction {
+public:
+    explicit NakyvyysUi(QWidget *w) : m_w(w) {}
+    int messageDlg(const QString &t, qlt::MsgType m, qlt::Buttons b) override
+    {
+        nakyvissa.push_back(m_w->isVisible());
+        return scripted().messageDlg(t, m, b);
+    }
+    void showMessage(const QString &t) override { scripted().showMessage(t); }
+    std::optional<QString> openFileName(const qlt::FileDialogRequest &r) override { return scripted().openFileName(r); }
+    std::optional<QString> saveFileName(const qlt::FileDialogRequest &r) override { return scripted().saveFileName(r); }
+    std::optional<QString> inputBox(const QString &a, const QString &b, const QString &c) override { return scripted().inputBox(a, b, c); }
+    int execModal(QDialog &d) override { return scripted().execModal(d); }
+    void beep() override { scripted().beep(); }
+    std::vector<bool> nakyvissa;
+
+private:
+    QWidget *m_w;
+};
+
+} // namespace
+
+TEST_F(Overdue, DayCountsAroundTheThreshold)
+{
+    const struct {
+        QDate lainattu, tanaan;
+        const char *kynnys;
+        int kysymyksia;
+    } cases[] = {
+        {{2024, 3, 1}, {2024, 3, 31}, "30", 0},
+        {{2024, 3, 1}, {2024, 4, 1}, "30", 0},
+        {{2024, 3, 1}, {2024, 4, 2}, "30", 1},
+        {{2024, 1, 31}, {2024, 3, 1}, "30", 0},
+        {{2024, 1, 31}, {2024, 3, 1}, "29", 1},
+        {{2023, 12, 20}, {2024, 1, 10}, "24", 1},
+        {{2023, 12, 20}, {2024, 1, 10}, "25", 0},
+        {{2024, 3, 1}, {2024, 3, 8}, "7x", 0},  // leading digits: 7
+        {{2024, 3, 1}, {2024, 3, 9}, "7x", 1},
+        {{2024, 3, 1}, {2024, 3, 2}, "abc", 1}, // no number: 0
+        {{2024, 3, 1}, {2024, 3, 1}, "abc", 0},
+    };
+    for (const auto &c : cases) {
+        scripted().reset();
+        tanaan = c.tanaan;
+        asetukset_form().notify_dates.set(QString::fromLatin1(c.kynnys));
+        elokuvat({{"Alien", "7"}});
+        korttilista[1].lainassa = "Matti, lent on: " + pvm(c.lainattu.year(), c.lainattu.month(), c.lainattu.day());
+        tarkista();
+        const auto k = kysymykset();
+        ASSERT_EQ(int(k.size()), c.kysymyksia) << s(c.lainattu.toString()) << " " << c.kynnys;
+        if (!k.empty()) {
+            EXPECT_EQ(k[0], kysymys("Matti", lainapaivat(c.lainattu, c.tanaan)));
+            EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Information);
+            EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNo);
+        }
+    }
+}
+
+TEST_F(Overdue, OneQuestionPerBorrowerWithTheFirstCardsDays)
+{
+    tanaan = QDate(2024, 6, 1);
+    elokuvat({{"A", "1", "Matti, lent on: %d"},
+              {"B", "2"},
+              {"C", "3"},
+              {"D", "4"},
+              {"E", "5", "Joku"}});
+    korttilista[2].lainassa = "Matti, lent on: " + pvm(2024, 4, 1);
+    korttilista[3].lainassa = "Matti, lent on: " + pvm(2024, 1, 1);
+    korttilista[4].lainassa = "MATTI, lent on: " + pvm(2024, 3, 1);
+    const QString tila4 = korttilista[4].lainassa;
+    tarkista();
+    EXPECT_EQ(kysymykset(), std::vector<QString>({kysymys("Matti", 60), kysymys("MATTI", 90)}));
+    EXPECT_FALSE(korttilista.muutettu);
+    EXPECT_EQ(korttilista[4].lainassa, tila4);
+}
+
+TEST_F(Overdue, UnreadableDatesAreVeryOldAndTwoDigitYearsAreRead)
+{
+    elokuvat({{"A", "1", "Matti, lent on: 31.31.31"}, {"B", "2"}});
+    QString kaksi = qlt::shortDateFormat();
+    kaksi.replace("yyyy", "yy");
+    korttilista[2].lainassa = "Maija, lent on: " + QLocale::c().toString(QDate(2024, 2, 14), kaksi);
+    tarkista();
+    EXPECT_EQ(kysymykset(), std::vector<QString>({kysymys("Matti", lainapaivat(QDate(1899, 12, 30), tanaan)),
+                                                  kysymys("Maija", 31)}));
+}
+
+TEST_F(Overdue, AtStartUpTheMainWindowShowsBeforeTheQuestionAndYesOpensTheReminder)
+{
+    tanaan = QDate(2024, 6, 1);
+    elokuvat({{"A", "1", "Matti, lent on: %d"}, {"B", "2", "Maija, lent on: %d"}});
+    korttilista[1].lainassa = "Matti, lent on: " + pvm(2024, 1, 1);
+    korttilista[2].lainassa = "Maija, lent on: " + pvm(2024, 1, 1);
+    writeHomeFile("data/templates/Reminder.txt", "Subject\r\nHi\r\n");
+    form->hide();
+    NakyvyysUi ui(form.get());
+    qlt::setUi(&ui);
+    scripted().answer(qlt::mrYes);
+    QString otsikko;
+    scripted().answerModal([&](QDialog &d) {
+        otsikko = d.windowTitle();
+        auto &m = static_cast<Tkarhuemail_form &>(d);
+        EXPECT_FALSE(m.nayta_muokkaa_lainattuja->isHidden()) << "the loan center is not shown";
+        EXPECT_EQ(karhuttava_lainaaja, "Matti");
+        EXPECT_EQ(d.parentWidget(), form.get()) << "the loan center it may show must come above it";
+        return int(qlt::mrCancel);
+    });
+    tarkista();
+    qlt::setUi(&scripted());
+    QFile::remove(homeFile("data/templates/Reminder.txt"));
+    EXPECT_EQ(ui.nakyvissa, std::vector<bool>({true, true}));
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja("%loaner%", "Matti");
+    EXPECT_EQ(otsikko, kieli.hae_muuttujin("RemindMail.SendMail"));
+    EXPECT_EQ(scripted().count(Shown::Modal), 1) << "No opens nothing";
+}
+
+TEST_F(Overdue, TheMenuCommandChecksWhateverTheSetting)
+{
+    tanaan = QDate(2024, 6, 1);
+    elokuvat({{"A", "1"}});
+    korttilista[1].lainassa = "Matti, lent on: " + pvm(2024, 1, 1);
+    asetukset_form().notify_enabled.set(false);
+    form->findChild<QAction *>("TarkistaLainatut")->trigger();
+    EXPECT_EQ(kysymykset().size(), 1u);
+}
+
+TEST_F(LendingTest, HistoryWindowShowsNumberedEvents)
+{
+    elokuvat({{"Alien", "7"}, {"Heat", "8"}});
+    korttilista[1].lainahistoria = {"#LENTTO# Matti,1.2.2003", "#returned#,5.2.2003", "typed by hand",
+                                    "#LENTTO# Matti, Jr,6.2.2003"};
+    QStringList rivit;
+    QString otsikko;
+    QSize koko;
+    scripted().answerModal([&](QDialog &d) {
+        auto &h = static_cast<Tloan_history_form &>(d);
+        otsikko = h.windowTitle();
+        koko = h.size();
+        for (int r = 0; r < h.loan_history->rowCount(); ++r) {
+            QStringList solut;
+            for (int c = 0; c < 3; ++c)
+                solut << (h.loan_history->item(r, c) ? h.loan_history->item(r, c)->text() : QString());
+            rivit << solut.join('|');
+        }
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(h.loan_history->columnWidth(c), Tloan_history_form::kSarakkeet[c]);
+        return int(qlt::mrCancel);
+    });
+    form->findChild<QAction *>("loan_history")->trigger();
+    const QString lent = kieli.hae("LoanCenter.History.LentTo");
+    const QString ret = kieli.hae("LoanCenter.History.Returned");
+    EXPECT_EQ(rivit, QStringList({"||", "0|" + lent + " Matti|1.2.2003", "1|" + ret + "|5.2.2003", "2||typed by hand",
+                                  "3|" + lent + " Matti| Jr,6.2.2003"}));
+    EXPECT_EQ(koko, QSize(385, 420));
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja("%movie%", "Alien");
+    EXPECT_EQ(otsikko, kieli.hae_muuttujin("LoanHistory.Caption"));
+
+    // A card without history: only the information.
+    scripted().reset();
+    nykyinen_kortti = 2;
+    form->findChild<QAction *>("loan_history")->trigger();
+    EXPECT_EQ(viestit(), std::vector<QString>{kieli.hae("LoanHistory.NoHistory")});
+    EXPECT_EQ(scripted().count(Shown::Modal), 0);
+}
+
+TEST(LendingTexts, LentEndsWithAColonAndHasNoComma)
+{
+    for (const char *kieli_nimi : {"English", "Suomi"}) {
+        Tlang lang;
+        lang.lataa(QStringLiteral(QLT_SOURCE_DIR "/data/home/data/lang/") + kieli_nimi + ".lang");
+        const QString lent = lang.hae("LoanCenter.Lent");
+        EXPECT_TRUE(lent.endsWith(':')) << kieli_nimi;
+        EXPECT_FALSE(lent.contains(',')) << kieli_nimi;
+        const QString tila = "Matti, " + lent + " 1.2.2003";
+        EXPECT_EQ(lainauspaiva_osa(tila), "1.2.2003") << kieli_nimi;
+        EXPECT_EQ(lainaaja_osa(tila), "Matti") << kieli_nimi;
+    }
+}
