@@ -13,6 +13,7 @@
 #include "main/progress_form_code.h"
 #include "main/VelaButton.h"
 #include "platform/qt_interaction.h"
+#include "support/shown_texts.h"
 #include "support/test_home.h"
 
 #include <QAction>
@@ -48,13 +49,10 @@ QString koti(const QString &name)
     return qlt::test::homeFile(name);
 }
 
+// Message boxes and plain messages alike.
 QStringList viestit()
 {
-    QStringList r;
-    for (const auto &s : scripted().shown())
-        if (s.kind == Shown::Message || s.kind == Shown::Plain)
-            r << s.text;
-    return r;
+    return qlt::test::viestit({Shown::Message, Shown::Plain});
 }
 
 // Writes a collection of cards with these names (covers as given), then
