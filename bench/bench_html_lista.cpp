@@ -1,6 +1,7 @@
 // Writing the HTML list of 20,000 cards with the shipped default template,
 // against the floor measured in the same run: writing the same bytes to a
 // file with a plain QFile.
+#include "bench/bench_support.h"
 #include "core/asetukset_form_code.h"
 #include "core/database_code.h"
 #include "core/lang_code.h"
@@ -19,21 +20,6 @@
 
 namespace {
 
-class SilentUi final : public qlt::Interaction {
-public:
-    int messageDlg(const QString &text, qlt::MsgType, qlt::Buttons) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return qlt::mrNo;
-    }
-    void showMessage(const QString &) override {}
-    std::optional<QString> openFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    int execModal(QDialog &) override { return qlt::mrCancel; }
-    void beep() override {}
-};
-
 constexpr int kKortteja = 20000;
 QString g_pohja;
 QString g_kohde;
@@ -41,14 +27,8 @@ QByteArray g_tavut; // what the export writes, for the floor
 double g_vienti = 0;
 double g_lattia = 0;
 
-QString sana(std::mt19937 &rng, int pituus)
-{
-    static const char16_t kirjaimet[] = u"abcdefghijklmnopqrstuvwxyzäöå &<";
-    QString s;
-    for (int i = 0; i < pituus; ++i)
-        s += QChar(kirjaimet[rng() % 32]);
-    return s;
-}
+using qlt::bench::sana;
+constexpr std::u16string_view kKirjaimet = u"abcdefghijklmnopqrstuvwxyzäöå &<";
 
 void tee_kokoelma()
 {
@@ -57,11 +37,11 @@ void tee_kokoelma()
     for (int i = 0; i < kKortteja; ++i) {
         auto k = std::make_unique<TKortti>();
         k->kasetilla = QString::number(1 + i / 3);
-        k->nimi = sana(rng, 8 + int(rng() % 20));
-        k->alkup_nimi = sana(rng, int(rng() % 20));
+        k->nimi = sana(rng, 8 + int(rng() % 20), kKirjaimet);
+        k->alkup_nimi = sana(rng, int(rng() % 20), kKirjaimet);
         k->vuosi = QString::number(1930 + int(rng() % 90));
-        k->maa = sana(rng, 3);
-        k->luokitus = sana(rng, 6);
+        k->maa = sana(rng, 3, kKirjaimet);
+        k->luokitus = sana(rng, 6, kKirjaimet);
         k->kesto = QString::number(60 + int(rng() % 120)) + QStringLiteral(" min");
         k->formaatti = QStringLiteral("DVD");
         k->arvosana = rng() % 3 ? QString::number(rng() % 10) : QString();
@@ -110,7 +90,7 @@ BENCHMARK(BM_HtmlExport)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTim
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    SilentUi ui;
+    qlt::bench::SilentUi ui;
     qlt::setUi(&ui);
     QTemporaryDir koti;
     qlt::setProgramHome(koti.path());

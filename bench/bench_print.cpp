@@ -5,6 +5,7 @@
 //   bench_print                 runs the benchmarks and prints the ratio
 //   bench_print --png FILE QLT  renders page 1 of a collection's printed list
 //                               at 150 dpi to FILE and ends
+#include "bench/bench_support.h"
 #include "core/database_code.h"
 #include "core/lang_code.h"
 #include "core/tiedostonkasittely.h"
@@ -28,21 +29,6 @@
 #include <random>
 
 namespace {
-
-class SilentUi final : public qlt::Interaction {
-public:
-    int messageDlg(const QString &text, qlt::MsgType, qlt::Buttons) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return qlt::mrNo;
-    }
-    void showMessage(const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    std::optional<QString> openFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    int execModal(QDialog &) override { return qlt::mrCancel; }
-    void beep() override {}
-};
 
 // Pages painted on one image each (kept or dropped).
 class ImageSink final : public qlt::PageSink {
@@ -102,14 +88,8 @@ public:
 std::map<std::string, double> g_ajat; // seconds per operation
 int g_sivuja = 0;
 
-QString sana(std::mt19937 &rng, int pituus)
-{
-    static const char16_t kirjaimet[] = u"abcdefghijklmnopqrstuvwxyzäöå";
-    QString s;
-    for (int i = 0; i < pituus; ++i)
-        s += QChar(kirjaimet[rng() % 29]);
-    return s;
-}
+using qlt::bench::sana;
+constexpr std::u16string_view kKirjaimet = u"abcdefghijklmnopqrstuvwxyzäöå";
 
 void tee_kokoelma(int kortteja)
 {
@@ -117,11 +97,11 @@ void tee_kokoelma(int kortteja)
     tyhjenna_lista();
     for (int i = 1; i <= kortteja; ++i) {
         auto k = std::make_unique<TKortti>();
-        k->nimi = sana(rng, 6 + int(rng() % 30));
+        k->nimi = sana(rng, 6 + int(rng() % 30), kKirjaimet);
         k->kasetilla = QString::number(1 + i / 3);
         k->kesto = QString::number(80 + rng() % 60) + QStringLiteral(" min");
         k->formaatti = i % 4 ? QStringLiteral("LP") : QStringLiteral("DVD");
-        k->luokitus = sana(rng, 5 + int(rng() % 10));
+        k->luokitus = sana(rng, 5 + int(rng() % 10), kKirjaimet);
         k->aani = QStringLiteral("Hifi Stereo");
         if (i % 3 == 0)
             k->imdb_koodi = QStringLiteral("tt") + QString::number(i);
@@ -222,7 +202,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SilentUi ui;
+    qlt::bench::SilentUi ui;
     qlt::setUi(&ui);
     QTemporaryDir koti;
     QDir().mkpath(koti.path() + QStringLiteral("/data/temp"));

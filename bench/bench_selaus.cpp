@@ -7,6 +7,7 @@
 //   QTableWidget with the same strings and painting it;
 // - a search of all fields for one word against QStringView::contains,
 //   ignoring case, over the same fields.
+#include "bench/bench_support.h"
 #include "core/database_code.h"
 #include "core/lang_code.h"
 #include "main/etsi_form_code.h"
@@ -32,37 +33,19 @@
 
 namespace {
 
-class SilentUi final : public qlt::Interaction {
-public:
-    int messageDlg(const QString &, qlt::MsgType, qlt::Buttons) override { return qlt::mrNo; }
-    void showMessage(const QString &) override {}
-    std::optional<QString> openFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    int execModal(QDialog &) override { return qlt::mrCancel; }
-    void beep() override {}
-};
-
 constexpr int kKortteja = 20000;
 // The fastest run of each operation in seconds: the machine may be busy with
 // other work, and the minimum is what the code itself costs.
 std::map<std::string, double> g_ajat;
 
-QString sana(std::mt19937 &rng, int pituus)
-{
-    static const char16_t kirjaimet[] = u"abcdefghijklmnopqrstuvwxyzäöåABCDEFGHIJKLMNOPRSTUVYÄÖ";
-    const int n = int(std::size(kirjaimet)) - 1;
-    QString s;
-    for (int i = 0; i < pituus; ++i)
-        s += QChar(kirjaimet[rng() % unsigned(n)]);
-    return s;
-}
+using qlt::bench::sana;
+constexpr std::u16string_view kKirjaimet = u"abcdefghijklmnopqrstuvwxyzäöåABCDEFGHIJKLMNOPRSTUVYÄÖ";
 
 QString lause(std::mt19937 &rng, int sanoja)
 {
     QStringList s;
     for (int i = 0; i < sanoja; ++i)
-        s << sana(rng, 3 + int(rng() % 7));
+        s << sana(rng, 3 + int(rng() % 7), kKirjaimet);
     return s.join(u' ');
 }
 
@@ -78,17 +61,17 @@ void tayta(TOmaList &l)
         const int tapa = int(rng() % 3);
         k->kasetilla = tapa == 0 ? QString::number(rng() % 900) : tapa == 1 ? QStringLiteral("DVD%1").arg(rng() % 400) : QString();
         k->sijainti = QString::number(1 + rng() % 6);
-        k->luokitus = sana(rng, 6);
+        k->luokitus = sana(rng, 6, kKirjaimet);
         k->kesto = rng() % 2 ? QStringLiteral("%1 min").arg(60 + rng() % 120) : QStringLiteral("1h %1min").arg(rng() % 60);
         k->paanayttelijat = lause(rng, 4);
         k->ohjaaja = lause(rng, 2);
-        k->maa = sana(rng, 5);
+        k->maa = sana(rng, 5, kKirjaimet);
         k->lainassa = rng() % 10 ? QString() : lause(rng, 2) + QStringLiteral(", Lent 1.1.2020");
         k->formaatti = QStringLiteral("DVD");
         k->vuosi = QString::number(1930 + rng() % 90);
-        k->varit = sana(rng, 6);
+        k->varit = sana(rng, 6, kKirjaimet);
         k->lisatieto[0] = lause(rng, 2);
-        k->aani = sana(rng, 8);
+        k->aani = sana(rng, 8, kKirjaimet);
         k->arvosana = QString::number(rng() % 11);
         k->region = QStringLiteral("R2");
         k->dvd_tyyppi = QStringLiteral("DVD-9");
@@ -309,7 +292,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SilentUi ui;
+    qlt::bench::SilentUi ui;
     qlt::setUi(&ui);
     const QString koti = qlt::resolveProgramHome(QCoreApplication::applicationDirPath());
     if (!koti.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "platform/text_lines.h"
 #include "platform/delphi.h"
 #include "platform/io_error.h"
+#include "platform/save_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,6 +203,6 @@ void TIniFile::UpdateFile() const
     if (!f.open(QIODevice::WriteOnly))
         throw qlt::IoError(QStringLiteral("Unable to write to %1: %2").arg(shown, f.errorString()));
     const QByteArray bytes = toBytes();
-    if (f.write(bytes) != bytes.size() || !f.commit())
+    if (!qlt::writeAndCommit(f, bytes))
         throw qlt::IoError(QStringLiteral("Unable to write to %1: %2").arg(shown, f.errorString()));
 }

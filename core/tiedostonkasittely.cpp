@@ -14,7 +14,9 @@
 #include "platform/io_error.h"
 #include "platform/program_home.h"
 #include "platform/stored_path.h"
+#include "platform/save_file.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -428,10 +430,8 @@ void tee_palautustiedosto(const QString &avattu, const QString &resume)
         sisaan.close();
         QSaveFile ulos(resume);
         if (ulos.open(QIODevice::WriteOnly)) {
-            if (!teksti.startsWith("Hae Quillo"))
-                ulos.write("Hae Quillotheque\r\n");
-            ulos.write(teksti);
-            if (ulos.commit()) {
+            const QByteArray merkki = teksti.startsWith("Hae Quillo") ? QByteArray() : QByteArray("Hae Quillotheque\r\n");
+            if (qlt::writeAndCommit(ulos, merkki + teksti)) {
                 QFile::remove(avattu);
                 return;
             }
@@ -898,6 +898,58 @@ void lue_tiedosto(const QString &fname, bool yhdista, bool sisainen, TOmaList &l
     lue(fname, yhdista, sisainen, list, false);
 }
 
+bool lue_kokoelma_hiljaa(const QString &fname, TOmaList &list)
+{
+    QByteArray data;
+    try {
+        if (!QFileInfo(fname).isFile())
+            return false;
+        if (on_arkisto(fname)) {
+            // An archive of its own: the program's component stays free.
+            TZLBArchive zip;
+            zip.CheckCRC = true;
+            zip.OpenArchive(fname);
+            const int jasen = zip.FindFile(QString::fromUtf16(kAvattu));
+            if (jasen < 0 || zip.GetFileEntry(jasen).UncompressedSize > kTekstiEnintaan)
+                return false;
+            QBuffer puskuri(&data);
+            puskuri.open(QIODevice::WriteOnly);
+            if (!zip.ExtractToStream(jasen, puskuri))
+                return false;
+            zip.CloseArchive();
+        } else {
+            QFile f(fname);
+            if (!f.open(QIODevice::ReadOnly) || f.size() > kTekstiEnintaan)
+                return false;
+            data = f.readAll();
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+
+    Rivilukija r(data);
+    bool otsake_ok = false;
+    while (!r.eof() && !otsake_ok) {
+        if (!sisaltaa(QStringLiteral("versiolla"), dekoodaa(r.seuraava())))
+            continue;
+        while (!r.eof())
+            if (dekoodaa(r.seuraava()) == kAlkaaTasta) {
+                otsake_ok = true;
+                break;
+            }
+        break;
+    }
+    if (!otsake_ok)
+        return false;
+    Lukuyhteys y;
+    y.script = kieli.hae(QStringLiteral("Main.Script"));
+    y.scriptNotDefined = kieli.hae(QStringLiteral("Main.ScriptNotDefined"));
+    list.add(luo_nollakortti());
+    while (!r.eof())
+        list.add(lue_kortti(r, list, y));
+    return true;
+}
+
 QByteArray kokoelman_teksti(const TOmaList &list)
 {
     return kokoelman_teksti_kutsuin(list, {});
@@ -1046,8 +1098,7 @@ void kirjoita_lista_tiedostoon(const QString &fname)
     QSaveFile f(fname);
     if (!f.open(QIODevice::WriteOnly))
         throw qlt::IoError(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, f.errorString()));
-    f.write(qlt::toCp1252(teksti));
-    if (!f.commit())
+    if (!qlt::writeAndCommit(f, qlt::toCp1252(teksti)))
         throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2").arg(fname, f.errorString()));
 }
 
@@ -1135,7 +1186,7 @@ void korjaa_0D0D0A(const QString &fname)
         }
     }
     QSaveFile out(fname);
-    const bool ok = out.open(QIODevice::WriteOnly) && out.write(korjattu) == korjattu.size() && out.commit();
+    const bool ok = out.open(QIODevice::WriteOnly) && qlt::writeAndCommit(out, korjattu);
     if (h.aseta_otsikko)
         h.aseta_otsikko(otsikko);
     if (!ok)

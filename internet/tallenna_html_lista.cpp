@@ -772,32 +772,32 @@ void Ttallenna_html_lista_form::kirjoita_sivupohja(const QString &path)
         QStringLiteral("<table ") + table->text() + u'>',
         QString(),
     };
-    TKortti kortti;
-    auto teksti = [](const char *key) { return html_turvallinen(kieli.hae(QString::fromLatin1(key))); };
-    kortti.nimi = teksti(kieliavain("HtmlList.Wizard.MovieName"));
-    kortti.paanayttelijat = teksti(kieliavain("HtmlList.Wizard.Cast"));
-    kortti.luokitus = teksti(kieliavain("HtmlList.Wizard.Genre"));
-    kortti.kesto = teksti(kieliavain("HtmlList.Wizard.Runtime"));
-    kortti.formaatti = teksti(kieliavain("HtmlList.Wizard.Format"));
-    kortti.region = teksti(kieliavain("HtmlList.Wizard.Region"));
-    kortti.kasetilla = teksti(kieliavain("HtmlList.Wizard.ID"));
-    kortti.arvosana = teksti(kieliavain("HtmlList.Wizard.Rating"));
-    kortti.aani = teksti(kieliavain("HtmlList.Wizard.AudioTrack"));
-    kortti.vuosi = teksti(kieliavain("HtmlList.Wizard.Year"));
-    lisaa_rivi(nimet_td->text(), nimet_td->text(), lines, kortti);
-
+    // Each column's heading row cell and loop row placeholder.
+    const struct {
+        QString TKortti::*kentta;
+        const char *otsikko;
+        const char *merkki;
+    } sarakkeet[] = {
+        {&TKortti::nimi, kieliavain("HtmlList.Wizard.MovieName"), "%MOVIENAME%"},
+        {&TKortti::paanayttelijat, kieliavain("HtmlList.Wizard.Cast"), "%CAST%"},
+        {&TKortti::luokitus, kieliavain("HtmlList.Wizard.Genre"), "%GENRE%"},
+        {&TKortti::kesto, kieliavain("HtmlList.Wizard.Runtime"), "%RUNTIME%"},
+        {&TKortti::formaatti, kieliavain("HtmlList.Wizard.Format"), "%FORMAt%"},
+        {&TKortti::region, kieliavain("HtmlList.Wizard.Region"), "%REGION%"},
+        {&TKortti::kasetilla, kieliavain("HtmlList.Wizard.ID"), "%IDNUMBER%"},
+        {&TKortti::arvosana, kieliavain("HtmlList.Wizard.Rating"), "%RATING%"},
+        {&TKortti::aani, kieliavain("HtmlList.Wizard.AudioTrack"), "%AUDIOTRACK%"},
+        {&TKortti::vuosi, kieliavain("HtmlList.Wizard.Year"), "%YEAR%"},
+    };
+    TKortti otsikot;
+    TKortti merkit;
+    for (const auto &s : sarakkeet) {
+        otsikot.*s.kentta = html_turvallinen(kieli.hae(QString::fromLatin1(s.otsikko)));
+        merkit.*s.kentta = QString::fromLatin1(s.merkki);
+    }
+    lisaa_rivi(nimet_td->text(), nimet_td->text(), lines, otsikot);
     lines << QStringLiteral("<!-- #BEGIN LOOP -->");
-    kortti.nimi = QStringLiteral("%MOVIENAME%");
-    kortti.paanayttelijat = QStringLiteral("%CAST%");
-    kortti.luokitus = QStringLiteral("%GENRE%");
-    kortti.kesto = QStringLiteral("%RUNTIME%");
-    kortti.formaatti = QStringLiteral("%FORMAt%");
-    kortti.region = QStringLiteral("%REGION%");
-    kortti.kasetilla = QStringLiteral("%IDNUMBER%");
-    kortti.arvosana = QStringLiteral("%RATING%");
-    kortti.aani = QStringLiteral("%AUDIOTRACK%");
-    kortti.vuosi = QStringLiteral("%YEAR%");
-    lisaa_rivi(td1->text(), td_kasnum->text(), lines, kortti);
+    lisaa_rivi(td1->text(), td_kasnum->text(), lines, merkit);
     lines << QStringLiteral("<!-- #END LOOP -->") << QStringLiteral("</table></body></html>");
     kirjoita_rivit(path, lines);
 }

@@ -8,6 +8,7 @@
 #include "platform/program_home.h"
 #include "platform/stored_path.h"
 #include "platform/text_lines.h"
+#include "platform/save_file.h"
 
 #include <QFile>
 #include <QLabel>
@@ -139,11 +140,8 @@ bool Tlainaajaprofiilit_form::tallenna_profiilit()
         QSaveFile f(*polku);
         if (f.open(QIODevice::WriteOnly)) {
             const QByteArray sisalto = profiilitiedoston_sisalto(profiilit);
-            // A failed flush is not always seen by commit(), which would then
-            // put a short file in place of the old one.
-            if (f.write(sisalto) == sisalto.size() && f.flush() && f.error() == QFileDevice::NoError && f.commit())
+            if (qlt::writeAndCommit(f, sisalto))
                 return true;
-            f.cancelWriting();
         }
         virhe = *polku + QStringLiteral(": ") + f.errorString();
     }

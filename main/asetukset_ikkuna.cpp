@@ -344,6 +344,21 @@ void Tasetukset_form::sido(QComboBox *combo, TextAsetus &value, std::function<vo
         connect(combo->lineEdit(), &QLineEdit::textEdited, this, kayttaja);
 }
 
+// One row a field from r on: the caption in column 0, the field made by tee in
+// column 1. Returns the next free row.
+template <class W>
+int Tasetukset_form::kenttarivit(QGridLayout *l, QWidget *parent, std::initializer_list<TKenttarivi> rivit, int r,
+                                 W *(*tee)(QWidget *, const char *))
+{
+    for (const TKenttarivi &rivi : rivit) {
+        l->addWidget(luo<QLabel>(parent, rivi.otsikko), r, 0);
+        W *kentta = tee(parent, rivi.kentta);
+        l->addWidget(kentta, r++, 1);
+        sido(kentta, *rivi.arvo);
+    }
+    return r;
+}
+
 // ------------------------------------------------------------------ pages
 
 QWidget *Tasetukset_form::ulkoasu_sivu()
@@ -405,27 +420,15 @@ QWidget *Tasetukset_form::uusi_kortti_sivu()
     auto *sivu = new QWidget;
     auto *l = new QGridLayout(sivu);
     l->addWidget(selite(sivu, "uuden_kortin_ominaisuudet_selitys"), 0, 0, 1, 2);
-    const struct {
-        const char *kentta;
-        const char *otsikko;
-        TextAsetus *arvo;
-    } rivit[] = {
-        {"Vari_Kentta_oletus", "varit_label", &s.Vari_Kentta_oletus},
-        {"kuvasuhde_kentta_oletus", "kuvasuhde_label", &s.kuvasuhde_kentta_oletus},
-        {"aani_kentta_oletus", "aaniraita_label", &s.aani_kentta_oletus},
-        {"Nopeus_kentta_oletus", "formaatti_label", &s.Nopeus_kentta_oletus},
-    };
-    int r = 1;
-    for (const auto &rivi : rivit) {
-        l->addWidget(luo<QLabel>(sivu, rivi.otsikko), r, 0);
-        QComboBox *c = valinta(sivu, rivi.kentta);
-        l->addWidget(c, r++, 1);
-        sido(c, *rivi.arvo);
-    }
-    l->addWidget(luo<QLabel>(sivu, "valmistusmaa_label"), r, 0);
-    auto *maa = luo<QLineEdit>(sivu, "maa_kentta_oletus");
-    l->addWidget(maa, r++, 1);
-    sido(maa, s.maa_kentta_oletus);
+    int r = kenttarivit(l, sivu,
+                        {
+                            {"Vari_Kentta_oletus", "varit_label", &s.Vari_Kentta_oletus},
+                            {"kuvasuhde_kentta_oletus", "kuvasuhde_label", &s.kuvasuhde_kentta_oletus},
+                            {"aani_kentta_oletus", "aaniraita_label", &s.aani_kentta_oletus},
+                            {"Nopeus_kentta_oletus", "formaatti_label", &s.Nopeus_kentta_oletus},
+                        },
+                        1, valinta);
+    r = kenttarivit(l, sivu, {{"maa_kentta_oletus", "valmistusmaa_label", &s.maa_kentta_oletus}}, r, luo<QLineEdit>);
     l->setRowStretch(r, 1);
     l->setColumnStretch(1, 1);
     return sivu;
@@ -608,24 +611,15 @@ QWidget *Tasetukset_form::ftp_sivu()
     auto *l = new QVBoxLayout(sivu);
     auto *box = luo<QGroupBox>(sivu, "ftp_and_autosync");
     auto *bl = new QGridLayout(box);
-    const struct {
-        const char *kentta;
-        const char *otsikko;
-        TextAsetus *arvo;
-    } rivit[] = {
-        {"ftp_host_edit", "host_label", &s.ftp_host_edit},
-        {"ftp_port_edit", "port_label", &s.ftp_port_edit},
-        {"ftp_username_edit", "ftp_username_label", &s.ftp_username_edit},
-        {"ftp_password_edit", "ftp_password_label", &s.ftp_password_edit},
-        {"ftp_upload_to_edit", "upload_as_label", &s.ftp_upload_to_edit},
-    };
-    int r = 0;
-    for (const auto &rivi : rivit) {
-        bl->addWidget(luo<QLabel>(box, rivi.otsikko), r, 0);
-        auto *e = luo<QLineEdit>(box, rivi.kentta);
-        bl->addWidget(e, r++, 1);
-        sido(e, *rivi.arvo);
-    }
+    int r = kenttarivit(bl, box,
+                        {
+                            {"ftp_host_edit", "host_label", &s.ftp_host_edit},
+                            {"ftp_port_edit", "port_label", &s.ftp_port_edit},
+                            {"ftp_username_edit", "ftp_username_label", &s.ftp_username_edit},
+                            {"ftp_password_edit", "ftp_password_label", &s.ftp_password_edit},
+                            {"ftp_upload_to_edit", "upload_as_label", &s.ftp_upload_to_edit},
+                        },
+                        0, luo<QLineEdit>);
     box->findChild<QLineEdit *>(QStringLiteral("ftp_password_edit"))->setEchoMode(QLineEdit::Password);
     bl->addWidget(luo<QLabel>(box, "use_template_label"), r, 0);
     auto *templates = valinta(box, "templates");
@@ -645,23 +639,14 @@ QWidget *Tasetukset_form::sahkoposti_sivu()
     Tasetukset_store &s = m_store;
     auto *sivu = new QWidget;
     auto *l = new QGridLayout(sivu);
-    const struct {
-        const char *kentta;
-        const char *otsikko;
-        TextAsetus *arvo;
-    } rivit[] = {
-        {"smtp_palvelin", "email_smtp_label", &s.smtp_palvelin},
-        {"email_addr", "email_addr_label", &s.email_addr},
-        {"email_nimi", "email_name_label", &s.email_nimi},
-        {"email_username", "email_loginname_label", &s.email_username},
-    };
-    int r = 0;
-    for (const auto &rivi : rivit) {
-        l->addWidget(luo<QLabel>(sivu, rivi.otsikko), r, 0);
-        auto *e = luo<QLineEdit>(sivu, rivi.kentta);
-        l->addWidget(e, r++, 1);
-        sido(e, *rivi.arvo);
-    }
+    int r = kenttarivit(l, sivu,
+                        {
+                            {"smtp_palvelin", "email_smtp_label", &s.smtp_palvelin},
+                            {"email_addr", "email_addr_label", &s.email_addr},
+                            {"email_nimi", "email_name_label", &s.email_nimi},
+                            {"email_username", "email_loginname_label", &s.email_username},
+                        },
+                        0, luo<QLineEdit>);
     auto *logon = luo<QCheckBox>(sivu, "email_logon");
     l->addWidget(logon, r++, 1);
     sido(logon, s.email_logon);

@@ -7,10 +7,12 @@
 #include <QDialog>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QAbstractButton;
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -93,6 +95,15 @@ private:
     void sido(QAbstractButton *button, BoolAsetus &value, bool radio = false);
     void sido(QLineEdit *edit, TextAsetus &value);
     void sido(QComboBox *combo, TextAsetus &value, std::function<void()> muutos = {});
+    // A field bound to a text setting with its caption before it.
+    struct TKenttarivi {
+        const char *kentta;
+        const char *otsikko;
+        TextAsetus *arvo;
+    };
+    template <class W>
+    int kenttarivit(QGridLayout *l, QWidget *parent, std::initializer_list<TKenttarivi> rivit, int r,
+                    W *(*tee)(QWidget *, const char *));
     void kentasta_poistutaan(QWidget *kentta);
     void tayta_tiedostolista(QComboBox *combo, const QString &kansio, const QString &suodin, bool poista_paate);
 

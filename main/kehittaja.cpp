@@ -31,15 +31,6 @@ void aseta(QString &kentta, const QString &arvo, bool &muuttui)
     muuttui = true;
 }
 
-TDebug_Form *debug_ikkuna()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *d = qobject_cast<TDebug_Form *>(w))
-            return d;
-    }
-    return nullptr;
-}
-
 struct TLajityyppi {
     const char *sana;
     const char *lajityyppi;
@@ -63,6 +54,15 @@ const TLajityyppi kLajityypit[] = {
 };
 
 } // namespace
+
+TDebug_Form *debug_ikkuna()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<TDebug_Form *>(w))
+            return d;
+    }
+    return nullptr;
+}
 
 bool siivoa_kortit(TOmaList &lista)
 {

@@ -8,8 +8,12 @@
 #include <memory>
 #include <vector>
 
+class TDebug_Form;
 class TKortti;
 class TOmaList;
+
+// The debug window among the top-level windows; null when none was made.
+TDebug_Form *debug_ikkuna();
 
 // Cleans every real card: "-" values emptied, "USA" to "Usa", tape ID and
 // position emptied, the audio track guessed from the year. Returns whether

@@ -13,21 +13,11 @@
 #include "platform/text_lines.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QMenu>
 
 namespace {
-
-TDebug_Form *debug_ikkuna()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *d = qobject_cast<TDebug_Form *>(w))
-            return d;
-    }
-    return nullptr;
-}
 
 void nayta_debug_ikkuna()
 {

@@ -1,6 +1,7 @@
 #include "platform/file_type_registry.h"
 
 #include "platform/io_error.h"
+#include "platform/save_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +78,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw IoError(QStringLiteral("Cannot create the folder of %1").arg(shown));
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !writeAndCommit(f, bytes))
         throw IoError(QStringLiteral("Cannot write %1: %2").arg(shown, f.errorString()));
 }
 

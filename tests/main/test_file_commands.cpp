@@ -3,6 +3,7 @@
 #include "core/lang_code.h"
 #include "core/tiedostonkasittely.h"
 #include "main/palvelut.h"
+#include "support/shown_texts.h"
 #include "support/test_home.h"
 
 #include <QAction>
@@ -13,22 +14,13 @@
 using qlt::test::CardEditorTest;
 using qlt::test::lisaa_kortti;
 using qlt::test::scripted;
+using qlt::test::viestit;
 
 namespace {
 
 QString koti(const QString &name)
 {
     return qlt::test::homeFile(name);
-}
-
-// The texts of the message boxes shown so far.
-QStringList viestit()
-{
-    QStringList r;
-    for (const auto &s : scripted().shown())
-        if (s.kind == qlt::test::Shown::Message)
-            r << s.text;
-    return r;
 }
 
 // Writes a collection of cards with these names, then leaves korttilista empty.

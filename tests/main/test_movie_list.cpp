@@ -7,6 +7,7 @@
 #include "platform/cp1252.h"
 #include "platform/delphi.h"
 #include "support/fake_printer.h"
+#include "support/shown_texts.h"
 #include "support/test_home.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 using qlt::test::CardEditorTest;
 using qlt::test::lisaa_kortti;
 using qlt::test::scripted;
+using qlt::test::viestit;
 
 namespace {
 
@@ -121,15 +123,6 @@ TEST(ListLayout, PagesHeadersLinesAndFooter)
 }
 
 // ---------------------------------------------------------------- commands
-
-QStringList viestit()
-{
-    QStringList r;
-    for (const auto &s : scripted().shown())
-        if (s.kind == qlt::test::Shown::Message)
-            r << s.text;
-    return r;
-}
 
 class MovieListTest : public CardEditorTest {
 protected:

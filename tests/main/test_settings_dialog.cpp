@@ -8,6 +8,7 @@
 #include "main/sorttaus.h"
 #include "platform/mail_account.h"
 #include "support/fake_printer.h"
+#include "support/shown_texts.h"
 #include "support/test_home.h"
 
 #include <QAbstractItemView>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 
 using qlt::test::scripted;
+using qlt::test::viestit;
 
 namespace {
 
@@ -145,15 +147,6 @@ protected:
     {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QApplication::processEvents();
-    }
-
-    QStringList viestit() const
-    {
-        QStringList r;
-        for (const auto &s : scripted().shown())
-            if (s.kind == qlt::test::Shown::Message)
-                r << s.text;
-        return r;
     }
 
     qlt::test::FakePrinter printer;

@@ -4,11 +4,8 @@
 #include "core/database_code.h"
 #include "core/tiedostonkasittely.h"
 #include "tools/fuzz/fuzz_support.h"
-#include "platform/program_home.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,20 +33,12 @@ QByteArray lue_ja_kirjoita(const QString &path, const QByteArray &bytes, bool yh
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static qlt::fuzz::SilentUi ui;
-    static QTemporaryDir dir;
-    static bool alustettu = false;
-    if (!alustettu) {
-        qlt::setUi(&ui);
-        QDir().mkpath(dir.path() + QStringLiteral("/data/temp"));
-        qlt::setProgramHome(dir.path());
-        alustettu = true;
-    }
+    const QString koti = qlt::fuzz::koti();
     // Always the plain-text form: short inputs are, longer ones get the marker.
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     if (bytes.size() >= 50 && !bytes.startsWith("Hae Quillo"))
         bytes.prepend("Hae Quillo\r\n");
-    const QString path = dir.path() + QStringLiteral("/fuzz.qlt");
+    const QString path = koti + QStringLiteral("/fuzz.qlt");
     const bool yhdista = size % 2;
 
     const QByteArray eka = lue_ja_kirjoita(path, bytes, yhdista);
@@ -59,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::fprintf(stderr, "write after read does not settle\n");
         std::abort();
     }
-    QFile::remove(dir.path() + QStringLiteral("/avattu.$$$"));
+    QFile::remove(koti + QStringLiteral("/avattu.$$$"));
     return 0;
 }

@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -23,13 +22,9 @@ QString *kentta(TKortti &k, int i)
     return fields[i % 16];
 }
 
-void varmista(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
 } // namespace
+
+using qlt::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -79,21 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (qsizetype i = 1; i < korttilista.count(); ++i)
             expected += qlt::toCp1252(laajenna_kortti(first, korttilista[i])) + "\r\n";
         QFile f(out);
-        varmista(f.open(QIODevice::ReadOnly) && f.readAll() == expected);
+        check(f.open(QIODevice::ReadOnly) && f.readAll() == expected);
     }
 
     for (qsizetype i = 1; i < korttilista.count(); ++i) {
         const TKortti &k = korttilista[i];
         const QString plain = laajenna_kortti(QStringLiteral("%moviename%%cast%%comments%%imdbrating%"), k);
-        varmista(!plain.contains(u'<') && !plain.contains(u'>') && !plain.contains(u'"'));
+        check(!plain.contains(u'<') && !plain.contains(u'>') && !plain.contains(u'"'));
         for (QChar c : plain)
-            varmista(qlt::cp1252Byte(c) >= 0);
+            check(qlt::cp1252Byte(c) >= 0);
         if (!k.imdb_koodi.isEmpty()) {
             const QString link = laajenna_kortti(QStringLiteral("%movienamewithimdburl%"), k);
             const qsizetype hrefEnd = link.indexOf(u'"', 27);
-            varmista(link.startsWith(QStringLiteral("<a class=\"ImdbUrl\" href=\"http://")) && hrefEnd > 0);
-            varmista(link.mid(hrefEnd).startsWith(QStringLiteral("\">")) && link.endsWith(QStringLiteral("</a>")));
-            varmista(link.count(u'<') == 2 && link.count(u'>') == 2 && link.count(u'"') == 4);
+            check(link.startsWith(QStringLiteral("<a class=\"ImdbUrl\" href=\"http://")) && hrefEnd > 0);
+            check(link.mid(hrefEnd).startsWith(QStringLiteral("\">")) && link.endsWith(QStringLiteral("</a>")));
+            check(link.count(u'<') == 2 && link.count(u'>') == 2 && link.count(u'"') == 4);
         }
     }
     tyhjenna_lista();

@@ -3,26 +3,15 @@
 #include "core/database_code.h"
 #include "core/tiedostonkasittely.h"
 #include "tools/fuzz/fuzz_support.h"
-#include "platform/program_home.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static qlt::fuzz::SilentUi ui;
-    static QTemporaryDir dir;
-    static bool alustettu = false;
-    if (!alustettu) {
-        qlt::setUi(&ui);
-        qlt::setProgramHome(dir.path());
-        alustettu = true;
-    }
-    const QString path = dir.path() + QStringLiteral("/vanha.dat");
+    const QString path = qlt::fuzz::koti() + QStringLiteral("/vanha.dat");
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -6,17 +6,11 @@
 #include "platform/cp1252.h"
 #include "platform/delphi.h"
 #include "platform/text_lines.h"
+#include "tools/fuzz/fuzz_support.h"
 
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-} // namespace
+using qlt::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
