@@ -252,6 +252,10 @@ Tasetukset_form::Tasetukset_form(QWidget *parent)
 
 Tasetukset_form::~Tasetukset_form()
 {
+    // A shown window is closed by the base class, when a focused combo still
+    // reports its text as picked; none of this window's handlers may run then.
+    for (QObject *o : findChildren<QObject *>())
+        o->disconnect(this);
     kieli.poista_ikkuna(Tlang::Asetukset);
     for (const auto &irrota : m_irrota)
         irrota();

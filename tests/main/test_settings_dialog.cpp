@@ -348,6 +348,22 @@ TEST_F(SettingsListsTest, TypingInSkinCombosBeepsAndDefaultCollectionTakesMouseO
     EXPECT_EQ(scripted().beeps(), 3);
 }
 
+// The focus leaves the field while the shown window is torn down; no change
+// handler of the window may run then.
+TEST_F(SettingsListsTest, DestroyingTheShownWindowWithASkinFocusedLoadsNothing)
+{
+    avaa(0);
+    auto *skin = ohjain<QComboBox>("skin_dir");
+    skin->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(skin->hasFocus());
+    effects.latauksia = 0;
+    dialog.reset();
+    asetukset_ikkuna = nullptr;
+    EXPECT_EQ(effects.latauksia, 0);
+    EXPECT_EQ(store().skin_dir.value(), QStringLiteral("default"));
+}
+
 TEST_F(SettingsDialogTest, LanguageTakesOnlyANameWithAFile)
 {
     avaa(0);
