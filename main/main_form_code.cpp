@@ -213,6 +213,11 @@ TMain_form::TMain_form(QWidget *parent)
 
 TMain_form::~TMain_form()
 {
+    // The base class closes a shown window, so a focused field still reports
+    // losing the focus, and then deletes the controls; by then this object is
+    // only a QWidget and none of its handlers may run.
+    for (QObject *o : findChildren<QObject *>())
+        o->disconnect(this);
     // FormDestroy
     kieli.poista_ikkuna(Tlang::Main);
     if (peruutus)

@@ -322,6 +322,7 @@ TEST_F(ZlbRead, ReplaceHandlerDecidesOverExistingFiles)
     }
     // A file that does not exist is written without asking.
     QStringList asked;
+    zip.OnFileExtracted = nullptr; // its counter belonged to the loop above
     zip.OnReplaceFile = [&](const QString &f, bool &) { asked << f; };
     zip.ExtractAll(path("fresh/"));
     EXPECT_TRUE(asked.isEmpty());

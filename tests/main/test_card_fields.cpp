@@ -55,6 +55,20 @@ TEST_F(CardEditorTest, LeavingAnEmptyTapeFieldNumbersANewTape)
     }
 }
 
+// Closing a window that still has a field focused moves the focus out of it
+// while the window is being torn down; no handler of the window may run then.
+TEST_F(CardEditorTest, DestroyingTheWindowWithAFieldFocusedIsNoEdit)
+{
+    korttilista[1].formaatti = QStringLiteral("DVD");
+    form->updatefields();
+    form->formaatti_kentta->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->formaatti_kentta->hasFocus());
+    korttilista.muutettu = false;
+    form.reset();
+    EXPECT_FALSE(korttilista.muutettu) << "closing the window is no edit";
+}
+
 TEST_F(CardEditorTest, JoiningATapeTakesItsLengthAndLendingSpreadsOverTheTape)
 {
     kortit({"A", "B", "C", "D"});

@@ -31,6 +31,7 @@ QString blanks(int n)
 TEST(Listarivi, ColumnsOfTheLine)
 {
     const QString name60(60, u'x');
+    const QByteArray name60Latin1 = name60.toLatin1();
     const struct {
         const char *id, *nimi, *kesto, *formaatti, *luokitus, *aani;
         QString rivi;
@@ -46,7 +47,7 @@ TEST(Listarivi, ColumnsOfTheLine)
          "1 ....... Heat, 90min, (DVD)" + blanks(25 + 2) + "Crime" + blanks(20) + "DTS"},
         {"", "Up", "95 min", "", "", "", " ........ Up, 95min" + blanks(34 + 2 + 25)},
         // A long name is cut at column 53; its runtime and format are lost.
-        {"", name60.toLatin1().constData(), "90 min", "VHS", "", "", " ........ " + name60.left(43) + blanks(2 + 25)},
+        {"", name60Latin1.constData(), "90 min", "VHS", "", "", " ........ " + name60.left(43) + blanks(2 + 25)},
         // A genre longer than its columns is not cut; the audio follows at once.
         {"7", "Up", "", "", "Science fiction adventure comedy", "Mono",
          "7 ....... Up" + blanks(41 + 2) + "Science fiction adventure comedyMono"},
