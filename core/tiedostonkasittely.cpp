@@ -16,6 +16,7 @@
 #include "platform/stored_path.h"
 #include "platform/save_file.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -895,6 +896,58 @@ QString eroita_arvo(const QString &jono)
 void lue_tiedosto(const QString &fname, bool yhdista, bool sisainen, TOmaList &list)
 {
     lue(fname, yhdista, sisainen, list, false);
+}
+
+bool lue_kokoelma_hiljaa(const QString &fname, TOmaList &list)
+{
+    QByteArray data;
+    try {
+        if (!QFileInfo(fname).isFile())
+            return false;
+        if (on_arkisto(fname)) {
+            // An archive of its own: the program's component stays free.
+            TZLBArchive zip;
+            zip.CheckCRC = true;
+            zip.OpenArchive(fname);
+            const int jasen = zip.FindFile(QString::fromUtf16(kAvattu));
+            if (jasen < 0 || zip.GetFileEntry(jasen).UncompressedSize > kTekstiEnintaan)
+                return false;
+            QBuffer puskuri(&data);
+            puskuri.open(QIODevice::WriteOnly);
+            if (!zip.ExtractToStream(jasen, puskuri))
+                return false;
+            zip.CloseArchive();
+        } else {
+            QFile f(fname);
+            if (!f.open(QIODevice::ReadOnly) || f.size() > kTekstiEnintaan)
+                return false;
+            data = f.readAll();
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+
+    Rivilukija r(data);
+    bool otsake_ok = false;
+    while (!r.eof() && !otsake_ok) {
+        if (!sisaltaa(QStringLiteral("versiolla"), dekoodaa(r.seuraava())))
+            continue;
+        while (!r.eof())
+            if (dekoodaa(r.seuraava()) == kAlkaaTasta) {
+                otsake_ok = true;
+                break;
+            }
+        break;
+    }
+    if (!otsake_ok)
+        return false;
+    Lukuyhteys y;
+    y.script = kieli.hae(QStringLiteral("Main.Script"));
+    y.scriptNotDefined = kieli.hae(QStringLiteral("Main.ScriptNotDefined"));
+    list.add(luo_nollakortti());
+    while (!r.eof())
+        list.add(lue_kortti(r, list, y));
+    return true;
 }
 
 QByteArray kokoelman_teksti(const TOmaList &list)

@@ -664,6 +664,12 @@ void TMain_form::updatefields()
         sijainti_kentta->setEditText(QString());
 
     kesto_kentta->setText(asetukset_form().minuutteina.value() ? tunnit2min(k.kesto) : min2tunnit(k.kesto));
+    // setText leaves the caret at the end, which scrolls a value longer than
+    // its field to its tail ("d white" for "Black and white"): such a field
+    // shows the beginning of the value. A value that fits keeps its caret.
+    for (QLineEdit *e : asiakasalue->findChildren<QLineEdit *>())
+        if (!e->hasFocus() && e->fontMetrics().horizontalAdvance(e->text()) > e->contentsRect().width() - 6)
+            e->setCursorPosition(0);
 
     Tietue_label->setText(kieli.hae(QStringLiteral("Main.CurrentCard")) + u' ' + QString::number(nykyinen_kortti) + u'/'
                           + QString::number(korttilista.count() - 1));

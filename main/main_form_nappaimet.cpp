@@ -124,8 +124,12 @@ void TMain_form::FormKeyDown(int key, Qt::KeyboardModifiers shift, quint32 nativ
             komennot.tee_lista();
         if (komennot.iso_lista)
             komennot.iso_lista();
-        if (QWidget *lista = komennot.lista_ikkuna ? komennot.lista_ikkuna() : nullptr)
+        if (QWidget *lista = komennot.lista_ikkuna ? komennot.lista_ikkuna() : nullptr) {
+            // Also an open list behind the main window comes to the front with the keys.
             lista->show();
+            lista->raise();
+            lista->activateWindow();
+        }
     } else if (key == Qt::Key_F3) {
         dosavefields();
         if (komennot.hakusanoja && komennot.hakusanoja()) {

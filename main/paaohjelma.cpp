@@ -5,6 +5,7 @@
 #include "core/lang_code.h"
 #include "internet/imdb_form_code.h"
 #include "internet/tallenna_html_lista.h"
+#include "internet/update_form_code.h"
 #include "internet/valitse_oikea_form_code.h"
 #include "main/asetukset_ikkuna.h"
 #include "main/tulostus.h"
@@ -256,6 +257,8 @@ void TOhjelma::kytke_ikkunat()
     kytke_nauhaikkunat(*f);
     kytke_lainausikkunat(*f);
     kytke_html_lista(*f);
+    kytke_sisainen_haku(*f);
+    kytke_update_form(*f);
     m_lista->tulosta_lista = [] { tulosta_lista(); };
     TTiedostoHookit &h = tiedostohookit();
     h.updatefields = [] {

@@ -92,9 +92,14 @@ void kytke_selausikkunat(TMain_form &f)
             Lista_Form->valitse_listan_entry(rivi);
     };
     c.valitse_kortti_listasta = [] { valitse_kortti_listasta(); };
+    // The list may already be open behind the main window: it comes to the
+    // front and takes the keys, so that typing searches it.
     c.lista_fokus = [] {
-        if (Lista_Form)
-            Lista_Form->ListaGrid->setFocus(Qt::OtherFocusReason);
+        if (!Lista_Form)
+            return;
+        Lista_Form->raise();
+        Lista_Form->activateWindow();
+        Lista_Form->ListaGrid->setFocus(Qt::OtherFocusReason);
     };
     TMain_form *paa = &f;
     c.kumpi_lista = [paa] { return kysy_kumpi_lista(paa); };

@@ -347,3 +347,34 @@ TEST_F(SelausTest, EveryCloseGivesTheMainWindowItsInputBack)
         EXPECT_FALSE(lista->Timer1->isActive());
     }
 }
+
+// The List button and F2 bring an open list to the front with its keys, also
+// after the user went back to the main window; the first letter typed must
+// search the list, not land in a card field.
+TEST_F(SelausTest, TheListButtonAndF2GiveAnOpenListTheKeys)
+{
+    kortit({{"Alien"}, {"Heat"}, {"Vertigo"}});
+    const struct {
+        const char *tapa;
+        std::function<void()> avaa;
+    } tavat[] = {
+        {"List button", [this] { nayta_lista(); }},
+        {"F2", [this] { nappain(Qt::Key_F2); }},
+    };
+    for (const auto &t : tavat) {
+        for (int kerta = 0; kerta < 2; ++kerta) {
+            form->activateWindow();
+            form->Vuosi_Kentta->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            t.avaa();
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), lista.get()) << t.tapa << kerta;
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_V, Qt::NoModifier);
+            EXPECT_EQ(pikahaku, QStringLiteral("v")) << t.tapa << kerta;
+            EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("Vertigo")) << t.tapa << kerta;
+            EXPECT_TRUE(form->Vuosi_Kentta->text().isEmpty()) << t.tapa << kerta;
+            pikahaku.clear();
+            QTest::keyClick(lista->ListaGrid, Qt::Key_Home);
+        }
+    }
+}

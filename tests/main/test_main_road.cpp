@@ -904,3 +904,40 @@ TEST(MainRoadCaption, TheMainWindowCaptionUnderX11IsExactlyTheProgramsOwn)
     for (const QString &o : otsikot)
         EXPECT_EQ(o, QStringLiteral("Quillotheque v") + versio_teksti());
 }
+
+// A value longer than its field is read from its beginning: stepping to a card
+// must not leave the fields scrolled to the tails of its values.
+TEST_F(MainRoadTest, LongValuesShowTheirBeginningWhenTheCardIsShown)
+{
+    const QString pitka = QStringLiteral("Black and white, ") + QString(200, u'x');
+    TKortti &k = korttilista[2];
+    for (QString *arvo : {&k.nimi, &k.alkup_nimi, &k.paanayttelijat, &k.ohjaaja, &k.lisatieto[0], &k.varit,
+                          &k.luokitus, &k.maa, &k.aani, &k.kuvasuhde})
+        *arvo = pitka;
+    form->nimi_kentta->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QTest::mouseClick(form->next_button, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(nykyinen_kortti, 2);
+
+    struct Kentta {
+        const char *nimi;
+        QLineEdit *e;
+    } kentat[] = {
+        {"original title", form->AlkupNimi_kentta},
+        {"cast", form->paanayttelijat_kentta},
+        {"director", form->Ohjaaja_Kentta},
+        {"script", form->Kasikirjoitus_kentta},
+        {"colour", form->vari_kentta->lineEdit()},
+        {"genre", form->luokitus_kentta->lineEdit()},
+        {"country", form->maa_kentta->lineEdit()},
+        {"audio", form->aani_kentta->lineEdit()},
+        {"aspect", form->kuvasuhde_kentta->lineEdit()},
+    };
+    for (const Kentta &f : kentat) {
+        ASSERT_TRUE(f.e) << f.nimi;
+        EXPECT_EQ(f.e->text(), pitka) << f.nimi;
+        EXPECT_EQ(f.e->cursorPosition(), 0) << f.nimi;
+        EXPECT_LT(f.e->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), f.e->width() / 4) << f.nimi;
+    }
+}

@@ -1,0 +1,422 @@
+#include "internet/valitse_oikea_form_code.h"
+
+#include "core/asetukset_form_code.h"
+#include "core/database_code.h"
+#include "core/debugger.h"
+#include "core/lang_code.h"
+#include "core/main_form_text.h"
+#include "core/sisainen_haku.h"
+#include "core/tiedostonkasittely.h"
+#include "main/main_form_code.h"
+#include "platform/interaction.h"
+#include "platform/program_home.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+QStringList vaihtoehdot;
+
+namespace {
+
+// Per look-up: whether it completes an existing card, and whether the Tools
+// command runs it (its busy window steps aside while the choice is made).
+bool paivitystila = false;
+bool tyokalu_kaynnissa = false;
+// Set while the focus moves on after the window closed, so that leaving the
+// name field then starts no second look-up.
+bool ohita_haku = false;
+
+TKortti *valittu_ehdokas()
+{
+    if (!valitse_oikea_form)
+        return nullptr;
+    const int rivi = valitse_oikea_form->lista->currentRow();
+    if (rivi < 0 || rivi >= vaihtoehdot.size())
+        return nullptr;
+    bool ok = false;
+    const int i = vaihtoehdot.at(rivi).toInt(&ok);
+    if (!ok || i < 1 || i >= tietokanta.count())
+        return nullptr;
+    return &tietokanta[i];
+}
+
+TKortti *nykyinen()
+{
+    if (nykyinen_kortti < 1 || nykyinen_kortti >= korttilista.count())
+        return nullptr;
+    return &korttilista[nykyinen_kortti];
+}
+
+// The fields a candidate can change, as the card holds them.
+QStringList kortin_tiedot(const TKortti &k)
+{
+    return {k.nimi, k.alkup_nimi, k.luokitus, k.maa, k.kesto, k.vuosi, k.varit, k.paanayttelijat, k.ohjaaja,
+            k.juoni, k.formaatti, k.aani, k.lisatieto[0], k.lisatieto_nimi[0]};
+}
+
+void sulje_tyokalun_kiire()
+{
+    if (tyokalu_kaynnissa && tiedostohookit().sulje_progress)
+        tiedostohookit().sulje_progress();
+}
+
+void nayta_tyokalun_kiire()
+{
+    if (tyokalu_kaynnissa && tiedostohookit().nayta_progress)
+        tiedostohookit().nayta_progress();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- window
+
+Tvalitse_oikea_form::Tvalitse_oikea_form(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("valitse_oikea_form"));
+    lista = new QListWidget(this);
+    lista->setObjectName(QStringLiteral("lista"));
+    lista->setGeometry(8, 8, kLeveys - 16, 4 + kRivi);
+    hyvaksy_button = new QPushButton(this);
+    hyvaksy_button->setObjectName(QStringLiteral("hyvaksy_button"));
+    peruuta_button = new QPushButton(this);
+    peruuta_button->setObjectName(QStringLiteral("peruuta_button"));
+    nayta_alkup_button = new QPushButton(QStringLiteral("&Näytä kortin alkuperäiset tiedot"), this);
+    nayta_alkup_button->setObjectName(QStringLiteral("nayta_alkup_button"));
+    nayta_alkup_button->hide();
+    for (QPushButton *b : {hyvaksy_button, peruuta_button, nayta_alkup_button})
+        b->setAutoDefault(false);
+    hyvaksy_button->setGeometry(8, 29, 110, 23);
+    nayta_alkup_button->setGeometry(126, 29, 198, 23);
+    peruuta_button->setGeometry(kLeveys - 118, 29, 110, 23);
+
+    connect(lista, &QListWidget::itemClicked, this, [this] { listaClick(); });
+    // Moving through the list with the keys shows each candidate like a click.
+    connect(lista, &QListWidget::currentRowChanged, this, [this](int rivi) {
+        if (rivi >= 0 && isVisible())
+            listaClick();
+    });
+    connect(hyvaksy_button, &QPushButton::clicked, this, [this] { hyvaksy_buttonClick(); });
+    connect(peruuta_button, &QPushButton::clicked, this, [this] { peruuta_buttonClick(); });
+    connect(nayta_alkup_button, &QPushButton::clicked, this, [this] { nayta_alkup_buttonClick(); });
+    // The window sees every key before its controls do.
+    for (QWidget *w : {static_cast<QWidget *>(lista), static_cast<QWidget *>(hyvaksy_button),
+                       static_cast<QWidget *>(peruuta_button), static_cast<QWidget *>(nayta_alkup_button)})
+        w->installEventFilter(this);
+    setFixedSize(kLeveys, 4 + kRivi + 65 - kKehys);
+}
+
+void Tvalitse_oikea_form::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (QWidget *p = parentWidget() ? parentWidget()->window() : Main_form) {
+        move(pos() + p->frameGeometry().center() - frameGeometry().center());
+    }
+    FormShow();
+}
+
+void Tvalitse_oikea_form::FormShow()
+{
+    // In update mode nothing is shown until the user picks a candidate.
+    if (!nayta_alkup_button->isHidden()) {
+        nayta_alkup_button->setFocus();
+        const QSignalBlocker esto(lista);
+        lista->setCurrentRow(-1);
+        lista->clearSelection();
+    } else {
+        lista->setFocus();
+    }
+}
+
+void Tvalitse_oikea_form::listaClick()
+{
+    if (lista->currentRow() < 0 || lista->selectedItems().isEmpty())
+        return;
+    kopioi_vaihtoehto();
+}
+
+void Tvalitse_oikea_form::hyvaksy_buttonClick()
+{
+    if (!Main_form) {
+        accept();
+        return;
+    }
+    TKortti *k = nykyinen();
+    QStringList ennen;
+    if (k)
+        ennen = kortin_tiedot(*k);
+    Main_form->dosavefields();
+    if (k && odottava_juoni && (!paivitystila || k->juoni.isEmpty()))
+        k->juoni = *odottava_juoni;
+    odottava_juoni.reset();
+    if (k && kortin_tiedot(*k) != ennen)
+        korttilista.muutettu = true;
+    Main_form->updatefields();
+    accept();
+}
+
+void Tvalitse_oikea_form::peruuta_buttonClick()
+{
+    odottava_juoni.reset();
+    if (Main_form)
+        Main_form->updatefields();
+    QDialog::reject();
+}
+
+void Tvalitse_oikea_form::reject()
+{
+    peruuta_buttonClick();
+}
+
+void Tvalitse_oikea_form::nayta_alkup_buttonClick()
+{
+    odottava_juoni.reset();
+    if (Main_form)
+        Main_form->updatefields();
+    const QSignalBlocker esto(lista);
+    lista->setCurrentRow(-1);
+    lista->clearSelection();
+}
+
+bool Tvalitse_oikea_form::FormKeyDown(int key)
+{
+    debuggaa(QStringLiteral("key=") + QString::number(key));
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Y:
+    case Qt::Key_K:
+        hyvaksy_buttonClick();
+        return true;
+    case Qt::Key_N:
+    case Qt::Key_E:
+        peruuta_buttonClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Tvalitse_oikea_form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && isVisible())
+        return FormKeyDown(static_cast<QKeyEvent *>(event)->key());
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tvalitse_oikea_form::FormClose()
+{
+    vaihtoehdot.clear();
+    tietokanta.clear();
+    pudota_tietokannan_hakemisto();
+    debuggaa(QStringLiteral("Tietokanta vapautettu muistista/tyhjennetty!"));
+}
+
+// ---------------------------------------------------------------- look-up
+
+void lisaa_vaihtoehto(int i)
+{
+    vaihtoehdot << QString::number(i);
+}
+
+void we_have_a_match(int i)
+{
+    TMain_form *m = Main_form;
+    const TKortti &c = tietokanta[i];
+    debuggaa(QStringLiteral("we_have_a_match: ") + c.nimi + QStringLiteral(" = ") + m->nimi_kentta->text());
+    const qsizetype l1 = m->luokitus_kentta->currentText().size() + m->maa_kentta->currentText().size()
+        + m->aani_kentta->currentText().size() + m->paanayttelijat_kentta->text().size()
+        + m->Ohjaaja_Kentta->text().size() + m->Vuosi_Kentta->text().size()
+        + tunnit2min(m->kesto_kentta->text()).size() + m->vari_kentta->currentText().size();
+    debuggaa(QStringLiteral("L1 (we_have_a_match) = ") + QString::number(l1));
+    const qsizetype l2 = c.luokitus.size() + c.maa.size() + c.aani.size() + c.paanayttelijat.size()
+        + c.ohjaaja.size() + c.vuosi.size() + tunnit2min(c.kesto).size() + c.varit.size();
+    if (l1 < l2) {
+        lisaa_vaihtoehto(i);
+        debuggaa(QStringLiteral("lisatty match listaan (L1>L2)"));
+    }
+}
+
+void hae_sisaisesta_tietokannasta(bool paivitys)
+{
+    TMain_form *m = Main_form;
+    if (!m || !valitse_oikea_form)
+        return;
+    const QString nimi = m->nimi_kentta->text();
+    if (nimi.size() < 2)
+        return;
+    debuggaa(QStringLiteral("tietokanta.count #1 = ") + QString::number(tietokanta.count()));
+    if (tietokanta.count() == 0)
+        lue_sisainen_tietokanta();
+    debuggaa(QStringLiteral("tietokanta.count #2 = ") + QString::number(tietokanta.count()));
+
+    const QString otsikko = m->windowTitle();
+    m->setWindowTitle(kieli.hae(QStringLiteral("Main.SearchingFromInternalDatabase")));
+    const THakutulos tulos = tietokannan_hakemisto().hae(nimi);
+    std::vector<bool> tarkka(size_t(std::min(tietokanta.count(), kHaettaviaKortteja + 1)), false);
+    for (const int i : tulos.tarkat) {
+        we_have_a_match(i);
+        tarkka[size_t(i)] = true;
+    }
+    for (const int i : tulos.sanat) {
+        if (tarkka[size_t(i)]) {
+            debuggaa(QStringLiteral("ei lisätä listaan (a=") + QString::number(i) + u')');
+            continue;
+        }
+        we_have_a_match(i);
+    }
+    nayta_vaihtoehdot(paivitys);
+    m->setWindowTitle(otsikko);
+}
+
+void nayta_vaihtoehdot(bool paivitys)
+{
+    TMain_form *m = Main_form;
+    Tvalitse_oikea_form *w = valitse_oikea_form;
+    m->dosavefields();
+    const qsizetype n = vaihtoehdot.size();
+    w->setWindowTitle(n == 1 ? QStringLiteral("Hyväksytäänkö nämä tiedot?")
+                             : QStringLiteral("Valitse oikeat tiedot [") + QString::number(n) + QStringLiteral(" löytyi]"));
+    if (n == 0)
+        return;
+
+    paivitystila = paivitys;
+    w->odottava_juoni.reset();
+    {
+        const QSignalBlocker esto(w->lista);
+        w->lista->clear();
+        for (const QString &v : vaihtoehdot) {
+            const TKortti &c = tietokanta[v.toInt()];
+            w->lista->addItem(c.formaatti.isEmpty() ? c.nimi : c.nimi + QStringLiteral(" (") + c.formaatti + u')');
+        }
+        w->lista->setCurrentRow(0);
+    }
+
+    int korkeus = Tvalitse_oikea_form::kRivi * int(n) + 4;
+    if (korkeus > 210)
+        korkeus = Tvalitse_oikea_form::kListaEnintaan;
+    w->lista->resize(w->lista->width(), korkeus);
+    for (QPushButton *b : {w->hyvaksy_button, w->peruuta_button, w->nayta_alkup_button})
+        b->move(b->x(), korkeus + 12);
+    w->setFixedSize(Tvalitse_oikea_form::kLeveys, korkeus + 65 - Tvalitse_oikea_form::kKehys);
+
+    if (paivitys) {
+        w->setWindowTitle(QStringLiteral("Mahdollisesti paremmat tiedot löytyivät..."));
+        w->peruuta_button->setText(QStringLiteral("&Älä päivitä"));
+        w->hyvaksy_button->setText(QStringLiteral("&Päivitä tiedot"));
+        w->nayta_alkup_button->show();
+    } else {
+        w->nayta_alkup_button->hide();
+        w->peruuta_button->setText(QStringLiteral("&Peruuta"));
+        w->hyvaksy_button->setText(QStringLiteral("&Hyväksy tiedot"));
+        kopioi_vaihtoehto();
+    }
+
+    sulje_tyokalun_kiire();
+    qlt::guarded([w] { qlt::ui().execModal(*w); });
+    w->FormClose();
+    nayta_tyokalun_kiire();
+
+    if (!paivitys) {
+        ohita_haku = true;
+        m->siirry_seuraavaan_kenttaan(0);
+        QMetaObject::invokeMethod(m, [] { ohita_haku = false; }, Qt::QueuedConnection);
+    }
+}
+
+void kopioi_vaihtoehto()
+{
+    TMain_form *m = Main_form;
+    const TKortti *c = valittu_ehdokas();
+    if (!m || !c)
+        return;
+    // Showing a candidate is no edit; accepting it is.
+    const bool muutettu = korttilista.muutettu;
+    const bool paivitys = !valitse_oikea_form->nayta_alkup_button->isHidden();
+    const TKortti *k = nykyinen();
+
+    m->nimi_kentta->setText(c->nimi);
+    m->AlkupNimi_kentta->setText(c->alkup_nimi);
+    m->luokitus_kentta->setEditText(c->luokitus);
+    m->maa_kentta->setEditText(c->maa);
+    m->kesto_kentta->setText(c->kesto);
+    m->Vuosi_Kentta->setText(c->vuosi);
+    m->vari_kentta->setEditText(c->varit);
+    m->paanayttelijat_kentta->setText(c->paanayttelijat);
+    m->Ohjaaja_Kentta->setText(c->ohjaaja);
+
+    const bool juoni_tyhja = !k || k->juoni.isEmpty();
+    if (!paivitys || juoni_tyhja) {
+        // The memo holds the plot only in its plot view; the comments and the
+        // extras are never written over.
+        if (k && k->muistionakyma != 0)
+            valitse_oikea_form->odottava_juoni = c->juoni;
+        else
+            m->Kommentti_Kentta->setPlainText(c->juoni);
+    }
+    if (!paivitys || m->formaatti_kentta->currentText().isEmpty())
+        m->formaatti_kentta->setEditText(c->formaatti);
+    if (!paivitys || m->aani_kentta->currentText().isEmpty())
+        m->aani_kentta->setEditText(c->aani);
+
+    if (m->Kasikirjoitus_kentta->text().isEmpty() && m->Kasikirjoitus->text() == u"Käsikirjoitus:") {
+        m->Kasikirjoitus->setText(c->lisatieto_nimi[0]);
+        m->Kasikirjoitus_kentta->setText(c->lisatieto[0]);
+    }
+    korttilista.muutettu = muutettu;
+}
+
+// ---------------------------------------------------------------- Tools command
+
+void taydenna_tietokanta_paremmin()
+{
+    TMain_form *m = Main_form;
+    if (!m)
+        return;
+    if (!asetukset_form().enable_internal_db.value()) {
+        qlt::errorBox(kieli.hae(QStringLiteral("Main.InternalDBDisabled")));
+        return;
+    }
+    m->dosavefields();
+    const int maara = int(korttilista.count()) - 1;
+    auto &h = tiedostohookit();
+    tyokalu_kaynnissa = true;
+    nayta_tyokalun_kiire();
+    qlt::guarded([&] {
+        for (int a = 1; a <= maara && a < korttilista.count(); ++a) {
+            if (h.progress_teksti)
+                h.progress_teksti(QString::number(a) + QStringLiteral(" / ") + QString::number(maara));
+            nykyinen_kortti = a;
+            m->updatefields();
+            m->repaint();
+            hae_sisaisesta_tietokannasta(true);
+            m->dosavefields();
+        }
+    });
+    sulje_tyokalun_kiire();
+    tyokalu_kaynnissa = false;
+}
+
+void WMHaeSisaisesta()
+{
+    if (ohita_haku || !asetukset_form().enable_internal_db.value())
+        return;
+    // A collection being read or written (the working file exists), the
+    // main window hidden or closing, or a look-up already showing its window.
+    if (QFile::exists(qlt::homePath(QString::fromUtf16(kAvattu))) || !Main_form || Main_form->lopetettu
+        || !Main_form->isVisible() || (valitse_oikea_form && valitse_oikea_form->isVisible()))
+        return;
+    hae_sisaisesta_tietokannasta(false);
+}
+
+void kytke_sisainen_haku(TMain_form &main)
+{
+    main.komennot.hae_tietokannasta = [] { WMHaeSisaisesta(); };
+    main.ikkunat.taydenna_tietokanta_paremmin = [] { taydenna_tietokanta_paremmin(); };
+}

@@ -1,0 +1,296 @@
+// The update of the shared movie database against the local test server:
+// the log, the three database files and what tietokanta holds afterwards.
+#include "core/asetukset_form_code.h"
+#include "core/database_code.h"
+#include "core/sisainen_haku.h"
+#include "core/tiedostonkasittely.h"
+#include "internet/update_form_code.h"
+#include "support/scripted_interaction.h"
+#include "support/test_home.h"
+#include "tests/internet/http_test_server.h"
+#include "tests/main/main_form_fixture.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qlt::test;
+
+namespace {
+
+const QString kDb = QStringLiteral("dbase.qlt");
+const QString kVanha = QStringLiteral("vanha_dbase.qlt");
+const QString kUusi = QStringLiteral("updated.qlt");
+
+TOmaList kortit(const QString &etuliite, int maara)
+{
+    TOmaList l;
+    l.add(luo_nollakortti());
+    for (int i = 1; i <= maara; ++i) {
+        auto k = std::make_unique<TKortti>();
+        k->nimi = etuliite + u' ' + QString::number(i);
+        k->vuosi = QStringLiteral("1999");
+        l.add(std::move(k));
+    }
+    return l;
+}
+
+// A collection as plain text.
+QByteArray teksti(const QString &etuliite, int maara)
+{
+    return "Hae Quillotheque\r\n" + kokoelman_teksti(kortit(etuliite, maara));
+}
+
+// The same as an archive, as the server ships it.
+QByteArray arkisto(const QString &etuliite, int maara)
+{
+    TOmaList l = kortit(etuliite, maara);
+    const QString nimi = homeFile(QStringLiteral("arkisto.tmp"));
+    tallenna_tiedosto(nimi, l, false);
+    QByteArray tavut = readHomeFile(QStringLiteral("arkisto.tmp"));
+    QFile::remove(nimi);
+    return tavut;
+}
+
+std::optional<QByteArray> tiedosto(const QString &nimi)
+{
+    if (!QFile::exists(nimi))
+        return std::nullopt;
+    return readHomeFile(nimi);
+}
+
+void aseta(const QString &nimi, const std::optional<QByteArray> &tavut)
+{
+    QFile::remove(nimi);
+    if (tavut)
+        writeHomeFile(nimi, *tavut);
+}
+
+QStringList nimet(const TOmaList &l)
+{
+    QStringList out;
+    for (qsizetype i = 1; i < l.count(); ++i)
+        out << l[i].nimi;
+    return out;
+}
+
+QJsonObject vastaus(const QByteArray &tavut, int status = 200)
+{
+    return {{"body_hex", QString::fromLatin1(tavut.toHex())}, {"status", status}};
+}
+
+class UpdateFormTest : public ::testing::Test {
+protected:
+    HttpTestServer server;
+
+    void SetUp() override
+    {
+        scripted().reset();
+        lataa_englanti();
+        Tupdate_form::oletus_yhteysaika = 2000;
+        Tupdate_form::oletus_hiljaisuus = 500;
+        Tupdate_form::nimea_uudelleen = nullptr;
+        asetukset_form().asetukset.paivitysosoite = QString::fromLatin1(server.url(QStringLiteral("/db/")));
+        tietokanta.clear();
+    }
+    void TearDown() override
+    {
+        Tupdate_form::nimea_uudelleen = nullptr;
+        tietokanta.clear();
+        pudota_tietokannan_hakemisto();
+        for (const QString &n : {kDb, kVanha, kUusi})
+            QFile::remove(n);
+        scripted().reset();
+    }
+};
+
+const QString kYhdistetaan = QStringLiteral("Yhdistetään palvelimelle");
+const QString kVastaanotettu = QStringLiteral("Tiedosto vastaanotettu");
+const QString kEpaonnistui = QStringLiteral("VIRHE: Päivitys epäonnistui!");
+const QStringList kAsennus = {QString(), QStringLiteral("Asennetaan uusi tietokanta"),
+                              QStringLiteral("Päivitys suoritettu")};
+const QStringList kKatkesi = {kYhdistetaan, QStringLiteral("VIRHE: Yhteys palvelimelle katkennut, keskeytetään"),
+                              kEpaonnistui};
+
+TEST_F(UpdateFormTest, EachOutcomeOfTheUpdate)
+{
+    const QByteArray vanha = arkisto(QStringLiteral("Old"), 12);
+    const QByteArray uusi = arkisto(QStringLiteral("New"), 40);
+    const QByteArray pieni = arkisto(QStringLiteral("Few"), 1);
+    ASSERT_GT(uusi.size(), vanha.size());
+    ASSERT_GT(pieni.size(), 100);
+    ASSERT_LT(pieni.size(), vanha.size());
+    const QByteArray roska50(50, 'x');
+    const QByteArray iso_roska(vanha.size() + 500, 'y');
+    const QByteArray muinainen = teksti(QStringLiteral("Ancient"), 2);
+    const QStringList vanhat = nimet(kortit(QStringLiteral("Old"), 12));
+    const QStringList uudet = nimet(kortit(QStringLiteral("New"), 40));
+    using Opt = std::optional<QByteArray>;
+
+    const struct {
+        const char *nimi;
+        QJsonObject reitti;
+        Opt db, varmuus;      // before
+        bool ladattu;         // tietokanta loaded before the update
+        bool toinen_nimeaminen_epaonnistuu;
+        QStringList loki;
+        Opt db_jalkeen, varmuus_jalkeen;
+        QStringList tietokannassa;
+    } tapaukset[] = {
+        {"good file", vastaus(uusi), vanha, std::nullopt, true, false,
+         QStringList{kYhdistetaan, kVastaanotettu} + kAsennus, uusi, vanha, uudet},
+        {"first install", vastaus(uusi), std::nullopt, std::nullopt, false, false,
+         QStringList{kYhdistetaan, kVastaanotettu} + kAsennus, uusi, std::nullopt, uudet},
+        {"second install", vastaus(uusi), vanha, muinainen, false, false,
+         QStringList{kYhdistetaan, kVastaanotettu} + kAsennus, uusi, vanha, uudet},
+        {"404", vastaus("<html>\r\n<h1>404 Not Found</h1>\r\n</html>\r\n", 404), vanha, muinainen, true, false,
+         {kYhdistetaan, kEpaonnistui, QStringLiteral("VIRHE: HTTP virhe 404,"),
+          QStringLiteral("       tiedostoa ei löydy palvelimelta")},
+         vanha, muinainen, vanhat},
+        {"401", vastaus("who are you", 401), vanha, std::nullopt, false, false,
+         {kYhdistetaan, QStringLiteral("VIRHE: [#2] Authentication Needed"),
+          QStringLiteral("       emailaa tästä tekijälle"), kEpaonnistui},
+         vanha, std::nullopt, {}},
+        {"redirect", QJsonObject{{"redirect", QString::fromLatin1(server.url(QStringLiteral("/moved/updated.qlt")))}},
+         vanha, std::nullopt, false, false,
+         QStringList{kYhdistetaan, QStringLiteral("Yhteys ohjattu toiseen osoitteeseen..."), kVastaanotettu} + kAsennus,
+         uusi, vanha, uudet},
+        {"cut off", QJsonObject{{"body_hex", QString::fromLatin1(uusi.toHex())}, {"short", 40}}, vanha, std::nullopt,
+         false, false, kKatkesi, vanha, std::nullopt, {}},
+        {"never answers", QJsonObject{{"body_hex", QString::fromLatin1(uusi.toHex())}, {"stall", 5}}, vanha,
+         std::nullopt, false, false, kKatkesi, vanha, std::nullopt, {}},
+        {"50 bytes of garbage", vastaus(roska50), vanha, muinainen, true, false,
+         {kYhdistetaan, kVastaanotettu, QStringLiteral("VIRHE: Tietokannan hakeminen epäonnistui"),
+          QStringLiteral("       Vastaanotettu tiedosto ei ole tietokanta")},
+         vanha, muinainen, vanhat},
+        {"garbage larger than the database", vastaus(iso_roska), vanha, std::nullopt, false, false,
+         {kYhdistetaan, kVastaanotettu, QStringLiteral("VIRHE: Tietokannan hakeminen epäonnistui"),
+          QStringLiteral("       Vastaanotettu tiedosto ei ole tietokanta")},
+         vanha, std::nullopt, {}},
+        {"smaller real file", vastaus(pieni), vanha, std::nullopt, false, false,
+         {kYhdistetaan, kVastaanotettu, QStringLiteral("VIRHE: Tietokannan hakeminen epäonnistui"),
+          QStringLiteral("       Vastaanotettun tiedoston koko on väärä")},
+         vanha, std::nullopt, {}},
+        {"second rename fails", vastaus(uusi), vanha, muinainen, true, true,
+         {kYhdistetaan, kVastaanotettu, QString(), QStringLiteral("Asennetaan uusi tietokanta"),
+          QStringLiteral("VIRHE: [#1] Päivityksessä! emailaa tästä tekijälle!")},
+         vanha, std::nullopt, vanhat},
+    };
+
+    for (const auto &t : tapaukset) {
+        SCOPED_TRACE(t.nimi);
+        server.route(QStringLiteral("/db/updated.qlt"), t.reitti);
+        server.route(QStringLiteral("/moved/updated.qlt"), vastaus(uusi));
+        aseta(kDb, t.db);
+        aseta(kVanha, t.varmuus);
+        aseta(kUusi, QByteArray("left from before"));
+        tietokanta.clear();
+        if (t.ladattu) {
+            lue_sisainen_tietokanta();
+            ASSERT_EQ(tietokanta.count(), 13);
+        }
+        Tupdate_form::nimea_uudelleen = nullptr;
+        if (t.toinen_nimeaminen_epaonnistuu)
+            Tupdate_form::nimea_uudelleen = [](const QString &from, const QString &to) {
+                return from == kUusi ? false : QFile::rename(from, to);
+            };
+
+        Tupdate_form form;
+        form.show();
+        QList<bool> ok_kaytossa;
+        QObject::connect(form.logi->model(), &QAbstractItemModel::rowsInserted, &form,
+                         [&] { ok_kaytossa << form.ok_button->isEnabled(); });
+        QTest::mouseClick(form.paivita_button, Qt::LeftButton);
+
+        EXPECT_EQ(form.lokirivit().join(u'|').toStdString(), t.loki.join(u'|').toStdString());
+        EXPECT_FALSE(ok_kaytossa.contains(true)) << "OK is disabled while the update runs";
+        EXPECT_TRUE(form.ok_button->isEnabled());
+        EXPECT_TRUE(form.paivita_button->isEnabled());
+        EXPECT_TRUE(form.tilanne->text().isEmpty());
+        EXPECT_EQ(tiedosto(kDb), t.db_jalkeen);
+        EXPECT_EQ(tiedosto(kVanha), t.varmuus_jalkeen);
+        EXPECT_FALSE(QFile::exists(kUusi));
+        EXPECT_EQ(nimet(tietokanta), t.tietokannassa);
+        EXPECT_EQ(scripted().count(Shown::Message) + scripted().count(Shown::Plain), 0)
+            << scripted().texts().back().toStdString();
+        EXPECT_FALSE(QFile::exists(QStringLiteral("avattu.$$$")));
+    }
+}
+
+TEST_F(UpdateFormTest, TheReplyHeaderIsKeptAndNoProxyIsUsed)
+{
+    server.route(QStringLiteral("/db/updated.qlt"), vastaus(teksti(QStringLiteral("New"), 1)));
+    aseta(kDb, std::nullopt);
+    qputenv("http_proxy", "http://127.0.0.1:1/");
+    Tupdate_form form;
+    form.show();
+    QTest::mouseClick(form.paivita_button, Qt::LeftButton);
+    qunsetenv("http_proxy");
+    EXPECT_EQ(form.lokirivit().last(), QStringLiteral("Päivitys suoritettu"));
+    const QByteArray otsake = readHomeFile(QStringLiteral("Head.txt"));
+    EXPECT_TRUE(otsake.startsWith("HTTP/1.1 200")) << otsake.constData();
+    EXPECT_EQ(server.requestLines(), QStringList{QStringLiteral("GET /db/updated.qlt HTTP/1.1")});
+}
+
+TEST_F(UpdateFormTest, AnEmptyOrBadAddressEndsAsAFailure)
+{
+    aseta(kDb, teksti(QStringLiteral("Old"), 2));
+    for (const char *osoite : {"", "ftp://127.0.0.1/"}) {
+        asetukset_form().asetukset.paivitysosoite = QString::fromLatin1(osoite);
+        Tupdate_form form;
+        form.show();
+        QTest::mouseClick(form.paivita_button, Qt::LeftButton);
+        EXPECT_EQ(form.lokirivit().last(), kEpaonnistui) << osoite;
+        EXPECT_EQ(tiedosto(kDb), teksti(QStringLiteral("Old"), 2));
+    }
+    EXPECT_TRUE(server.requestLines().isEmpty());
+}
+
+TEST_F(UpdateFormTest, OnlyOkLeavesTheWindow)
+{
+    Tupdate_form form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Päivitä tietokanta..."));
+    EXPECT_EQ(form.size(), QSize(370, 227));
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+    scripted().answerModal([](QDialog &d) {
+        auto &f = static_cast<Tupdate_form &>(d);
+        QTest::keyClick(&f, Qt::Key_Escape);
+        f.close();
+        EXPECT_TRUE(f.isVisible()) << "neither Esc nor the window manager closes it";
+        QTest::mouseClick(f.ok_button, Qt::LeftButton);
+        EXPECT_FALSE(f.isVisible());
+        return f.result();
+    });
+    EXPECT_EQ(qlt::ui().execModal(form), QDialog::Accepted);
+}
+
+TEST_F(UpdateFormTest, TheIndicatorTurnsEveryTwentyFivePacketsAcrossUpdates)
+{
+    update_pakettilaskuri() = 0;
+    QString merkit;
+    {
+        Tupdate_form eka;
+        for (int i = 0; i < 13; ++i) {
+            eka.httpPacketRecvd();
+            merkit += eka.tilanne->text().mid(25, 1).leftJustified(1, u'.');
+        }
+    }
+    Tupdate_form toka;
+    for (int i = 0; i < 13; ++i) {
+        toka.httpPacketRecvd();
+        EXPECT_TRUE(toka.tilanne->text().startsWith(QStringLiteral("Vastaanotetaan tiedostoa ")));
+        merkit += toka.tilanne->text().mid(25, 1).leftJustified(1, u'.');
+    }
+    EXPECT_EQ(merkit, QStringLiteral("|||||/////-----\\\\\\\\\\.....|"));
+
+    // A real transfer counts its packets on the same counter.
+    server.route(QStringLiteral("/db/updated.qlt"), vastaus(teksti(QStringLiteral("New"), 1)));
+    aseta(kDb, std::nullopt);
+    const int ennen = update_pakettilaskuri();
+    QTest::mouseClick(toka.paivita_button, Qt::LeftButton);
+    EXPECT_NE(update_pakettilaskuri(), ennen);
+}
+
+} // namespace
