@@ -50,6 +50,7 @@ struct Aineisto {
 
 std::map<std::pair<int, bool>, Aineisto> g_aineistot;
 std::map<std::string, double> g_ajat; // mean seconds per operation
+std::map<std::string, double> g_ensimmaiset; // seconds of the first, untimed open
 std::map<int, double> g_muisti;       // bytes the cards take per text byte
 
 QString sana(std::mt19937 &rng, int pituus)
@@ -135,6 +136,11 @@ Aineisto &aineisto(int n, bool kansilla)
     for (qsizetype i = 1; i < korttilista.count(); ++i)
         if (!korttilista[i].kansikuva.isEmpty())
             a.kannet << QString(korttilista[i].kansikuva).replace(u'\\', u'/');
+    // The cards and covers are in the file now. Left behind, the next open,
+    // whichever benchmark made it, would be timed freeing the cards and
+    // deleting thousands of cover files it never read.
+    poista_tilapaiset_kannet();
+    tyhjenna_lista();
     return g_aineistot.emplace(std::make_pair(n, kansilla), std::move(a)).first->second;
 }
 
@@ -164,6 +170,13 @@ void BM_Open(benchmark::State &state)
     const int n = int(state.range(0));
     const bool kansilla = state.range(1);
     Aineisto &a = aineisto(n, kansilla);
+    // An untimed open first: the first one meets a cold page cache and whatever
+    // covers an earlier benchmark extracted (an open removes them). The very
+    // first is shown apart from the mean.
+    const auto alku = std::chrono::steady_clock::now();
+    lue_tiedosto(a.tiedosto, false, false, korttilista);
+    g_ensimmaiset.try_emplace(avain("open", n, kansilla),
+                              std::chrono::duration<double>(std::chrono::steady_clock::now() - alku).count());
     mittaa(state, avain("open", n, kansilla), [&] {
         lue_tiedosto(a.tiedosto, false, false, korttilista);
         benchmark::DoNotOptimize(korttilista.count());
@@ -303,6 +316,9 @@ int main(int argc, char **argv)
             std::printf("  %6d cards %-12s open %6.2fx   save %6.2fx   save over itself %6.2fx\n", n,
                         kansilla ? "with covers" : "no covers", suhde("open", "open-floor"), suhde("save", "save-floor"),
                         suhde("save-over", "save-floor"));
+            if (const auto e = g_ensimmaiset.find(avain("open", n, kansilla)); e != g_ensimmaiset.end())
+                std::printf("  %6d cards %-12s first open %.1f ms (not in the mean)\n", n,
+                            kansilla ? "with covers" : "no covers", e->second * 1e3);
         }
     for (const auto &[n, m] : g_muisti)
         std::printf("  %6d cards in memory: %.2f bytes per byte of the text member\n", n, m);

@@ -3,12 +3,12 @@
 //   scan of the same upper-cased names with one containment test each;
 // - building the index against reading "dbase.qlt" into tietokanta.
 // Each figure is the fastest of several runs; the ratios come at the end.
+#include "bench/bench_support.h"
 #include "core/database_code.h"
 #include "core/lang_code.h"
 #include "core/sisainen_haku.h"
 #include "core/tiedostonkasittely.h"
 #include "platform/ansi_case.h"
-#include "platform/interaction.h"
 #include "platform/program_home.h"
 
 #include <QApplication>
@@ -21,17 +21,6 @@
 #include <random>
 
 namespace {
-
-class SilentUi final : public qlt::Interaction {
-public:
-    int messageDlg(const QString &, qlt::MsgType, qlt::Buttons) override { return qlt::mrNo; }
-    void showMessage(const QString &) override {}
-    std::optional<QString> openFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    int execModal(QDialog &) override { return qlt::mrCancel; }
-    void beep() override {}
-};
 
 constexpr int kNimia = 50000;
 // Results go here so that the compiler keeps the work that makes them.
@@ -50,12 +39,7 @@ double nopein(int kertoja, const std::function<void()> &f)
 
 QString sana(std::mt19937 &rng)
 {
-    static const char16_t kirjaimet[] = u"abcdefghijklmnopqrstuvwxyzäö";
-    const int n = int(std::size(kirjaimet)) - 1;
-    QString s;
-    const int pituus = 3 + int(rng() % 7);
-    for (int i = 0; i < pituus; ++i)
-        s += QChar(kirjaimet[rng() % unsigned(n)]);
+    QString s = qlt::bench::sana(rng, 3 + int(rng() % 7), u"abcdefghijklmnopqrstuvwxyzäö");
     s[0] = qlt::ansiUpper(s[0]);
     return s;
 }
@@ -98,7 +82,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SilentUi ui;
+    qlt::bench::SilentUi ui;
     qlt::setUi(&ui);
     QTemporaryDir koti;
     qlt::setProgramHome(koti.path());
