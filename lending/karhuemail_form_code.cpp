@@ -16,6 +16,7 @@
 #include "platform/program_home.h"
 #include "platform/stored_path.h"
 #include "platform/text_lines.h"
+#include "platform/enter_button.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -73,7 +74,7 @@ Tkarhuemail_form::Tkarhuemail_form(QWidget *parent, Tlainaa_form *lainauskeskus)
         auto *b = new QPushButton(teksti, this);
         b->setObjectName(QString::fromLatin1(nimi));
         b->setGeometry(x, 215, w, 26);
-        b->setAutoDefault(false);
+        qlt::clickOnEnterWhenFocused(b);
         return b;
     };
     nayta_muokkaa_lainattuja = nappi("nayta_muokkaa_lainattuja", QStringLiteral("Näytä/muokkaa lainattuja elokuvia"), 8, 215);

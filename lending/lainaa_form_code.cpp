@@ -11,6 +11,7 @@
 #include "main/main_form_code.h"
 #include "platform/delphi.h"
 #include "platform/interaction.h"
+#include "platform/enter_button.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -88,7 +89,7 @@ Tlainaa_form::Tlainaa_form(QWidget *parent)
         auto *b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(nimi));
         b->setGeometry(x, y, w, 26);
-        b->setAutoDefault(false);
+        qlt::clickOnEnterWhenFocused(b);
         return b;
     };
     Lainaa_button = nappi("Lainaa_button", 8, 280, 93);

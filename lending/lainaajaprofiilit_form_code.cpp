@@ -9,6 +9,7 @@
 #include "platform/stored_path.h"
 #include "platform/text_lines.h"
 #include "platform/save_file.h"
+#include "platform/enter_button.h"
 
 #include <QFile>
 #include <QLabel>
@@ -67,7 +68,7 @@ Tlainaajaprofiilit_form::Tlainaajaprofiilit_form(QWidget *parent)
         auto *b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(nimi));
         b->setGeometry(x, y, w, 26);
-        b->setAutoDefault(false);
+        qlt::clickOnEnterWhenFocused(b);
         return b;
     };
     paivita_profiili_button = nappi("paivita_profiili", 200, 96, 211);

@@ -14,6 +14,7 @@
 #include "platform/mail_account.h"
 #include "platform/program_home.h"
 #include "platform/stored_path.h"
+#include "platform/enter_button.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -290,7 +291,7 @@ void Tasetukset_form::rakenna()
     Tallenna_button->setGeometry(kLeveys - 2 * 92 - 8, kKorkeus - 34, 88, 25);
     peruuta_button->setGeometry(kLeveys - 92 - 4, kKorkeus - 34, 88, 25);
     for (QPushButton *b : {alkup_asetukset, Tallenna_button, peruuta_button})
-        b->setAutoDefault(false);
+        qlt::clickOnEnterWhenFocused(b);
     connect(alkup_asetukset, &QPushButton::clicked, this, [this] { qlt::guarded([this] { alkup_asetuksetClick(); }); });
     connect(Tallenna_button, &QPushButton::clicked, this, [this] { qlt::guarded([this] { Tallenna_buttonClick(); }); });
     connect(peruuta_button, &QPushButton::clicked, this, [this] { reject(); });
@@ -656,7 +657,7 @@ QWidget *Tasetukset_form::sahkoposti_sivu()
     sido(logon, s.email_logon);
     l->addWidget(selite(sivu, "email_info"), r++, 0, 1, 2);
     auto *tuo = luo<QPushButton>(sivu, "get_from_outlook");
-    tuo->setAutoDefault(false);
+    qlt::clickOnEnterWhenFocused(tuo);
     tuo->hide();
     l->addWidget(tuo, r++, 1, Qt::AlignLeft);
     connect(tuo, &QPushButton::clicked, this, [this] { qlt::guarded([this] { get_from_outlookClick(); }); });
@@ -772,7 +773,7 @@ QWidget *Tasetukset_form::tulostus_sivu()
     dl->addWidget(new QLabel(QStringLiteral("Y:"), dpi), 1, 0);
     dl->addWidget(luku(dpi, "DPI_Y_EDIT", s.DPI_Y_EDIT, s.UpDown_DPI_Y, 50, 9999, 10, "UpDown_DPI_Y"), 1, 1);
     auto *tunnista = luo<QPushButton>(dpi, "Detect_DPI_button");
-    tunnista->setAutoDefault(false);
+    qlt::clickOnEnterWhenFocused(tunnista);
     dl->addWidget(tunnista, 2, 0, 1, 2);
     connect(tunnista, &QPushButton::clicked, this, [this] { qlt::guarded([this] { m_store.Detect_DPI_buttonClick(); }); });
     auto *ohje = luo<QFrame>(dpi, "Panel1");

@@ -9,6 +9,7 @@
 #include "platform/ansi_case.h"
 #include "platform/delphi.h"
 #include "platform/interaction.h"
+#include "platform/enter_button.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -156,7 +157,7 @@ Tetsi_form::Tetsi_form(QWidget *parent)
     select_none->setObjectName(QStringLiteral("select_none"));
     select_none->setGeometry(322, 164, 90, 24);
     for (QPushButton *b : {select_kaikki, select_none})
-        b->setAutoDefault(false);
+        qlt::clickOnEnterWhenFocused(b);
     otsikko(huomaa_label, "huomaa_label", {226, 196, 186, 60}, true);
     huomaa_label->hide();
     etsi_progress = new QProgressBar(this);

@@ -3,6 +3,7 @@
 #include "core/lang_code.h"
 #include "main/main_form_code.h"
 #include "platform/interaction.h"
+#include "platform/enter_button.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -17,7 +18,7 @@ Tkumpi_lista_form::Tkumpi_lista_form(QWidget *parent)
         b = new QPushButton(this);
         b->setObjectName(QLatin1String(nimi));
         b->setGeometry(8, top, kLeveys - 16, 30);
-        b->setAutoDefault(false);
+        qlt::clickOnEnterWhenFocused(b);
         connect(b, &QPushButton::clicked, this, [this, tulos] { done(tulos); });
     };
     nappi(hakutulos, "hakutulos", 8, Hakutulos);

@@ -9,6 +9,7 @@
 #include "main/main_form_code.h"
 #include "platform/delphi.h"
 #include "platform/interaction.h"
+#include "platform/enter_button.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -166,7 +167,7 @@ TLista_Form::TLista_Form(QWidget *parent)
     auto nappi = [this](QPushButton *&b, const char *nimi, int left) {
         b = new QPushButton(this);
         b->setObjectName(QLatin1String(nimi));
-        b->setAutoDefault(false);
+        qlt::clickOnEnterWhenFocused(b);
         b->setGeometry(left, 464, 75, 24);
     };
     nappi(Etsi_button, "Etsi_button", 8);

@@ -4,6 +4,7 @@
 #include "core/lang_code.h"
 #include "main/main_form_code.h"
 #include "platform/interaction.h"
+#include "platform/enter_button.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,7 +37,7 @@ Tmuuta_kentan_nimi_form::Tmuuta_kentan_nimi_form(QWidget *parent)
     muuta_kaikki->setObjectName(QStringLiteral("muuta_kaikki"));
     muuta_kaikki->setGeometry(206, 25, 68, 24);
     for (QPushButton *b : {muuta_tama, muuta_kaikki})
-        b->setAutoDefault(false);
+        qlt::clickOnEnterWhenFocused(b);
     connect(muuta_tama, &QPushButton::clicked, this, [this] { qlt::guarded([this] { muuta_tamaClick(); }); });
     connect(muuta_kaikki, &QPushButton::clicked, this, [this] { qlt::guarded([this] { muuta_kaikkiClick(); }); });
     lataa_kielitiedot();

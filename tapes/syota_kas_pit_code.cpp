@@ -6,6 +6,7 @@
 #include "main/main_form_tapes.h"
 #include "platform/ansi_case.h"
 #include "platform/interaction.h"
+#include "platform/enter_button.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -82,7 +83,7 @@ Tsyota_kas::Tsyota_kas(QWidget *parent)
     peruuta_button->setObjectName(QStringLiteral("peruuta_button"));
     peruuta_button->setGeometry(238, 128, 80, 28);
     for (QPushButton *b : {asetukset_button, ok_button, peruuta_button}) {
-        b->setAutoDefault(false);
+        qlt::clickOnEnterWhenFocused(b);
         b->setDefault(false);
     }
 

@@ -14,6 +14,7 @@
 #include "platform/stored_path.h"
 #include "tapes/tarra_fontit.h"
 #include "tapes/tarrat_preview_code.h"
+#include "platform/enter_button.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,7 +94,7 @@ QPushButton *nappi(QWidget *isanta, const char *nimi, int x, int y, int w, int h
     auto *b = new QPushButton(isanta);
     b->setObjectName(QString::fromLatin1(nimi));
     b->setGeometry(x, y, w, h);
-    b->setAutoDefault(false);
+    qlt::clickOnEnterWhenFocused(b);
     return b;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/delphi.h"
 #include "platform/interaction.h"
 #include "tapes/syota_kas_pit_code.h"
+#include "platform/enter_button.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -96,7 +97,7 @@ Ttyhjaa_nauhaa_form::Ttyhjaa_nauhaa_form(QWidget *parent)
     sulje_button->setObjectName(QStringLiteral("sulje_button"));
     sulje_button->setGeometry(x, 170, w, 28);
     for (QPushButton *b : {etsi_vapaata_button, nayta_kaikki, sulje_button})
-        b->setAutoDefault(false);
+        qlt::clickOnEnterWhenFocused(b);
 
     ei_kasetteja = new QLabel(this);
     ei_kasetteja->setObjectName(QStringLiteral("ei_kasetteja"));

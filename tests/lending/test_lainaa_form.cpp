@@ -254,3 +254,18 @@ TEST_F(LoanCenter, BorrowerBoxCompletesFromTheProfiles)
     });
     lainaa_form();
 }
+
+TEST_F(LoanCenter, EnterOnAFocusedButtonPressesIt)
+{
+    elokuvat({{"Alien", "7"}});
+    avaa([&](Tlainaa_form &f) {
+        syota(f, "Matti", "7");
+        f.kasetit_edit->setFocus();
+        QTest::keyClick(f.kasetit_edit, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), f.Lainaa_button);
+        QTest::keyClick(f.Lainaa_button, Qt::Key_Return);
+        EXPECT_EQ(rivi(f, 1), QStringList({"7", "Matti", tanaan_teksti()}));
+        f.sulje_button->click();
+    });
+    lainaa_form();
+}
