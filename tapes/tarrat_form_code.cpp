@@ -880,6 +880,29 @@ void Ttarrat_form::iso_esikatselu()
     qlt::ui().execModal(ikkuna);
 }
 
+namespace {
+
+// The printer resolution of the settings; false, after an error box, when
+// either value is not a positive number.
+bool tulostimen_dpi(int &dpiX, int &dpiY)
+{
+    dpiX = qlt::strToIntDef(asetukset_form().DPI_X_EDIT.value(), 0);
+    dpiY = qlt::strToIntDef(asetukset_form().DPI_Y_EDIT.value(), 0);
+    if (dpiX > 0 && dpiY > 0)
+        return true;
+    qlt::errorBox(kieli.hae(QStringLiteral("Labels.Errors.DPI0")));
+    return false;
+}
+
+// A printer that refuses to begin, continue or end the document ends the run.
+void tulostin_vastaa(bool onnistui)
+{
+    if (!onnistui)
+        throw qlt::IoError(kieli.hae(QStringLiteral("Labels.Errors.PrinterRefused")));
+}
+
+} // namespace
+
 void Ttarrat_form::tulosta_sivutarrat()
 {
     if (!tarkista_tulostin())
@@ -889,12 +912,9 @@ void Ttarrat_form::tulosta_sivutarrat()
         qlt::warningBox(kieli.hae(QStringLiteral("Labels.Errors.NoTapesSelected")));
         return;
     }
-    const int dpiX = qlt::strToIntDef(asetukset_form().DPI_X_EDIT.value(), 0);
-    const int dpiY = qlt::strToIntDef(asetukset_form().DPI_Y_EDIT.value(), 0);
-    if (dpiX <= 0 || dpiY <= 0) {
-        qlt::errorBox(kieli.hae(QStringLiteral("Labels.Errors.DPI0")));
+    int dpiX = 0, dpiY = 0;
+    if (!tulostimen_dpi(dpiX, dpiY))
         return;
-    }
 
     tyoskennellaan_label->show();
     setEnabled(false);
@@ -914,8 +934,7 @@ void Ttarrat_form::tulosta_sivutarrat()
     ProgressBar1->setRange(0, int(idt.size()));
 
     tulostin = qlt::printer().pageSink();
-    if (!tulostin->begin(QStringLiteral("Quillotheque - labels"), qlt::PageOrientation::Portrait))
-        throw qlt::IoError(kieli.hae(QStringLiteral("Labels.Errors.PrinterRefused")));
+    tulostin_vastaa(tulostin->begin(QStringLiteral("Quillotheque - labels"), qlt::PageOrientation::Portrait));
     const TTulostinKangas kangas(*tulostin, dpiX, dpiY);
 
     QImage L(kSivutarranLeveys, kSivutarranKorkeus, tarran_muoto());
@@ -927,8 +946,7 @@ void Ttarrat_form::tulosta_sivutarrat()
         ++c;
         ProgressBar1->setValue(c);
         if (k > arkilla) {
-            if (!tulostin->newPage())
-                throw qlt::IoError(kieli.hae(QStringLiteral("Labels.Errors.PrinterRefused")));
+            tulostin_vastaa(tulostin->newPage());
             k = 1;
         }
         tarrojen_tulostus(id, 0, L, ajo);
@@ -936,8 +954,7 @@ void Ttarrat_form::tulosta_sivutarrat()
     }
     debuggaa(QStringLiteral("Ja nyt aloitamme itse tulostuksen"));
     valmis = true;
-    if (!tulostin->end())
-        throw qlt::IoError(kieli.hae(QStringLiteral("Labels.Errors.PrinterRefused")));
+    tulostin_vastaa(tulostin->end());
 }
 
 void Ttarrat_form::tee_paallystarra(int x, int y, const QImage &pohja, QImage &kohde, const QString &id)
@@ -999,12 +1016,9 @@ void Ttarrat_form::tulosta_paallystarrat()
         qlt::errorBox(kieli.hae(QStringLiteral("Labels.Errors.NoTapesSelected")));
         return;
     }
-    const int dpiX = qlt::strToIntDef(asetukset_form().DPI_X_EDIT.value(), 0);
-    const int dpiY = qlt::strToIntDef(asetukset_form().DPI_Y_EDIT.value(), 0);
-    if (dpiX <= 0 || dpiY <= 0) {
-        qlt::errorBox(kieli.hae(QStringLiteral("Labels.Errors.DPI0")));
+    int dpiX = 0, dpiY = 0;
+    if (!tulostimen_dpi(dpiX, dpiY))
         return;
-    }
     debuggaa(QStringLiteral("esikatsele / tulostus suoritti aloitti quicksortin"));
     if (tiedostohookit().jarjesta)
         tiedostohookit().jarjesta(0);
@@ -1028,8 +1042,7 @@ void Ttarrat_form::tulosta_paallystarrat()
     });
 
     tulostin = qlt::printer().pageSink();
-    if (!tulostin->begin(QStringLiteral("Quillothequen - labels"), qlt::PageOrientation::Landscape))
-        throw qlt::IoError(kieli.hae(QStringLiteral("Labels.Errors.PrinterRefused")));
+    tulostin_vastaa(tulostin->begin(QStringLiteral("Quillothequen - labels"), qlt::PageOrientation::Landscape));
     const TTulostinKangas kangas(*tulostin, dpiX, dpiY);
     PT_Progressbar->setRange(0, int(idt.size()));
 
@@ -1039,8 +1052,7 @@ void Ttarrat_form::tulosta_paallystarrat()
     for (const QString &id : idt) {
         tee_paallystarra(0, 0, pohja, D, id);
         if (r == 4) {
-            if (!tulostin->newPage())
-                throw qlt::IoError(kieli.hae(QStringLiteral("Labels.Errors.PrinterRefused")));
+            tulostin_vastaa(tulostin->newPage());
             c = 0;
             r = 0;
         }
@@ -1054,8 +1066,7 @@ void Ttarrat_form::tulosta_paallystarrat()
         }
     }
     valmis = true;
-    if (!tulostin->end())
-        throw qlt::IoError(kieli.hae(QStringLiteral("Labels.Errors.PrinterRefused")));
+    tulostin_vastaa(tulostin->end());
 }
 
 void nayta_tarrat(QWidget *parent)
