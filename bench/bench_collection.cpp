@@ -8,6 +8,7 @@
 #include "core/tiedostonkasittely.h"
 #include "platform/interaction.h"
 #include "platform/program_home.h"
+#include "bench/bench_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -152,17 +153,7 @@ std::string avain(const char *op, int n, bool kansilla)
 template <class F>
 void mittaa(benchmark::State &state, const std::string &nimi, F &&f)
 {
-    double yhteensa = 0;
-    int kerrat = 0;
-    for (auto _ : state) {
-        const auto alku = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double> kesto = std::chrono::steady_clock::now() - alku;
-        state.SetIterationTime(kesto.count());
-        yhteensa += kesto.count();
-        ++kerrat;
-    }
-    g_ajat[nimi] = yhteensa / kerrat;
+    qlt::bench::mittaa(state, g_ajat, nimi, std::forward<F>(f));
 }
 
 void BM_Open(benchmark::State &state)

@@ -9,6 +9,7 @@
 #include "main/main_form_code.h"
 #include "platform/interaction.h"
 #include "platform/program_home.h"
+#include "bench/bench_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,17 +56,7 @@ QString tee_kansi(const QString &path)
 template <class F>
 void mittaa(benchmark::State &state, const std::string &nimi, F &&f)
 {
-    double yhteensa = 0;
-    int kerrat = 0;
-    for (auto _ : state) {
-        const auto alku = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double> kesto = std::chrono::steady_clock::now() - alku;
-        state.SetIterationTime(kesto.count());
-        yhteensa += kesto.count();
-        ++kerrat;
-    }
-    g_ajat[nimi] = yhteensa / kerrat;
+    qlt::bench::mittaa(state, g_ajat, nimi, std::forward<F>(f));
 }
 
 void BM_QImageLoad(benchmark::State &state)
