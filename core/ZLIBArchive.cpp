@@ -38,6 +38,16 @@ constexpr qint64 kIoBlock = 256 * 1024;
 constexpr quint64 kMaxInflateRatio = 1032;
 constexpr quint64 kMaxStoredValue = std::numeric_limits<quint32>::max();
 
+// What one archive may make a reader hold and write, measured against the
+// file's size. A collection of 20,000 covers is far below each figure: its
+// members take kilobytes each, and even a text of empty cards deflates to no
+// less than a sixtieth of its size.
+constexpr quint64 kMaxMembers = 100000;
+constexpr quint64 kMembersFree = 1000;
+constexpr quint64 kFileBytesPerMember = 64;
+constexpr quint64 kExtractedBytesFree = quint64(64) << 20;
+constexpr quint64 kExtractedBytesPerFileByte = 32;
+
 const char *const kNoArchive = "No archive is currently open";
 const char *const kNotFound = "Archive file not found";
 const char *const kUnableToOpen = "Unable to open file (%1)";
@@ -546,6 +556,7 @@ struct TZLBArchive::Private {
 
     // Reading ----------------------------------------------------------------
     void loadRegistry(QFile &file, qint64 memberAreaEnd);
+    void checkBlocks(qint64 fileSize) const;
 
     enum class CopyResult { Ok, ReadError, WriteError };
     // Writes a member's bytes to out; crc, when given, receives the CRC-32 of what was written.
@@ -584,6 +595,9 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
     const quint64 needed = count * TZLBFileEntry::kSize;
     const qint64 offset = trailer.registryOffset;
     if (offset > memberAreaEnd)
+        fail(kBadList);
+    const quint64 fileSize = quint64(memberAreaEnd) + kTrailerSize;
+    if (count > std::min(kMaxMembers, kMembersFree + fileSize / kFileBytesPerMember))
         fail(kBadList);
     const quint64 available = quint64(memberAreaEnd - offset);
 
@@ -659,6 +673,26 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
         pending.remove(0, used);
         advanceInChunks(got);
     }
+}
+
+// Blocks that share bytes would let a small file stand for many large
+// members, and what the members inflate to is bounded by the file's size.
+void TZLBArchive::Private::checkBlocks(qint64 fileSize) const
+{
+    std::vector<std::pair<quint64, quint64>> blocks;
+    blocks.reserve(registry.size());
+    quint64 claimed = 0;
+    for (const Slot &slot : registry) {
+        claimed += slot.entry.UncompressedSize;
+        if (slot.entry.StoredSize > 0)
+            blocks.emplace_back(slot.entry.Offset, quint64(slot.entry.Offset) + slot.entry.StoredSize);
+    }
+    if (claimed > kExtractedBytesFree + kExtractedBytesPerFileByte * quint64(fileSize))
+        fail(kBadList);
+    std::sort(blocks.begin(), blocks.end());
+    for (size_t i = 1; i < blocks.size(); ++i)
+        if (blocks[i].first < blocks[i - 1].second)
+            fail(kBadList);
 }
 
 // Extraction -----------------------------------------------------------------
@@ -786,25 +820,35 @@ void TZLBArchive::Private::extractToFile(QFile &archive, int index, const QStrin
     }
 
     const QString target = destination + u'/' + entry.FileName;
-    if (QFileInfo::exists(target) && q->OnReplaceFile) {
+    const bool existed = QFileInfo::exists(target);
+    if (existed && q->OnReplaceFile) {
         bool replace = false;
         q->OnReplaceFile(target, replace);
         if (!replace)
             return;
     }
 
+    // A file this extraction creates and cannot finish is removed again; a
+    // file that was there before is never removed.
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered
+                                     | (existed ? QIODevice::Truncate : QIODevice::NewOnly);
+    if (!out.open(mode))
         fail(QString::fromLatin1(kUnableToOpen).arg(target));
+    auto failCreated = [&](const QString &message) {
+        if (!existed)
+            out.remove();
+        fail(message);
+    };
     begin(1, QStringLiteral("Extracting %1").arg(entry.FileName), entry.UncompressedSize);
     quint32 crc = 0;
-    switch (copyMember(archive, entry, out, q->CheckCRC ? &crc : nullptr, &out)) {
-    case CopyResult::Ok: break;
-    case CopyResult::ReadError: fail(QString::fromLatin1(kFileCorrupt).arg(index));
-    case CopyResult::WriteError: fail(QString::fromLatin1(kUnableToOpen).arg(target));
-    }
+    const CopyResult copied = copyMember(archive, entry, out, q->CheckCRC ? &crc : nullptr, &out);
+    if (copied == CopyResult::ReadError)
+        failCreated(QString::fromLatin1(kFileCorrupt).arg(index));
+    if (copied == CopyResult::WriteError)
+        failCreated(QString::fromLatin1(kUnableToOpen).arg(target));
     if (q->CheckCRC && crc != entry.CRC32)
-        fail(QString::fromLatin1(streamStyleCrc ? kFailedCrc : kFileCorrupt).arg(index));
+        failCreated(QString::fromLatin1(streamStyleCrc ? kFailedCrc : kFileCorrupt).arg(index));
     out.close();
     if (q->OnFileExtracted)
         q->OnFileExtracted(folder + entry.FileName);
@@ -1292,6 +1336,7 @@ bool TZLBArchive::OpenArchive(const QString &fileName)
 
     try {
         d->loadRegistry(file, file.size() - kTrailerSize);
+        d->checkBlocks(file.size());
     } catch (const std::exception &) { // our own errors and allocation failures
         file.close();
         CloseArchive();

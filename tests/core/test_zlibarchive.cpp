@@ -159,6 +159,30 @@ TEST_F(ZlbRead, BrokenArchivesFailToOpenWithTheirMessage)
              return withTrailer(body, 1, 100, 100, true);
          }, badList},
         {"the same key twice, differing in case", dupKeys, badList},
+        {"two blocks share bytes", [] {
+             QByteArray a = buildArchive({{"a.jpg", "", randomBytes(100, 1)}, {"b.jpg", "", randomBytes(100, 2)}}, false);
+             putU32(a, 200 + 532 + 520, 50);
+             fixCrc(a);
+             return a;
+         }, badList},
+        {"two entries name one block", [] {
+             QByteArray a = buildArchive({{"a.jpg", "", randomBytes(100, 1)}, {"b.jpg", "", randomBytes(100, 2)}}, false);
+             putU32(a, 200 + 532 + 520, 0);
+             fixCrc(a);
+             return a;
+         }, badList},
+        {"more members than the file has room for", [] {
+             QList<Member> empty;
+             for (int i = 0; i < 2000; ++i)
+                 empty.push_back({"e" + QByteArray::number(i) + ".jpg", "data\\temp\\", ""});
+             return buildArchive(empty);
+         }, badList},
+        {"members that claim far more than the file can inflate to", [] {
+             return buildArchive({{"big.jpg", "", "abc", true, {}, {}, 0x7FFFFFFF}});
+         }, badList},
+        {"members that inflate to 80 MiB from 80 KB", [] {
+             return buildArchive({{"zeros.jpg", "", QByteArray(80 << 20, '\0'), false}});
+         }, badList},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,6 +195,71 @@ TEST_F(ZlbRead, BrokenArchivesFailToOpenWithTheirMessage)
     EXPECT_EQ(errorOf([&] { zip.OpenArchive(path("missing.qlt")); }), "Archive file not found");
     EXPECT_EQ(errorOf([&] { zip.OpenArchive(tmp.path()); }), QString("Unable to open file (%1)").arg(tmp.path()));
     EXPECT_FALSE(zip.IsOpen());
+}
+
+TEST_F(ZlbRead, TheLimitsLeaveRoomForLargeCollections)
+{
+    // 20,000 small covers, a text of empty cards that deflates to about a
+    // sixtieth, and a 60 MiB member of zeros (under the 64 MiB any archive may hold).
+    QList<Member> members;
+    QByteArray cards;
+    for (int i = 0; i < 20000; ++i) {
+        members.push_back({QByteArray::number(10000000 + i) + ".jpg", "data\\temp\\", randomBytes(100, quint32(i))});
+        cards += "Movie " + QByteArray::number(i) + QByteArray("\r\n").repeated(38) + QByteArray("FALSE\r\n").repeated(9)
+                 + "\r\n0\r\nFALSE\r\n" + QByteArray("\r\n").repeated(6) + "## Seuraava kortti\r\n";
+    }
+    members.push_back({"avattu.$$$", "", cards, false});
+    members.push_back({"zeros.bin", "", QByteArray(60 << 20, '\0'), false});
+    ASSERT_TRUE(zip.OpenArchive(put("large.qlt", buildArchive(members))));
+    EXPECT_EQ(zip.GetFileCount(), 20002);
+    QBuffer text;
+    text.open(QIODevice::ReadWrite);
+    EXPECT_TRUE(zip.ExtractToStream(20000, text));
+    EXPECT_EQ(text.data(), cards);
+}
+
+TEST_F(ZlbRead, AFailedMemberRemovesOnlyAFileItsExtractionCreated)
+{
+    const QByteArray content = text(9000);
+    QByteArray damaged = zlibStream(content);
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
+    struct Case {
+        const char *what;
+        Member member;
+        bool checkCrc;
+        bool existed;
+        bool keep; // an OnReplaceFile handler that keeps existing files
+        QByteArray after; // the target afterwards; "<missing>" when there is none
+    };
+    const std::vector<Case> cases = {
+        {"damaged, new target", {"m.txt", "", content, false, {}, damaged}, false, false, false, "<missing>"},
+        {"wrong CRC, new target", {"m.txt", "", content, false, 0x1234}, true, false, false, "<missing>"},
+        {"block too short, new target", {"m.txt", "", "abc", true, {}, {}, 4}, false, false, false, "<missing>"},
+        {"damaged, over an existing file", {"m.txt", "", content, false, {}, damaged}, false, true, false, {}},
+        {"damaged, existing file kept", {"m.txt", "", content, false, {}, damaged}, false, true, true, "old"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(zip.OpenArchive(put("f.qlt", buildArchive({c.member}))));
+        zip.CheckCRC = c.checkCrc;
+        zip.OnReplaceFile = nullptr;
+        if (c.keep)
+            zip.OnReplaceFile = [](const QString &, bool &replace) { replace = false; };
+        for (bool all : {false, true}) {
+            QDir(path("out")).removeRecursively();
+            if (c.existed)
+                writeFile(path("out/m.txt"), "old");
+            const QString error = errorOf([&] { all ? zip.ExtractAll(path("out/")) : zip.ExtractFile(path("out/"), "m.txt"); });
+            if (c.keep)
+                EXPECT_EQ(error, "<no error>");
+            else
+                EXPECT_NE(error, "<no error>");
+            if (c.after.isNull())
+                EXPECT_TRUE(QFileInfo::exists(path("out/m.txt"))) << "a file that was there is never removed";
+            else
+                EXPECT_EQ(readFile(path("out/m.txt")), c.after);
+        }
+    }
 }
 
 TEST_F(ZlbRead, LargeArchivesAreCheckedWhole)
