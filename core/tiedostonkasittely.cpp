@@ -151,6 +151,59 @@ bool kansi_olemassa(const QString &stored)
     return p && QFileInfo(*p).isFile();
 }
 
+// The folders that hold covers: extracted covers, pasted covers, and the
+// folder of files written before 1.37.
+constexpr std::array<QStringView, 3> kKansikansiot = {u"data\\temp\\", u"data\\kannet\\", u"gfx\\kannet\\"};
+
+bool sama_az(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + (u'a' - u'A'));
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + (u'a' - u'A'));
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool tavallinen_nimi(QStringView nimi)
+{
+    if (nimi.isEmpty() || nimi.size() > 255 || nimi == u"." || nimi == u"..")
+        return false;
+    for (QChar c : nimi)
+        if (c == u'\\' || c == u'/' || c == u':' || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+// A cover as a collection holds it: a plain file name in a cover folder.
+bool on_kansijasen(QStringView kansio, QStringView nimi)
+{
+    QString k = kansio.toString();
+    k.replace(u'/', u'\\');
+    return tavallinen_nimi(nimi)
+           && std::any_of(kKansikansiot.begin(), kKansikansiot.end(), [&](QStringView c) { return sama_az(k, c); });
+}
+
+bool on_kansipolku(QStringView polku)
+{
+    QString p = polku.toString();
+    p.replace(u'/', u'\\');
+    const qsizetype erotin = p.lastIndexOf(u'\\');
+    return erotin >= 0 && on_kansijasen(QStringView(p).first(erotin + 1), QStringView(p).sliced(erotin + 1));
+}
+
+// What a collection archive holds: its text and the covers of its cards.
+bool on_kokoelman_jasen(const TZLBFileEntry &e)
+{
+    return (e.FilePath.isEmpty() && sama_az(e.FileName, kAvattu)) || on_kansijasen(e.FilePath, e.FileName);
+}
+
 bool korvaa_tiedosto(const QString &from, const QString &to)
 {
     std::error_code ec;
@@ -196,6 +249,42 @@ QString dekoodaa(QByteArrayView raw)
         return qlt::fromCp1252(ilman);
     }
     return qlt::fromCp1252(raw);
+}
+
+// No field can usefully hold a longer value, and one much longer stalls the
+// windows that show it. Line edits stop at the same length.
+constexpr qsizetype kPisinArvo = 32767;
+
+// A line as dekoodaa reads it, cut to kPisinArvo characters; katkaistu is
+// set when it was cut.
+QString dekoodaa_rajattu(QByteArrayView raw, bool &katkaistu)
+{
+    if (raw.size() <= kPisinArvo)
+        return dekoodaa(raw);
+    QByteArray ilman = raw.toByteArray();
+    ilman.replace("\n", "");
+    if (ilman.size() > kPisinArvo) {
+        ilman.truncate(kPisinArvo);
+        katkaistu = true;
+    }
+    return qlt::fromCp1252(ilman);
+}
+
+void ilmoita_pitkat_arvot(const QString &fname)
+{
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
+    kieli.lisaa_muuttuja(QStringLiteral("%length%"), QString::number(kPisinArvo));
+    qlt::warningBox(kieli.hae_muuttujin(QStringLiteral("Warning.IO.Read.LongValues")));
+}
+
+bool on_loppumerkki(QByteArrayView raw)
+{
+    const QByteArrayView merkki(kSeuraavaKortti);
+    if (raw.size() <= merkki.size())
+        return raw == merkki;
+    // Line feeds inside a line are dropped when it is read.
+    return raw.count('\n') == raw.size() - merkki.size() && dekoodaa(raw) == QLatin1String(kSeuraavaKortti);
 }
 
 // ---------------------------------------------------------------- card layout
@@ -256,15 +345,18 @@ struct Lukuyhteys {
     QString scriptNotDefined;
     bool yhdista = false;
     QSet<QString> kaytetyt_kannet; // merge: covers of the open cards
+    bool katkaistu = false;        // a value was cut to kPisinArvo
+    bool kansi_ohitettu = false;   // a cover path outside the cover folders was dropped
     // The previous card's value per line, so equal values share one string.
     std::array<QString, kKorttiRiveja + 1> edellinen;
 };
 
 void aseta_kansi(TKortti &k, QString polku, TOmaList &list, Lukuyhteys &y)
 {
-    if (!polku.isEmpty() && !qlt::isSafeStoredPath(polku)) {
-        debuggaa(QStringLiteral("Kansikuvan polku ohitetaan, se osoittaa ohjelmakansion ulkopuolelle: ") + polku);
+    if (!polku.isEmpty() && !on_kansipolku(polku)) {
+        debuggaa(QStringLiteral("Kansikuvan polku ohitetaan, se ei ole kansikuvakansiossa: ") + polku);
         polku.clear();
+        y.kansi_ohitettu = true;
     }
     if (y.yhdista && !polku.isEmpty() && y.kaytetyt_kannet.contains(polku)) {
         kieli.tyhjenna_muuttujat();
@@ -286,13 +378,11 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
         const QByteArrayView raw = r.seuraava();
         ++rivi;
         if (rivi > kKorttiRiveja) {
-            if (rivi >= kMaxKorttiRivi)
-                break;
-            if (raw.size() >= qsizetype(sizeof kSeuraavaKortti) - 1 && dekoodaa(raw) == QLatin1String(kSeuraavaKortti))
+            if (rivi >= kMaxKorttiRivi || on_loppumerkki(raw))
                 break;
             continue;
         }
-        QString s = dekoodaa(raw);
+        QString s = dekoodaa_rajattu(raw, y.katkaistu);
         if (s == QLatin1String(kSeuraavaKortti))
             break;
         if (tyhjaksi_luettava(s))
@@ -449,9 +539,19 @@ int io_virhenumero(const QString &polku)
 // cards made of it, in memory.
 constexpr qint64 kTekstiEnintaan = qint64(256) * 1024 * 1024;
 
-// Extracts every member of the archive, one at a time, so that one damaged
-// member does not keep the others back. Returns the keys (lower case,
-// backslashes) of the members that could not be extracted.
+// True when the archive holds a member that is neither the text nor a cover.
+bool vieraita_jasenia(const TZLBArchive &zip)
+{
+    for (int i = 0; i < zip.GetFileCount(); ++i)
+        if (!on_kokoelman_jasen(zip.GetFileEntry(i)))
+            return true;
+    return false;
+}
+
+// Extracts every cover of the archive, one at a time, so that one damaged
+// member does not keep the others back; other members stay in the archive.
+// Returns the keys (lower case, backslashes) of the covers that could not be
+// extracted.
 QSet<QString> pura_jasenet(const QString &fname)
 {
     QSet<QString> epaonnistuneet;
@@ -462,16 +562,14 @@ QSet<QString> pura_jasenet(const QString &fname)
         zip.OpenArchive(fname);
         for (int i = 0; i < zip.GetFileCount(); ++i) {
             const TZLBFileEntry e = zip.GetFileEntry(i);
-            const QString avain = e.FilePath + e.FileName;
-            if (avain.compare(QString::fromUtf16(kAvattu), Qt::CaseInsensitive) == 0)
+            if (!on_kansijasen(e.FilePath, e.FileName))
                 continue;
+            const QString avain = e.FilePath + e.FileName;
             try {
+                // The archive removes what it wrote of a member it could not finish.
                 zip.ExtractFile(qlt::programHome(), avain);
             } catch (const std::exception &) {
                 debuggaa_aina(QStringLiteral("Jäsentä ei saatu purettua: ") + avain);
-                // What was written of it is no cover.
-                if (const auto polku = tiedostopolku(avain))
-                    QFile::remove(*polku);
                 epaonnistuneet.insert(pienet_kirjaimet(QString(avain).replace(u'/', u'\\')));
             }
         }
@@ -547,6 +645,7 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
 
     // Archive phase: the text member first; the covers only once it was read.
     bool arkisto = false;
+    bool vieraita = false;
     if (!palautus) {
         TZLBArchive &zip = Zip();
         try {
@@ -556,6 +655,7 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
                 zip.OnProgress = nullptr;
                 zip.OnFileExtracted = nullptr;
                 zip.OpenArchive(fname);
+                vieraita = vieraita_jasenia(zip);
                 const int jasen = zip.FindFile(QString::fromUtf16(kAvattu));
                 if (jasen >= 0 && zip.GetFileEntry(jasen).UncompressedSize > kTekstiEnintaan)
                     throw qlt::IoError(QStringLiteral("text member too big"));
@@ -623,10 +723,11 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
 
     // Header.
     bool otsake_ok = false;
+    bool katkaistu = false;
     double versionumero = 0;
     QString tiedoston_versio;
     while (!r.eof()) {
-        const QString rivi = dekoodaa(r.seuraava());
+        const QString rivi = dekoodaa_rajattu(r.seuraava(), katkaistu);
         if (!sisaltaa(QStringLiteral("versiolla"), rivi))
             continue;
         debuggaa_aina(u'[' + fname + QStringLiteral("] ") + rivi);
@@ -715,6 +816,14 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
 
     if (yhdista && arkisto && !kannet_heti)
         pura_liitetyt_kannet(fname, list, eka);
+
+    if (vieraita || y.kansi_ohitettu) {
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
+        qlt::warningBox(kieli.hae_muuttujin(QStringLiteral("Warning.IO.Read.SkippedFiles")));
+    }
+    if (katkaistu || y.katkaistu)
+        ilmoita_pitkat_arvot(fname);
 
     if (versionumero < 1.37)
         muunna_vanha(fname, normaali, list, eka);
@@ -910,7 +1019,7 @@ bool lue_kokoelma_hiljaa(const QString &fname, TOmaList &list)
             zip.CheckCRC = true;
             zip.OpenArchive(fname);
             const int jasen = zip.FindFile(QString::fromUtf16(kAvattu));
-            if (jasen < 0 || zip.GetFileEntry(jasen).UncompressedSize > kTekstiEnintaan)
+            if (jasen < 0 || zip.GetFileEntry(jasen).UncompressedSize > kTekstiEnintaan || vieraita_jasenia(zip))
                 return false;
             QBuffer puskuri(&data);
             puskuri.open(QIODevice::WriteOnly);
@@ -929,11 +1038,12 @@ bool lue_kokoelma_hiljaa(const QString &fname, TOmaList &list)
 
     Rivilukija r(data);
     bool otsake_ok = false;
+    bool katkaistu = false;
     while (!r.eof() && !otsake_ok) {
-        if (!sisaltaa(QStringLiteral("versiolla"), dekoodaa(r.seuraava())))
+        if (!sisaltaa(QStringLiteral("versiolla"), dekoodaa_rajattu(r.seuraava(), katkaistu)))
             continue;
         while (!r.eof())
-            if (dekoodaa(r.seuraava()) == kAlkaaTasta) {
+            if (dekoodaa_rajattu(r.seuraava(), katkaistu) == kAlkaaTasta) {
                 otsake_ok = true;
                 break;
             }
@@ -1140,12 +1250,13 @@ void lue_tietueet(const QString &fname)
     tyhjenna_lista();
     korttilista.muutettu = false;
     Rivilukija r(data);
+    bool katkaistu = false;
     while (!r.eof()) {
         auto kortti = std::make_unique<TKortti>();
         TKortti &k = *kortti;
         for (int rivi = 1; rivi <= 16; ++rivi)
-            *tekstikentta(k, rivi) = r.eof() ? QString() : dekoodaa(r.seuraava());
-        const QString skripti = r.eof() ? QString() : dekoodaa(r.seuraava());
+            *tekstikentta(k, rivi) = r.eof() ? QString() : dekoodaa_rajattu(r.seuraava(), katkaistu);
+        const QString skripti = r.eof() ? QString() : dekoodaa_rajattu(r.seuraava(), katkaistu);
         k.lisatieto_nimi[0] = ennen_kappalemerkkia(skripti);
         k.lisatieto[0] = kappalemerkin_jalkeen(skripti);
         if (k.sijainti == u"0")
@@ -1155,6 +1266,8 @@ void lue_tietueet(const QString &fname)
     kutsu(tiedostohookit().tee_lista);
     tietokanta_tiedosto = fname;
     nykyinen_kortti = 1;
+    if (katkaistu)
+        ilmoita_pitkat_arvot(fname);
 }
 
 void korjaa_0D0D0A(const QString &fname)
@@ -1200,7 +1313,7 @@ void pura_kaikki_kannet(bool nayta_progress)
     std::vector<qsizetype> puuttuvat;
     for (qsizetype i = 1; i < korttilista.count(); ++i) {
         const QString &kansi = korttilista[i].kansikuva;
-        if (!kansi.isEmpty() && qlt::isSafeStoredPath(kansi) && !kansi_olemassa(kansi))
+        if (!kansi.isEmpty() && on_kansipolku(kansi) && !kansi_olemassa(kansi))
             puuttuvat.push_back(i);
     }
     if (puuttuvat.empty())

@@ -58,8 +58,10 @@ inline constexpr char16_t kTilapaisetKannet[] = u"data\\temp\\";
 
 // The reader. fname may be relative to the program folder.
 void lue_tiedosto(const QString &fname, bool yhdista, bool sisainen, TOmaList &list);
-// Reads a collection into list without any message, working file or cover:
-// false when it is not one (damaged archive, no header, unreadable).
+// Reads a collection into list without any message, working file or cover,
+// and writes nothing: the check of a file before it takes a collection's
+// place. False when it is not one: a damaged or refused archive, one that
+// holds files besides its text and covers, no header, unreadable.
 bool lue_kokoelma_hiljaa(const QString &fname, TOmaList &list);
 // True unless the file is plain collection text (under 50 bytes or starting
 // with "Hae Quillo"). Throws qlt::IoError when the file cannot be opened.
