@@ -2,6 +2,7 @@
 // never crash, never allocate without bound and never write outside the
 // target folder, whatever the bytes.
 #include "core/ZLIBArchive.h"
+#include "tools/fuzz/fuzz_support.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -10,22 +11,8 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
-#include <zlib.h>
 
 namespace {
-
-// Nearly every mutation breaks the trailer CRC, which would stop each input at
-// the first check; the CRC is made right unless the last byte asks otherwise.
-QByteArray withGoodCrc(QByteArray bytes)
-{
-    if (bytes.size() < 36 || (bytes.back() & 0x80))
-        return bytes;
-    const uLong crc = crc32_z(0, reinterpret_cast<const Bytef *>(bytes.constData()), z_size_t(bytes.size() - 36));
-    char *t = bytes.data() + bytes.size() - 36;
-    for (int i = 0; i < 4; ++i)
-        t[i] = char((crc >> (8 * i)) & 0xFF);
-    return bytes;
-}
 
 int filesIn(const QString &folder)
 {
@@ -54,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QFile f(archive);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return 0;
-        f.write(withGoodCrc(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))));
+        f.write(qlt::fuzz::withGoodCrc(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))));
     }
     QDir(jail).removeRecursively();
     QDir().mkpath(target);

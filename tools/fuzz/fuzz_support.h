@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QString>
+#include <QByteArray>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <zlib.h>
 
 namespace qlt::fuzz {
 
@@ -44,6 +46,20 @@ inline QString koti()
     }();
     (void)valmis;
     return dir.path();
+}
+
+// Nearly every mutation of an archive breaks its trailer CRC, which would stop
+// each input at the first check; the CRC is made right unless the last byte
+// asks otherwise.
+inline QByteArray withGoodCrc(QByteArray bytes)
+{
+    if (bytes.size() < 36 || (bytes.back() & 0x80))
+        return bytes;
+    const uLong crc = crc32_z(0, reinterpret_cast<const Bytef *>(bytes.constData()), z_size_t(bytes.size() - 36));
+    char *t = bytes.data() + bytes.size() - 36;
+    for (int i = 0; i < 4; ++i)
+        t[i] = char((crc >> (8 * i)) & 0xFF);
+    return bytes;
 }
 
 } // namespace qlt::fuzz
