@@ -9,7 +9,6 @@
 #include "support/hostile_archives.h"
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 using namespace collection_test;
 using qlt::test::hostileArchive;
@@ -22,8 +21,6 @@ protected:
     void SetUp() override
     {
         CollectionTest::SetUp();
-        if (qlt::test::hostileArchives().isEmpty())
-            GTEST_SKIP() << "python3 could not write the archives";
         // The user's own files, which the archives name or would plant beside.
         kirjoita(QStringLiteral("default.qlt"), "the user's collection");
         kirjoita(QStringLiteral("data/preferences.ini"), "[Asetukset]\r\n");

@@ -3,6 +3,7 @@
 #include "core/tiedostonkasittely.h"
 #include "main/VelaButton.h"
 #include "main/palvelut.h"
+#include "support/hostile_archives.h"
 
 #include <QAction>
 #include <QDialog>
@@ -307,6 +308,33 @@ TEST_F(DropTest, ACollectionIsOpenedAfterTheSaveQuestion)
     EXPECT_EQ(scripted().texts(), std::vector<QString>{kieli.hae("Question.SaveChanges")});
     EXPECT_EQ(read, QStringList{file});
     EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("From the drop"));
+}
+
+TEST_F(DropTest, ADroppedHostileCollectionChangesNoProgramFile)
+{
+    qlt::test::writeHomeFile("default.qlt", "the user's collection");
+    qlt::test::writeHomeFile("data/preferences.ini", "[Asetukset]\r\n");
+    QFile::remove(homeFile("data/profiles.ini"));
+    // With every cover extracted at open, and with each cover extracted when its card is shown.
+    const std::pair<const char *, bool> cases[] = {{"deletes.qlt", true}, {"plants.qlt", false}, {"overlap.qlt", true}};
+    for (const auto &[name, atOpen] : cases) {
+        SCOPED_TRACE(name);
+        asetukset_form().avaa_kannet_heti.set(atOpen);
+        korttilista.muutettu = false;
+        const auto before = qlt::test::programFolderPicture();
+        pudota({qlt::test::hostileArchive(name)});
+        // Each card with a cover shown, so that the window extracts it.
+        for (int i = 1; i < korttilista.count(); ++i) {
+            if (atOpen || korttilista[i].kansikuva.isEmpty())
+                continue;
+            nykyinen_kortti = i;
+            form->updatefields();
+            odota_kansi();
+        }
+        EXPECT_EQ(qlt::test::pictureChanges(before, qlt::test::programFolderPicture()).join(u' ').toStdString(), "");
+        EXPECT_EQ(qlt::test::extractedCovers().filter(QRegularExpression(QStringLiteral("^(?!11111111\\.jpg$)")))
+                      .join(u' ').toStdString(), "");
+    }
 }
 
 // ---------------------------------------------------------------- popup commands and the viewer

@@ -1,40 +1,23 @@
 #pragma once
 // Collection archives made to attack the reader, written by
-// tests/fixtures/hostile_archives.py, and a byte-for-byte picture of the
-// program folder to compare before and after one is read.
+// tests/fixtures/hostile_archives.py into the seed corpus of the collection
+// archive fuzz target, and a byte-for-byte picture of the program folder to
+// compare before and after one is read.
 #include "support/test_home.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <map>
-#include <memory>
 
 namespace qlt::test {
 
-// The folder holding deletes.qlt, plants.qlt, overlap.qlt, many.qlt,
-// inflated.qlt and longfield.qlt; empty when python3 cannot make them.
-inline QString hostileArchives()
-{
-    static std::unique_ptr<QTemporaryDir> dir;
-    static QString ready;
-    if (!dir) {
-        dir = std::make_unique<QTemporaryDir>();
-        const int rc = QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                                         {QStringLiteral(QLT_FIXTURE_DIR "/hostile_archives.py"), dir->path()});
-        if (rc == 0)
-            ready = dir->path();
-    }
-    return ready;
-}
-
+// deletes.qlt, plants.qlt, overlap.qlt, many.qlt, inflated.qlt, longfield.qlt, good.qlt.
 inline QString hostileArchive(const char *name)
 {
-    return hostileArchives() + u'/' + QString::fromLatin1(name);
+    return QStringLiteral(QLT_SOURCE_DIR "/tools/fuzz/corpus/collection_archive/") + QString::fromLatin1(name);
 }
 
 // Every file below the program home with its bytes, the extracted covers of
