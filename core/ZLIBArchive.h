@@ -67,7 +67,12 @@ public:
     // Reading. Failures raise EZLBArchiveError; a failed open leaves no archive open.
     // File names use "/"; a key is the stored path ("data\temp\") plus the name,
     // compared ignoring the case of A to Z. A member whose path or name would
-    // lead outside the target folder is refused as corrupt.
+    // lead outside the target folder is refused as corrupt. An archive is
+    // refused at open when its blocks overlap, or when its members are more,
+    // or would extract to more bytes, than its size allows (at most 100,000
+    // members and 1,000 plus one per 64 bytes of the file; 64 MiB plus 32
+    // bytes per byte of the file). A member that fails removes the file its
+    // extraction created, never a file that was there before.
     bool OpenArchive(const QString &fileName);
     void CloseArchive();
     QString ArchiveName() const;
