@@ -817,13 +817,6 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     if (yhdista && arkisto && !kannet_heti)
         pura_liitetyt_kannet(fname, list, eka);
 
-    if (vieraita || y.kansi_ohitettu) {
-        kieli.tyhjenna_muuttujat();
-        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
-        qlt::warningBox(kieli.hae_muuttujin(QStringLiteral("Warning.IO.Read.SkippedFiles")));
-    }
-    if (katkaistu || y.katkaistu)
-        ilmoita_pitkat_arvot(fname);
 
     if (versionumero < 1.37)
         muunna_vanha(fname, normaali, list, eka);
@@ -837,6 +830,16 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         list.muutettu = true;
     kutsu(h.tee_lista);
     poista_avattu();
+
+    // What was left out is told once the busy window is gone.
+    kiire.sulje();
+    if (vieraita || y.kansi_ohitettu) {
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
+        qlt::warningBox(kieli.hae_muuttujin(QStringLiteral("Warning.IO.Read.SkippedFiles")));
+    }
+    if (katkaistu || y.katkaistu)
+        ilmoita_pitkat_arvot(fname);
 }
 
 
