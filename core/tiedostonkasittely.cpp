@@ -251,9 +251,9 @@ QString dekoodaa(QByteArrayView raw)
     return qlt::fromCp1252(raw);
 }
 
-// No field can usefully hold a longer value, and one much longer stalls the
-// windows that show it. Line edits stop at the same length.
-constexpr qsizetype kPisinArvo = 32767;
+// No field can usefully hold a longer value (a plot of some thirty pages),
+// and one much longer stalls the windows that show it.
+constexpr qsizetype kPisinArvo = 65535;
 
 // A line as dekoodaa reads it, cut to kPisinArvo characters; katkaistu is
 // set when it was cut.

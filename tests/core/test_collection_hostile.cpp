@@ -43,7 +43,7 @@ protected:
     {
         kieli.tyhjenna_muuttujat();
         kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
-        kieli.lisaa_muuttuja(QStringLiteral("%length%"), QStringLiteral("32767"));
+        kieli.lisaa_muuttuja(QStringLiteral("%length%"), QStringLiteral("65535"));
         return kieli.hae_muuttujin(QString::fromLatin1(key));
     }
 };
@@ -159,7 +159,7 @@ TEST_F(Hostile, ValuesTooLongForAnyFieldAreCutWhenReadAndTheFileIsReportedOnce)
     lue_tiedosto(fname, false, false, korttilista);
     EXPECT_EQ(naytetyt(), std::vector<QString>{viesti("Warning.IO.Read.LongValues", fname)});
     ASSERT_EQ(korttilista.count(), 3);
-    EXPECT_EQ(korttilista[1].juoni, QString(32767, u'x'));
+    EXPECT_EQ(korttilista[1].juoni, QString(65535, u'x'));
     EXPECT_EQ(korttilista[1].nimi, "Long plot");
     EXPECT_EQ(korttilista[2].nimi, "Hostile two");
 
@@ -167,24 +167,24 @@ TEST_F(Hostile, ValuesTooLongForAnyFieldAreCutWhenReadAndTheFileIsReportedOnce)
     scripted().reset();
     TOmaList kokeilu;
     ASSERT_TRUE(lue_kokoelma_hiljaa(fname, kokeilu));
-    EXPECT_EQ(kokeilu[1].juoni.size(), 32767);
+    EXPECT_EQ(kokeilu[1].juoni.size(), 65535);
     EXPECT_TRUE(naytetyt().empty());
 
     // A value of exactly the longest length is kept whole and not reported;
     // line feeds inside a line do not count; so are the oldest card files.
-    const QByteArray raja(32767, 'y');
-    const QByteArray rivinvaihdoin = QByteArray(40000, '\n') + "Nimi";
+    const QByteArray raja(65535, 'y');
+    const QByteArray rivinvaihdoin = QByteArray(70000, '\n') + "Nimi";
     scripted().reset();
     lue_tiedosto(kirjoita(QStringLiteral("raja.qlt"), otsake() + blokki({{6, raja}, {1, rivinvaihdoin}})), false, false,
                  korttilista);
     EXPECT_TRUE(naytetyt().empty());
     ASSERT_EQ(korttilista.count(), 2);
-    EXPECT_EQ(korttilista[1].paanayttelijat.size(), 32767);
+    EXPECT_EQ(korttilista[1].paanayttelijat.size(), 65535);
     EXPECT_EQ(korttilista[1].nimi, "Nimi");
 
     const QString vanha = kirjoita(QStringLiteral("vanha.txt"), QByteArray(100000, 'z') + "\r\n" + QByteArray(17 * 3, 'a'));
     scripted().reset();
     lue_tietueet(vanha);
     EXPECT_EQ(naytetyt(), std::vector<QString>{viesti("Warning.IO.Read.LongValues", vanha)});
-    EXPECT_EQ(korttilista[1].nimi.size(), 32767);
+    EXPECT_EQ(korttilista[1].nimi.size(), 65535);
 }
