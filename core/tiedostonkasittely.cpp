@@ -1292,6 +1292,16 @@ bool kirjoita_tavut(const QString &polku, const QByteArray &tavut)
 
 } // namespace
 
+bool on_kansikansiossa(const QString &polku)
+{
+    const QFileInfo fi(polku);
+    if (!fi.isFile() || fi.isSymLink())
+        return false;
+    const QString kansio = fi.absoluteDir().canonicalPath();
+    return kansio == QDir(qlt::homePath(QStringLiteral("data/temp"))).canonicalPath()
+           || kansio == QDir(qlt::homePath(QStringLiteral("data/kannet"))).canonicalPath();
+}
+
 void kannet2jpg(int laatu, bool puolita)
 {
     Kiireikkuna kiire;
@@ -1310,8 +1320,9 @@ void kannet2jpg(int laatu, bool puolita)
         const bool gif = pienet.endsWith(u".gif");
         if (!jpeg && !gif)
             continue;
+        // A cover path from a file may name any file of the program folder.
         const auto vanha = tiedostopolku(k.kansikuva);
-        if (!vanha || !QFileInfo(*vanha).isFile())
+        if (!vanha || !on_kansikansiossa(*vanha))
             continue;
         QImage kuva = lue_kuvatiedosto(*vanha);
         if (kuva.isNull()) {
