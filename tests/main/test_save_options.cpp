@@ -236,3 +236,17 @@ TEST_F(SaveOptionsTest, JpegRecompressionTouchesOnlyCoversInTheCoverFolders)
     EXPECT_EQ(tietokanta_tiedosto, homeFile("small.qlt"));
     QFile::remove(homeFile("skins/t_cover/backdrop.jpg"));
 }
+
+TEST_F(SaveOptionsTest, AFullSaveKeepsTheTargetsPermissions)
+{
+    for (const QFile::Permissions mode : {QFile::ReadOwner | QFile::WriteOwner,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup}) {
+        SCOPED_TRACE(int(mode));
+        ASSERT_TRUE(QFile::setPermissions(avoin, mode));
+        scripted().answerFile(avoin);
+        tallenna([](Tsave_with_options_form &w) { QTest::mouseClick(w.jatka_button, Qt::LeftButton); });
+        EXPECT_EQ(scripted().count(Shown::Message), 0);
+        EXPECT_EQ(jasenia(avoin), 3);
+        EXPECT_EQ(QFile::permissions(avoin) & 0x7077, mode);
+    }
+}
