@@ -366,14 +366,14 @@ void Tasetukset_store::Kirjoita_ini()
             // as empty: keep it rather than erase what another key may open.
             return;
         }
-        QString sinetoity;
         try {
-            sinetoity = qlt::protectPassword(selva);
+            ini.WriteString(section, key, qlt::protectPassword(selva));
         } catch (const qlt::IoError &e) {
+            // The stored value stays as it was: never the password in the
+            // clear, and never an empty value in place of the one kept there.
             if (!sinettivirhe)
                 sinettivirhe = e;
         }
-        ini.WriteString(section, key, sinetoity);
     };
 
     ini.WriteString(INFO, QStringLiteral("versionumero"), versio_teksti());
@@ -479,6 +479,8 @@ void Tasetukset_store::Kirjoita_ini()
 void Tasetukset_store::resetoi_asetukset()
 {
     debuggaa(QStringLiteral("Resetoimme asetukset!"));
+    // A file that Save may not write is not deleted and written anew either.
+    TIniFile::CheckWritable(ini_tiedosto());
     QFile::remove(ini_tiedosto());
     lue_ini();
 }

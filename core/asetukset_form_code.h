@@ -137,9 +137,10 @@ public:
     bool lue_ini(Kirjoitusvirhe virhe = Kirjoitusvirhe::Heita);
     // Writes every key from its holder. Throws qlt::IoError when the file
     // cannot be written, or after writing it when a password could not be
-    // sealed (that password is then left empty in the file).
+    // sealed (that key then keeps the value it had in the file).
     void Kirjoita_ini();
     // Deletes the file and reads it again: every setting takes its default.
+    // Throws qlt::IoError, and keeps the file, when it may not be written.
     void resetoi_asetukset();
     // True when the SMTP server, the user's name and address are all set;
     // otherwise offers the e-mail page of the settings window first.

@@ -191,14 +191,17 @@ void TIniFile::WriteBool(const QString &section, const QString &key, bool value)
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+void TIniFile::CheckWritable(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || (info.exists() && !info.isFile()) || qlt::isReadOnlyFile(fileName))
+        throw qlt::IoError(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(fileName)));
+}
+
 void TIniFile::UpdateFile() const
 {
+    CheckWritable(m_fileName);
     const QString shown = QDir::toNativeSeparators(m_fileName);
-    const QFileInfo info(m_fileName);
-    // A file marked read-only stays as it is, whoever runs the program.
-    const bool readOnly = info.exists() && (!info.isFile() || !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner));
-    if (m_fileName.isEmpty() || readOnly)
-        throw qlt::IoError(QStringLiteral("Unable to write to %1").arg(shown));
     QSaveFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly))
         throw qlt::IoError(QStringLiteral("Unable to write to %1: %2").arg(shown, f.errorString()));

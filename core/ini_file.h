@@ -51,6 +51,9 @@ public:
     // it cannot be written (also when the file exists and is read-only); the
     // old file is then left whole.
     void UpdateFile() const;
+    // Throws the error of UpdateFile when a file of that name may not be
+    // written: it is read-only, or not a file.
+    static void CheckWritable(const QString &fileName);
 
     // The value part of a "key=value" line as the profile functions return it.
     static QString normaliseValue(QStringView raw);

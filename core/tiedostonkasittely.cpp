@@ -847,6 +847,7 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
 
 void kirjoita_teksti(QByteArray &out, const QString &s)
 {
+    const qsizetype alku = out.size();
     if (s.contains(u'\r') || s.contains(u'\n')) {
         QString t = s;
         t.replace(u'\r', u' ').replace(u'\n', u' ');
@@ -854,6 +855,11 @@ void kirjoita_teksti(QByteArray &out, const QString &s)
     } else {
         out += qlt::toCp1252(s);
     }
+    // A value that reads as the end marker would end its card there and move
+    // every later line into a card of its own. With a blank after it, this
+    // reader and every older one take it as ordinary text.
+    if (QByteArrayView(out).sliced(alku) == QByteArrayView(kSeuraavaKortti))
+        out += ' ';
     out += "\r\n";
 }
 
@@ -928,6 +934,20 @@ QString todellinen_polku(const QString &fname)
         polku = fi.symLinkTarget();
     }
     return polku;
+}
+
+// True for a file of collection text rather than an archive. Any other file
+// is left to the archive component, which refuses what it cannot open.
+bool on_kokoelmateksti(const QString &fname)
+{
+    try {
+        if (!QFileInfo(fname).isFile() || on_arkisto(fname))
+            return false;
+    } catch (const qlt::IoError &) {
+        return false;
+    }
+    TOmaList kortit;
+    return lue_kokoelma_hiljaa(fname, kortit);
 }
 
 const QDateTime &ohjelman_alku()
@@ -1084,9 +1104,12 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
         kasittele_viestit();
     }
 
+    // The archive is written beside its target and renamed over it, which
+    // would replace a read-only file as well: such a file is kept.
+    const QString kohde = todellinen_polku(fname);
     const QString avattu = avattuPolku();
     QFile teksti(avattu);
-    if (!teksti.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (qlt::isReadOnlyFile(kohde) || !teksti.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         kieli.tyhjenna_muuttujat();
         kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
         qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Write.FileReadOnly")));
@@ -1107,10 +1130,10 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
         throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2").arg(avattu, kirjoitusvirhe));
     }
 
-    // A file that does not exist yet is made by a full write.
-    const QString kohde = todellinen_polku(fname);
+    // A file that does not exist yet, or that is collection text and no
+    // archive (a collection recovered after a crash), is made by a full write.
     poista_jaanteet(QFileInfo(kohde).absolutePath());
-    bool taysi = !paivitys || !QFileInfo::exists(kohde);
+    bool taysi = !paivitys || !QFileInfo::exists(kohde) || on_kokoelmateksti(kohde);
     if (QFileInfo::exists(kohde)) {
         qint64 koko = 0;
         try {
@@ -1122,7 +1145,9 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
             taysi = true;
     }
 
-    if (taysi)
+    // Covers are extracted from the open collection's archive; collection
+    // text has none, and its covers are in data\temp already.
+    if (taysi && !on_kokoelmateksti(tietokanta_tiedosto))
         pura_kaikki_kannet(false);
 
     TZLBArchive &zip = Zip();
@@ -1174,6 +1199,9 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
             throw Tallennusvirhe("text member missing");
         kiire.teksti(kieli.hae(QStringLiteral("IO.Write.Saving4/4")));
         zip.CloseArchive();
+        // The new file takes the place of the old one with its permissions.
+        if (taysi && QFileInfo::exists(kohde))
+            QFile::setPermissions(uusi, QFile::permissions(kohde));
         if (taysi && !korvaa_tiedosto(uusi, kohde))
             throw Tallennusvirhe("cannot replace the target");
         QFile::remove(avattu);
@@ -1408,6 +1436,16 @@ bool kirjoita_tavut(const QString &polku, const QByteArray &tavut)
 
 } // namespace
 
+bool on_kansikansiossa(const QString &polku)
+{
+    const QFileInfo fi(polku);
+    if (!fi.isFile() || fi.isSymLink())
+        return false;
+    const QString kansio = fi.absoluteDir().canonicalPath();
+    return kansio == QDir(qlt::homePath(QStringLiteral("data/temp"))).canonicalPath()
+           || kansio == QDir(qlt::homePath(QStringLiteral("data/kannet"))).canonicalPath();
+}
+
 void kannet2jpg(int laatu, bool puolita)
 {
     Kiireikkuna kiire;
@@ -1426,8 +1464,9 @@ void kannet2jpg(int laatu, bool puolita)
         const bool gif = pienet.endsWith(u".gif");
         if (!jpeg && !gif)
             continue;
+        // A cover path from a file may name any file of the program folder.
         const auto vanha = tiedostopolku(k.kansikuva);
-        if (!vanha || !QFileInfo(*vanha).isFile())
+        if (!vanha || !on_kansikansiossa(*vanha))
             continue;
         QImage kuva = lue_kuvatiedosto(*vanha);
         if (kuva.isNull()) {

@@ -74,6 +74,11 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys);
 // The collection text of a list (header and card blocks, Windows-1252, CR LF).
 QByteArray kokoelman_teksti(const TOmaList &list);
 
+// True for a plain file, not a link, right in one of the program's cover
+// folders, data\temp and data\kannet: the only files that a cover path read
+// from a file may have the program change or delete.
+bool on_kansikansiossa(const QString &polku);
+
 // Side operations.
 void kirjoita_lista_tiedostoon(const QString &fname);
 void lue_tietueet(const QString &fname);

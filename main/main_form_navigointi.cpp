@@ -342,15 +342,10 @@ void TMain_form::del_buttonClick()
 
 bool poista_kansitiedosto(const QString &stored, const TKortti *omistaja)
 {
-    const auto polku = kansitiedosto(stored);
-    if (!polku || !QFileInfo(*polku).isFile())
-        return false;
     // Only the program's own cover folders; a cover path read from a file
     // could name any file of the program folder.
-    const QString kansio = QFileInfo(*polku).absoluteDir().canonicalPath();
-    const bool oma = kansio == QDir(qlt::homePath(QStringLiteral("data/temp"))).canonicalPath()
-        || kansio == QDir(qlt::homePath(QStringLiteral("data/kannet"))).canonicalPath();
-    if (!oma || QFileInfo(*polku).isSymLink())
+    const auto polku = kansitiedosto(stored);
+    if (!polku || !on_kansikansiossa(*polku))
         return false;
     const QString tiedosto = QFileInfo(*polku).canonicalFilePath();
     for (qsizetype i = 1; i < korttilista.count(); ++i) {

@@ -1,5 +1,6 @@
 #include "platform/save_file.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace qlt {
@@ -13,6 +14,12 @@ bool writeAndCommit(QSaveFile &file, QByteArrayView bytes)
         return false;
     }
     return file.commit();
+}
+
+bool isReadOnlyFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner));
 }
 
 } // namespace qlt

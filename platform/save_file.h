@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArrayView>
+#include <QString>
 
 class QSaveFile;
 
@@ -10,5 +11,11 @@ namespace qlt {
 // alone can report success although its last flush hit a full disk, and then
 // puts a short or empty file in place of the old one.
 bool writeAndCommit(QSaveFile &file, QByteArrayView bytes);
+
+// True for an existing plain file marked read-only, which the program keeps
+// as it is. A file written beside its target and renamed over it would replace
+// even a read-only file, and root may write any file, so the owner's write bit
+// decides as well as access(2).
+bool isReadOnlyFile(const QString &path);
 
 } // namespace qlt

@@ -82,6 +82,55 @@ TEST_F(Writer, LineBreaksInAnyFieldBecomeBlanks)
     EXPECT_EQ(r[4 + 55], "\"rivi  vaihto\",b");
 }
 
+TEST_F(Writer, NoFieldValueReadsAsTheEndOfItsCard)
+{
+    // Every text field of one card holds the end marker, or a near miss that
+    // must be written as it is.
+    const QString marker = QStringLiteral("## Seuraava kortti");
+    const struct {
+        QString value, stored;
+    } cases[] = {
+        {marker, marker + u' '},
+        {marker + u' ', marker + u' '},
+        {QStringLiteral("## seuraava kortti"), QStringLiteral("## seuraava kortti")},
+        {marker + QStringLiteral("\r\n"), marker + QStringLiteral("  ")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        TOmaList l;
+        l.add(luo_nollakortti());
+        TKortti &k = l.add(std::make_unique<TKortti>());
+        for (QString *f : {&k.nimi, &k.luokitus, &k.maa, &k.kasetilla, &k.aani, &k.paanayttelijat, &k.ohjaaja,
+                           &k.juoni, &k.kuvasuhde, &k.sijainti, &k.lainassa, &k.formaatti, &k.kesto, &k.vuosi,
+                           &k.varit, &k.arvosana, &k.kansi_url, &k.imdb_koodi, &k.nauhan_pituus, &k.kommentit,
+                           &k.extra_info, &k.imdb_arvosana, &k.alkup_nimi, &k.region, &k.dvd_tyyppi})
+            *f = c.value;
+        for (size_t i = 0; i < k.lisatieto.size(); ++i) {
+            k.lisatieto[i] = c.value;
+            k.lisatieto_nimi[i] = c.value;
+        }
+        k.lainahistoria = QStringList{c.value};
+        k.muistionakyma = 2;
+        l.add(std::make_unique<TKortti>()).nimi = QStringLiteral("Next");
+
+        const QString file = qlt::test::homeFile(QStringLiteral("merkki.qlt"));
+        qlt::test::writeHomeFile(QStringLiteral("merkki.qlt"), "Hae Quillo\r\n" + kokoelman_teksti(l));
+        TOmaList luettu;
+        ASSERT_TRUE(lue_kokoelma_hiljaa(file, luettu));
+        ASSERT_EQ(luettu.count(), 3);
+        const TKortti &r = luettu[1];
+        EXPECT_EQ(r.nimi, c.stored);
+        EXPECT_EQ(r.kommentit, c.stored);
+        EXPECT_EQ(r.dvd_tyyppi, c.stored);
+        EXPECT_EQ(r.lisatieto[8], c.stored);
+        EXPECT_EQ(r.lisatieto_nimi[8], c.stored);
+        EXPECT_EQ(r.muistionakyma, 2);
+        EXPECT_EQ(r.lainahistoria.join(u'|').trimmed(), c.stored.trimmed());
+        EXPECT_EQ(luettu[2].nimi, QStringLiteral("Next"));
+        QFile::remove(file);
+    }
+}
+
 TEST_F(Writer, SortsBeforeSavingByTheChosenKeyUpTo1500Cards)
 {
     asetukset_form().tallenna_sortattuna.set(true);
@@ -113,8 +162,8 @@ TEST_F(Writer, AWorkingFileThatCannotBeMadeStopsTheSave)
     korttilista.muutettu = true;
 
     tallenna_tiedosto(kohde, korttilista, false);
-    EXPECT_EQ(naytetyt(), std::vector<QString>{"Cannot save the collection to vanha.qlt: the working file in the "
-                                               "program folder cannot be written."});
+    EXPECT_EQ(naytetyt(), std::vector<QString>{"Cannot save the collection to vanha.qlt: the file is read-only, or "
+                                               "the working file in the program folder cannot be written."});
     EXPECT_TRUE(korttilista.muutettu);
     EXPECT_EQ(naytot, 0);
     EXPECT_EQ(qlt::test::readHomeFile(kohde), "Hae Quillo vanha sis\xe4lt\xf6");
@@ -139,4 +188,29 @@ TEST_F(Writer, AFullDiskKeepsTheOldFileAndTheModifiedFlag)
     EXPECT_EQ(tietokanta_tiedosto, "edellinen.qlt");
     EXPECT_EQ(qlt::test::readHomeFile(kohde), "Hae Quillo vanha");
     EXPECT_FALSE(QFileInfo(qlt::test::homeFile(QStringLiteral("avattu.$$$"))).isSymLink());
+}
+
+TEST_F(Writer, AnUpdateOfCollectionTextWritesAWholeArchive)
+{
+    // Collection text, as crash recovery leaves it, and a 34-byte file.
+    const QByteArray teksti = collection_test::otsake() + blokki({{1, "Vanha"}});
+    for (const QByteArray &vanha : {teksti, QByteArray(34, 'x')}) {
+        SCOPED_TRACE(vanha.size());
+        scripted().reset();
+        const QString kohde = qlt::test::homeFile(QStringLiteral("teksti.qlt"));
+        qlt::test::writeHomeFile(QStringLiteral("teksti.qlt"), vanha);
+        tietokanta_tiedosto = kohde;
+        tyhjenna_lista();
+        korttilista.add(taysi_kortti(1)).kansikuva.clear();
+        korttilista.muutettu = true;
+        tallenna_tiedosto(kohde, korttilista, true);
+        EXPECT_EQ(naytetyt(), std::vector<QString>());
+        EXPECT_FALSE(korttilista.muutettu);
+        EXPECT_TRUE(on_arkisto(kohde));
+        TOmaList luettu;
+        ASSERT_TRUE(lue_kokoelma_hiljaa(kohde, luettu));
+        ASSERT_EQ(luettu.count(), 2);
+        EXPECT_EQ(luettu[1].nimi, QStringLiteral("Elokuva 1"));
+        QFile::remove(kohde);
+    }
 }

@@ -342,6 +342,26 @@ TEST_F(SettingsTest, ResetWritesOnlyDefaultsAndLeavesTheRunningSkin)
     EXPECT_EQ(debugLog().lines().front(), "Resetoimme asetukset!");
 }
 
+TEST_F(SettingsTest, ResetKeepsAFileThatMayNotBeWritten)
+{
+    writePrefs("[Näkymä]\r\nkesto=0\r\n[Own]\r\nmine=1\r\n");
+    ASSERT_TRUE(store->lue_ini(Tasetukset_store::Kirjoitusvirhe::Varoita));
+    const QByteArray before = prefs();
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(homeFile(kPrefs), readOnly));
+
+    EXPECT_THROW(store->Kirjoita_ini(), qlt::IoError);
+    try {
+        store->resetoi_asetukset();
+        ADD_FAILURE() << "the reset went through";
+    } catch (const qlt::IoError &e) {
+        EXPECT_EQ(e.message(), "Unable to write to " + QDir::toNativeSeparators(homeFile(kPrefs)));
+    }
+    EXPECT_EQ(prefs(), before);
+    EXPECT_EQ(QFile::permissions(homeFile(kPrefs)) & 0x7077, readOnly);
+    EXPECT_TRUE(store->tunteina()) << "the store keeps what it held";
+}
+
 TEST_F(SettingsTest, LanguageFileByNameElseEnglish)
 {
     struct Case {

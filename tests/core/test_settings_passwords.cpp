@@ -2,6 +2,7 @@
 
 #include "core/password_protection.h"
 #include "platform/io_error.h"
+#include "support/scripted_interaction.h"
 
 #include <QFileInfo>
 #include <sys/stat.h>
@@ -99,22 +100,33 @@ TEST_F(SettingsTest, SettingsFileNeverHoldsAPasswordInTheClear)
     EXPECT_TRUE(prefs().contains("\r\nproxy_password=\r\n"));
 }
 
-TEST_F(SettingsTest, PasswordThatCannotBeSealedIsLeftOutAndReported)
+TEST_F(SettingsTest, APasswordThatCannotBeSealedKeepsItsStoredValue)
 {
+    // No key folder can be made: the config folder is a plain file.
     QTemporaryDir dir;
     const QString notAFolder = dir.filePath("file");
     {
         QFile f(notAFolder);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    ASSERT_TRUE(store->lue_ini());
     ScopedEnv env("XDG_CONFIG_HOME", QFile::encodeName(notAFolder));
+    writePrefs("[FTP]\r\npassword=plainftp\r\n[Internet]\r\nproxy_password=plainproxy\r\n");
+
+    // At start-up: one warning, and the clear values stay.
+    ASSERT_TRUE(store->lue_ini(Tasetukset_store::Kirjoitusvirhe::Varoita));
+    ASSERT_EQ(scripted().shown().size(), 1u);
+    EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Warning);
+    EXPECT_TRUE(scripted().shown()[0].text.startsWith("The settings could not be saved"));
+    EXPECT_TRUE(prefs().contains("\r\npassword=plainftp\r\n"));
+    EXPECT_TRUE(prefs().contains("\r\nproxy_password=plainproxy\r\n"));
+    EXPECT_EQ(store->ftp_password_edit(), "plainftp");
+
+    // A changed password is not written in the clear either; the rest is saved.
     store->proxy_password.set("secret");
     store->proxy_port.set("8080");
     EXPECT_THROW(store->Kirjoita_ini(), qlt::IoError);
-    // Everything else was saved.
     EXPECT_TRUE(prefs().contains("\r\nproxy_port=8080\r\n"));
-    EXPECT_TRUE(prefs().contains("\r\nproxy_password=\r\n"));
+    EXPECT_TRUE(prefs().contains("\r\nproxy_password=plainproxy\r\n"));
     EXPECT_FALSE(prefs().contains("secret"));
 }
 

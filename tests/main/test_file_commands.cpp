@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPlainTextEdit>
 
 using qlt::test::CardEditorTest;
 using qlt::test::lisaa_kortti;
@@ -33,6 +34,20 @@ void kokoelma(const QString &name, std::initializer_list<const char *> names)
     korttilista.clear();
 }
 
+// A collection file as the collection reader sees it.
+TOmaList luettu(const QString &path)
+{
+    TOmaList l;
+    EXPECT_TRUE(lue_kokoelma_hiljaa(path, l)) << path.toStdString();
+    return l;
+}
+
+QByteArray tavut(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 // The names of a collection file's cards, read into korttilista.
 QStringList nimet(const QString &path)
 {
@@ -54,8 +69,10 @@ protected:
     }
     void TearDown() override
     {
-        for (const char *f : {"alpha.qlt", "beta.qlt", "new.qlt", "other.qlt"})
+        for (const char *f : {"alpha.qlt", "beta.qlt", "new.qlt", "other.qlt", "resume.qlt", "avattu.$$$"}) {
+            QFile::setPermissions(koti(QString::fromLatin1(f)), QFile::ReadOwner | QFile::WriteOwner);
             QFile::remove(koti(QString::fromLatin1(f)));
+        }
         CardEditorTest::TearDown();
     }
 
@@ -329,4 +346,108 @@ TEST_F(FileCommandsTest, AfterAFileDialogTheProgramIsBackInItsFolder)
         EXPECT_EQ(QDir::currentPath(), home);
     }
     EXPECT_EQ(tietokanta_tiedosto, koti("alpha.qlt"));
+}
+
+TEST_F(FileCommandsTest, AFieldTypedAsTheCardsEndMarkerStaysInItsCard)
+{
+    const QString marker = QStringLiteral("## Seuraava kortti");
+    avaa("beta.qlt");
+    kirjoita_ja_poistu(form->AlkupNimi_kentta, marker);
+    form->Kommentti_Kentta->setFocus();
+    QApplication::processEvents();
+    kirjoita(form->Kommentti_Kentta, marker);
+    ctrl(Qt::Key_S);
+    EXPECT_EQ(viestit(), QStringList());
+
+    const TOmaList l = luettu(koti("beta.qlt"));
+    ASSERT_EQ(l.count(), 3) << "two cards and no phantom one";
+    EXPECT_EQ(l[1].nimi, QStringLiteral("Beta"));
+    EXPECT_EQ(l[2].nimi, QStringLiteral("Beta 2"));
+    // The stored text keeps a blank after the marker's words.
+    EXPECT_EQ(l[1].alkup_nimi, marker + u' ');
+    const TKortti &k = l[1];
+    EXPECT_EQ(k.muistionakyma == 1 ? k.kommentit : k.juoni, marker + u' ');
+    EXPECT_TRUE(k.hae_kansi) << "the fields after it are where they were";
+    EXPECT_TRUE(k.lainahistoria.isEmpty());
+
+    // Opening and saving again keeps the card whole.
+    avaa("beta.qlt");
+    korttilista.muutettu = true;
+    ctrl(Qt::Key_S);
+    ASSERT_EQ(luettu(koti("beta.qlt")).count(), 3);
+    EXPECT_EQ(luettu(koti("beta.qlt"))[1].alkup_nimi, marker + u' ');
+}
+
+TEST_F(FileCommandsTest, AReadOnlyCollectionIsRefusedAndKept)
+{
+    const QString readOnly = QStringLiteral("Cannot save the collection to %1: the file is read-only, or the working "
+                                            "file in the program folder cannot be written.");
+    struct Case {
+        const char *what;
+        std::function<void()> save;
+        QString target;
+    };
+    const Case cases[] = {
+        {"Ctrl+S", [&] { ctrl(Qt::Key_S); }, koti("alpha.qlt")},
+        {"save under a name", [&] { scripted().answerFile(koti("beta.qlt")); form->Tallenna_nimellaClick(); },
+         koti("beta.qlt")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        avaa("alpha.qlt");
+        const QByteArray before = tavut(c.target);
+        ASSERT_TRUE(QFile::setPermissions(c.target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        muokkaa("Edited");
+        c.save();
+        EXPECT_EQ(viestit(), QStringList{readOnly.arg(c.target)});
+        EXPECT_EQ(tavut(c.target), before);
+        EXPECT_EQ(QFile::permissions(c.target) & 0x7077, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        EXPECT_TRUE(korttilista.muutettu);
+        EXPECT_EQ(tietokanta_tiedosto, koti("alpha.qlt"));
+        EXPECT_FALSE(QFile::exists(koti("avattu.$$$")));
+        ASSERT_TRUE(QFile::setPermissions(c.target, QFile::ReadOwner | QFile::WriteOwner));
+    }
+}
+
+TEST_F(FileCommandsTest, AfterCrashRecoveryCtrlSAndExitSaveTheCollection)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> save;
+        QStringList asked;
+    };
+    const Case cases[] = {
+        {"Ctrl+S", [&] { ctrl(Qt::Key_S); }, {}},
+        {"Exit, Yes",
+         [&] {
+             scripted().answer(qlt::mrYes);
+             form->Lopeta_Menu->trigger();
+             EXPECT_TRUE(form->lopetettu);
+             qlt::test::lataa_englanti();
+         },
+         {"The collection has changed. Save the changes?"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The working text of an interrupted save is found at the next open.
+        TOmaList tyo;
+        tyo.add(luo_nollakortti());
+        tyo.add(std::make_unique<TKortti>()).nimi = QStringLiteral("Rescued");
+        qlt::test::writeHomeFile("avattu.$$$", kokoelman_teksti(tyo));
+        scripted().reset();
+        scripted().answerFile(koti("beta.qlt"));
+        scripted().answer(qlt::mrYes);
+        ctrl(Qt::Key_A);
+        ASSERT_EQ(viestit(), QStringList{kieli.hae("IO.Read.CrashRecovery")});
+        ASSERT_EQ(tietokanta_tiedosto, koti("resume.qlt"));
+        ASSERT_FALSE(on_arkisto(koti("resume.qlt")));
+
+        muokkaa("Rescued and saved");
+        scripted().reset();
+        c.save();
+        EXPECT_EQ(viestit(), c.asked);
+        EXPECT_FALSE(korttilista.muutettu);
+        EXPECT_TRUE(on_arkisto(koti("resume.qlt")));
+        EXPECT_EQ(nimet(koti("resume.qlt")), QStringList{"Rescued and saved"});
+    }
 }

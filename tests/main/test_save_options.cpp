@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QSlider>
 
+#include <map>
+
 using qlt::test::CoverTest;
 using qlt::test::homeFile;
 using qlt::test::kansi;
@@ -192,4 +194,59 @@ TEST_F(SaveOptionsTest, JpegCoversAtThirtyWithLargePicturesHalved)
     EXPECT_LT(QFileInfo(homeFile("data/temp/11111111.jpg")).size(), before);
     EXPECT_EQ(jasenia(homeFile("small.qlt")), 3);
     EXPECT_EQ(tietokanta_tiedosto, homeFile("small.qlt"));
+}
+
+TEST_F(SaveOptionsTest, JpegRecompressionTouchesOnlyCoversInTheCoverFolders)
+{
+    // A noisy picture that quality 10 makes much smaller.
+    QImage noise(200, 300, QImage::Format_RGB888);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixelColor(x, y, QColor((x * 7 + y * 13) % 256, (x * y) % 256, (x ^ y) % 256));
+    QDir().mkpath(homeFile("data/kannet"));
+    for (const char *file : {"data/temp/11111111.jpg", "data/kannet/33333333.jpg", "skins/t_cover/backdrop.jpg"})
+        ASSERT_TRUE(noise.save(homeFile(file), "JPG", 95));
+
+    // Cover paths as a collection file may give them: the program's own files.
+    const QStringList programFiles = {"skins/t_cover/no_cover.gif", "data/working.gif", "skins/t_cover/backdrop.jpg"};
+    std::map<QString, QByteArray> before;
+    for (const QString &file : programFiles)
+        before[file] = tavut(homeFile(file));
+    qlt::test::lisaa_kortti("D").kansikuva = "skins\\T_COVER\\no_cover.gif";
+    qlt::test::lisaa_kortti("E").kansikuva = "data\\working.gif";
+    qlt::test::lisaa_kortti("F").kansikuva = "skins\\t_cover\\backdrop.jpg";
+    qlt::test::lisaa_kortti("G").kansikuva = "data\\kannet\\33333333.jpg";
+    const qint64 ownBefore = QFileInfo(homeFile("data/kannet/33333333.jpg")).size();
+
+    scripted().answerFile(homeFile("small.qlt"));
+    tallenna([](Tsave_with_options_form &w) {
+        QTest::mouseClick(w.save_jpg, Qt::LeftButton, {}, QPoint(6, 8));
+        w.quality->setFocus();
+        QTest::keyClick(w.quality, Qt::Key_Home);
+        QTest::mouseClick(w.jatka_button, Qt::LeftButton);
+    });
+    for (const QString &file : programFiles)
+        EXPECT_EQ(tavut(homeFile(file)), before[file]) << file.toStdString();
+    EXPECT_EQ(korttilista[4].kansikuva, QStringLiteral("skins\\T_COVER\\no_cover.gif"));
+    EXPECT_EQ(korttilista[5].kansikuva, QStringLiteral("data\\working.gif"));
+    EXPECT_FALSE(QFile::exists(homeFile("data/working.jpg")));
+    // The covers of the cover folders are re-compressed.
+    EXPECT_LT(QFileInfo(homeFile("data/kannet/33333333.jpg")).size(), ownBefore);
+    EXPECT_LT(QFileInfo(homeFile("data/temp/11111111.jpg")).size(), ownBefore);
+    EXPECT_EQ(tietokanta_tiedosto, homeFile("small.qlt"));
+    QFile::remove(homeFile("skins/t_cover/backdrop.jpg"));
+}
+
+TEST_F(SaveOptionsTest, AFullSaveKeepsTheTargetsPermissions)
+{
+    for (const QFile::Permissions mode : {QFile::ReadOwner | QFile::WriteOwner,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup}) {
+        SCOPED_TRACE(int(mode));
+        ASSERT_TRUE(QFile::setPermissions(avoin, mode));
+        scripted().answerFile(avoin);
+        tallenna([](Tsave_with_options_form &w) { QTest::mouseClick(w.jatka_button, Qt::LeftButton); });
+        EXPECT_EQ(scripted().count(Shown::Message), 0);
+        EXPECT_EQ(jasenia(avoin), 3);
+        EXPECT_EQ(QFile::permissions(avoin) & 0x7077, mode);
+    }
 }

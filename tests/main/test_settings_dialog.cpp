@@ -23,6 +23,7 @@
 #include <QScopeGuard>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -534,3 +535,67 @@ TEST_F(SettingsDialogTest, ShownModallyAtAPageOrTheLastOne)
 }
 
 } // namespace
+
+TEST_F(SettingsDialogTest, DefaultSettingsAndSaveKeepAReadOnlySettingsFile)
+{
+    avaa(7);
+    kirjoita(ohjain<QLineEdit>("smtp_palvelin"), QStringLiteral("mail.example.invalid"));
+    const QString polku = qlt::test::homeFile(kPrefs);
+    const QByteArray before = qlt::test::readHomeFile(kPrefs);
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(polku, readOnly));
+    for (QPushButton *button : {dialog->alkup_asetukset, dialog->Tallenna_button}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        scripted().reset();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(scripted().shown().size(), 1u);
+        EXPECT_EQ(scripted().shown().front().type, qlt::MsgType::Error);
+        EXPECT_TRUE(scripted().shown().front().text.contains("write to " + QDir::toNativeSeparators(polku)))
+            << scripted().shown().front().text.toStdString();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(qlt::test::readHomeFile(kPrefs), before);
+        EXPECT_EQ(QFile::permissions(polku) & 0x7077, readOnly);
+        EXPECT_EQ(ohjain<QLineEdit>("smtp_palvelin")->text(), QStringLiteral("mail.example.invalid"));
+    }
+}
+
+TEST_F(SettingsDialogTest, APasswordThatCannotBeSealedKeepsItsStoredValue)
+{
+    // No key folder can be made: the config folder is a plain file.
+    QTemporaryDir dir;
+    const QString notAFolder = dir.filePath(QStringLiteral("file"));
+    {
+        QFile f(notAFolder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(notAFolder));
+    const auto restore = qScopeGuard([&] {
+        if (hadConfig)
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    });
+    qlt::test::writeHomeFile(kPrefs, "[FTP]\r\npassword=plainftp\r\n[Internet]\r\nproxy_password=plainproxy\r\n");
+    const auto stored = [] {
+        const QByteArray file = qlt::test::readHomeFile(kPrefs);
+        return file.contains("\r\npassword=plainftp\r\n") && file.contains("\r\nproxy_password=plainproxy\r\n");
+    };
+
+    // The read at start-up writes the file back and warns.
+    store().lue_ini(Tasetukset_store::Kirjoitusvirhe::Varoita);
+    ASSERT_EQ(scripted().shown().size(), 1u);
+    EXPECT_EQ(scripted().shown().front().type, qlt::MsgType::Warning);
+    EXPECT_TRUE(stored());
+
+    // A new password typed and saved: the error, and the old values stay.
+    scripted().reset();
+    avaa(6);
+    kirjoita(ohjain<QLineEdit>("ftp_password_edit"), QStringLiteral("newsecret"));
+    QTest::mouseClick(dialog->Tallenna_button, Qt::LeftButton);
+    ASSERT_EQ(scripted().shown().size(), 1u);
+    EXPECT_EQ(scripted().shown().front().type, qlt::MsgType::Error);
+    EXPECT_TRUE(stored());
+    EXPECT_FALSE(qlt::test::readHomeFile(kPrefs).contains("newsecret"));
+}

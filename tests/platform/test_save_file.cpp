@@ -77,3 +77,32 @@ TEST(SaveFile, ASuccessfulWriteReplacesTheFile)
     EXPECT_TRUE(qlt::writeAndCommit(f, "new\r\n"));
     EXPECT_EQ(contents(path), QByteArray("new\r\n"));
 }
+
+TEST(SaveFile, ReadOnlyMeansAPlainFileWithoutTheOwnersWriteBit)
+{
+    // The tests may run as root, who can write any file: the mode decides.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("c.qlt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char *what;
+        QFile::Permissions mode;
+        bool readOnly;
+    } cases[] = {
+        {"0644", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther, false},
+        {"0600", QFile::ReadOwner | QFile::WriteOwner, false},
+        {"0444", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther, true},
+        {"0400", QFile::ReadOwner, true},
+        {"0466", QFile::ReadOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther, true},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(QFile::setPermissions(file, c.mode));
+        EXPECT_EQ(qlt::isReadOnlyFile(file), c.readOnly) << c.what;
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_FALSE(qlt::isReadOnlyFile(dir.filePath(QStringLiteral("missing.qlt"))));
+    EXPECT_FALSE(qlt::isReadOnlyFile(dir.path())) << "a folder is no file";
+}
