@@ -82,7 +82,9 @@ public:
         if (watched != m_ikkuna || event->type() != QEvent::WindowDeactivate
             || !qobject_cast<TMain_form *>(watched))
             return false;
-        qlt::guarded([this] { m_ikkuna->FormKeyUp(Qt::Key_Control, Qt::NoModifier); });
+        // Only the short-key captions are rich text.
+        if (m_ikkuna->Nimi->textFormat() == Qt::RichText)
+            qlt::guarded([this] { m_ikkuna->nayta_kenttien_nimet(); });
         return false;
     }
 
