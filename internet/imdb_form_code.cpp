@@ -446,9 +446,11 @@ bool Timdb_form::lataa(const QByteArray &url, const QString &kohde, bool haku)
     HttpCli->URL = url;
     HttpCli->RcvdFile = kohde;
     QDir().mkpath(QFileInfo(kohde).path());
-    // Only Abort and the close box take input while the request runs.
+    // Only Abort and the close box take input while the request runs; the
+    // result list gets back the focus that disabling it took away.
     const bool lista = Hakutulos_lista->isEnabled(), hyvaksy = hyvaksy_button->isEnabled(),
                peruuta = peruuta_button->isEnabled();
+    const bool listalla_fokus = focusWidget() == Hakutulos_lista;
     Hakutulos_lista->setEnabled(false);
     hyvaksy_button->setEnabled(false);
     peruuta_button->setEnabled(false);
@@ -456,6 +458,8 @@ bool Timdb_form::lataa(const QByteArray &url, const QString &kohde, bool haku)
         Hakutulos_lista->setEnabled(lista);
         hyvaksy_button->setEnabled(hyvaksy);
         peruuta_button->setEnabled(peruuta);
+        if (listalla_fokus)
+            Hakutulos_lista->setFocus();
     });
     try {
         HttpCli->Get();

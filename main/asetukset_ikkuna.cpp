@@ -408,8 +408,12 @@ QWidget *Tasetukset_form::ulkoasu_sivu()
     sl->addWidget(button_dir, 1, 1);
     sido(skin_dir, s.skin_dir, [this] { skin_dirChange(); });
     sido(button_dir, s.button_dir, [this] { button_dirChange(); });
-    for (QComboBox *c : {skin_dir, button_dir})
+    // A skin is picked from the list only: no edit of the text, also none
+    // from the context menu or a drop.
+    for (QComboBox *c : {skin_dir, button_dir}) {
+        c->lineEdit()->setReadOnly(true);
         c->installEventFilter(this);
+    }
 
     l->addWidget(kesto, 0, 0);
     l->addWidget(nayta, 0, 1);
@@ -1135,8 +1139,10 @@ bool Tasetukset_form::eventFilter(QObject *watched, QEvent *event)
     if (tyyppi == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (kentan_nimi == u"skin_dir" || kentan_nimi == u"button_dir") {
-            // A skin is picked from the list only; typing beeps.
-            if (!k->text().isEmpty() || k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace) {
+            // Typing beeps; Tab, Enter and Esc work as in the rest of the window.
+            const bool kirjoittaa = (!k->text().isEmpty() && k->text().at(0).isPrint()) || k->key() == Qt::Key_Delete
+                                    || k->key() == Qt::Key_Backspace;
+            if (kirjoittaa) {
                 qlt::ui().beep();
                 return true;
             }

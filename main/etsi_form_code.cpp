@@ -279,6 +279,7 @@ void Tetsi_form::etsi_ja_tulos_listaan()
             Lista_Form->iso_lista();
         Lista_Form->aseta_hakutulokset(std::move(rivit));
         Lista_Form->show();
+        tulokset_listassa = true;
         Lista_Form->ListaGrid->setFocus(Qt::OtherFocusReason);
         accept();
         return;
@@ -372,6 +373,7 @@ void Tetsi_form::aseta_tekstivarit(const QColor &normaali, const QColor &)
 void Tetsi_form::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    tulokset_listassa = false;
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     hakusanat_edit->setFocus(Qt::OtherFocusReason);

@@ -56,6 +56,8 @@ public:
 
     // The words of the last search; F3 goes on while it has entries.
     QStringList hakusanat;
+    // The last run of the window put its hits into the card list window.
+    bool tulokset_listassa = false;
 
     QLineEdit *hakusanat_edit = nullptr;
     QListWidget *etsi_kentista = nullptr;

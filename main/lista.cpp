@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -308,6 +309,9 @@ void TLista_Form::valitse_kortti_listasta()
     if (uusi == nykyinen_kortti && Main_form)
         return;
     nykyinen_kortti = uusi;
+    // The row is already where the user chose it: the main window showing the
+    // card must not scroll the grid, least of all under a pressed mouse.
+    const QScopedValueRollback nayttaa(m_nayttaa_valittua, true);
     updatefields();
 }
 
@@ -319,7 +323,7 @@ void TLista_Form::valitse_rivi(int rivi)
 
 void TLista_Form::valitse_listan_entry(int rivi)
 {
-    if (!isVisible() || rivi < 1)
+    if (!isVisible() || rivi < 1 || m_nayttaa_valittua)
         return;
     if (rivi > RowCount() - 1) {
         debuggaa_aina(QStringLiteral("Virhe #2 Valitse_listan_entry FAILED, SEL>listagrid.rowcount-1!"));
@@ -586,10 +590,14 @@ void TLista_Form::Poista_buttonClick()
     if (rivi < 1)
         return;
     const quint64 tunniste = rivin_kortti(rivi);
-    if (!qlt::question(kieli.hae(QStringLiteral("Confirm.DelCard"))))
-        return;
     const qsizetype i = kortin_indeksi(tunniste, rivi);
     if (i < 1)
+        return;
+    // The question names the card, so that nobody deletes one unseen.
+    QString kysymys = kieli.hae(QStringLiteral("Confirm.DelCard"));
+    if (const QString &nimi = korttilista.at(i).nimi; !nimi.isEmpty())
+        kysymys += QStringLiteral("\n\n") + nimi;
+    if (!qlt::question(kysymys))
         return;
     const bool ainoa = korttilista.count() <= 2;
     poista_kortti(int(i));

@@ -157,6 +157,7 @@ private:
     void valitse_rivi(int rivi);
     int m_valittu = 0;     // the row whose card was last shown
     bool m_hiljaa = false; // selection changes from the window's own rebuild
+    bool m_nayttaa_valittua = false; // the main window shows the card of the chosen row
 };
 
 extern TLista_Form *Lista_Form;

@@ -66,10 +66,37 @@ QString pikakirjain(const QString &caption)
     return et >= 0 ? caption.mid(et + 1, 1) : caption.left(1);
 }
 
+// Another window that becomes active takes the release of Ctrl with it, so
+// the main window gives its labels the normal captions back when it stops
+// being the active window.
+class TKenttienNimienPalautus final : public QObject {
+public:
+    explicit TKenttienNimienPalautus(TMain_form *ikkuna)
+        : QObject(ikkuna), m_ikkuna(ikkuna)
+    {
+        ikkuna->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // While the window is being destroyed it is no longer a main window.
+        if (watched != m_ikkuna || event->type() != QEvent::WindowDeactivate
+            || !qobject_cast<TMain_form *>(watched))
+            return false;
+        // Only the short-key captions are rich text.
+        if (m_ikkuna->Nimi->textFormat() == Qt::RichText)
+            qlt::guarded([this] { m_ikkuna->nayta_kenttien_nimet(); });
+        return false;
+    }
+
+private:
+    TMain_form *m_ikkuna;
+};
+
 } // namespace
 
 void TMain_form::kytke_nappaimet()
 {
+    new TKenttienNimienPalautus(this);
     auto *valikko = new QMenu(QStringLiteral("Kenttienpikanppimet1"), this);
     valikko->setObjectName(QStringLiteral("Kenttienpikanppimet1"));
     QWidget *const kentat[kPikanappaimia] = {nimi_kentta, paanayttelijat_kentta, maa_kentta, Vuosi_Kentta,

@@ -8,7 +8,6 @@
 #include "main/TVelaScrollUnit.h"
 #include "main/ulkoasu.h"
 #include "platform/interaction.h"
-#include "platform/io_error.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,12 +21,14 @@ namespace {
 
 const QString kDefault = QStringLiteral("default");
 
-QImage lataa_kuva(const QString &path)
+// The path when it names a readable picture, which goes into `image`; else empty.
+QString luettava_kuva(const QString &path, QImage &image)
 {
-    QImage image;
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !image.load(path))
-        throw qlt::IoError(QStringLiteral("Cannot open file \"") + path + QStringLiteral("\"."));
-    return image;
+    QImage luettu;
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !luettu.load(path))
+        return {};
+    image = luettu;
+    return path;
 }
 
 QString tyyli(const char *widget, const QColor &text, const QColor &background, const QColor &border, bool bold)
@@ -84,8 +85,6 @@ void TMain_form::lataa_ulkoasu_kerran(bool saa_palata)
 
     TSkinIni ikkuna;
     ikkuna.lataa(skin_polku(ikkunaskin, QStringLiteral("skin.ini")));
-    const QString tausta = ikkuna.lue(QStringLiteral("FormBackground"), QStringLiteral("Main"));
-    const QString tausta_muut = ikkuna.lue(QStringLiteral("FormBackground"), QStringLiteral("Others"));
     const QString texts = QStringLiteral("Texts");
     a.MainForm_normal = ikkuna.lue_vari(texts, QStringLiteral("MainForm_normal"), 0);
     a.MainForm_hilighted = ikkuna.lue_vari(texts, QStringLiteral("MainForm_hilighted"), 0x00FFFF);
@@ -95,7 +94,6 @@ void TMain_form::lataa_ulkoasu_kerran(bool saa_palata)
     a.Others_hilighted = ikkuna.lue_vari(texts, QStringLiteral("Others_hilighted"), 0x00FFFF);
     a.Rating_empty = ikkuna.lue(QStringLiteral("MainForm"), QStringLiteral("Rating_empty"));
     a.Rating_full = ikkuna.lue(QStringLiteral("MainForm"), QStringLiteral("Rating_full"));
-    const QString peukalo = ikkuna.lue(QStringLiteral("MainForm"), QStringLiteral("Scrollbar_thumb"));
     const QString fields = QStringLiteral("Fields");
     a.Fields_text = ikkuna.lue_vari(fields, QStringLiteral("Fields_text"), 0);
     a.Fields_background = ikkuna.lue_vari(fields, QStringLiteral("Fields_background"), 0xFFFFFF);
@@ -115,14 +113,28 @@ void TMain_form::lataa_ulkoasu_kerran(bool saa_palata)
     a.info_available_icon_fn = napit_ini.lue(mf, QStringLiteral("info_available_icon"));
     a.list_info_icon_fn = napit_ini.lue(mf, QStringLiteral("list&info_icon"));
     a.icon_hilight = napit_ini.lue_luku(mf, QStringLiteral("icon_hilight"), 50);
-    const QString sort_kuva = napit_ini.lue(QStringLiteral("SortForm"), QStringLiteral("Sort"));
-    const QString sort_peru = napit_ini.lue(QStringLiteral("SortForm"), QStringLiteral("Cancel"));
-    const QString etsi_kuva = napit_ini.lue(QStringLiteral("FindForm"), QStringLiteral("Find"));
-    const QString etsi_peru = napit_ini.lue(QStringLiteral("FindForm"), QStringLiteral("Cancel"));
     const int hilight = napit_ini.lue_luku(QStringLiteral("Buttons"), QStringLiteral("Hilight"), 40);
 
-    // Every picture is read before anything changes: a skin that misses one
-    // leaves the controls as they were.
+    // Every picture is read before anything changes. One that the skin lacks
+    // or that cannot be read is taken from the default skin, so the window
+    // keeps all its controls, and is named in one message afterwards.
+    TSkinIni oletus_ini;
+    oletus_ini.lataa(skin_polku(kDefault, QStringLiteral("skin.ini")));
+    QStringList puuttuvat;
+    const auto kuva = [&](const QString &skin, const TSkinIni &ini, const QString &osio, const QString &avain,
+                          QImage &kuva) -> QString {
+        const QString nimi = ini.lue(osio, avain);
+        if (QString polku = luettava_kuva(skin_polku(skin, nimi), kuva); !polku.isEmpty())
+            return polku;
+        const QString puuttuu = QStringLiteral("skins/") + skin + u'/'
+                                + (nimi.isEmpty() ? QStringLiteral("[%1] %2").arg(osio, avain) : nimi);
+        if (!puuttuvat.contains(puuttuu))
+            puuttuvat << puuttuu;
+        if (skin == kDefault)
+            return {};
+        return luettava_kuva(skin_polku(kDefault, oletus_ini.lue(osio, avain)), kuva);
+    };
+
     struct TNapinKuvat {
         TVelaButton *nappi;
         QString normaali;
@@ -132,68 +144,81 @@ void TMain_form::lataa_ulkoasu_kerran(bool saa_palata)
     std::vector<TNapinKuvat> napin_kuvat;
     for (TVelaButton *nappi : napit()) {
         const QString osio = napin_osio(nappi);
-        const QString normaali = skin_polku(nappiskin, napit_ini.lue(osio, QStringLiteral("Normal")));
-        if (normaali.isEmpty() || !QFileInfo(normaali).isFile())
-            throw qlt::IoError(QStringLiteral("ERROR: Skin missing file \"") + QStringLiteral("skins/") + nappiskin + u'/'
-                               + napit_ini.lue(osio, QStringLiteral("Normal")) + u'"');
-        const QString valo = skin_polku(nappiskin, napit_ini.lue(osio, QStringLiteral("Hilight")));
-        napin_kuvat.push_back({nappi, normaali, QFileInfo(valo).isFile() ? lataa_kuva(valo) : QImage(),
+        QImage normaali, valo;
+        const QString polku = kuva(nappiskin, napit_ini, osio, QStringLiteral("Normal"), normaali);
+        // A ready-made hilight picture is optional; one that is there must be readable.
+        const QString valon_nimi = napit_ini.lue(osio, QStringLiteral("Hilight"));
+        const QString valon_polku = skin_polku(nappiskin, valon_nimi);
+        if (QFileInfo(valon_polku).isFile() && luettava_kuva(valon_polku, valo).isEmpty())
+            puuttuvat << QStringLiteral("skins/") + nappiskin + u'/' + valon_nimi;
+        napin_kuvat.push_back({nappi, polku, valo,
                                QRect(napit_ini.lue_luku(osio, QStringLiteral("left"), 0), napit_ini.lue_luku(osio, QStringLiteral("top"), 376),
                                      napit_ini.lue_luku(osio, QStringLiteral("width"), 81), napit_ini.lue_luku(osio, QStringLiteral("height"), 33))});
     }
 
-    const QImage info_available_icon = lataa_kuva(skin_polku(nappiskin, a.info_available_icon_fn));
-    const QImage cover_available_icon = lataa_kuva(skin_polku(nappiskin, a.cover_available_icon_fn));
-    const QImage cover_icon = lataa_kuva(skin_polku(nappiskin, a.cover_icon_fn));
-    const QImage info_icon = lataa_kuva(skin_polku(nappiskin, a.info_icon_fn));
-    const QImage list_icon = lataa_kuva(skin_polku(nappiskin, a.list_icon_fn));
-    const QImage list_info_icon = lataa_kuva(skin_polku(nappiskin, a.list_info_icon_fn));
-    const QImage auto_icon = lataa_kuva(skin_polku(nappiskin, a.auto_icon_fn));
+    QImage info_available_icon, cover_available_icon, cover_icon, info_icon, list_icon, list_info_icon, auto_icon;
+    kuva(nappiskin, napit_ini, mf, QStringLiteral("info_available_icon"), info_available_icon);
+    kuva(nappiskin, napit_ini, mf, QStringLiteral("cover_available_icon"), cover_available_icon);
+    kuva(nappiskin, napit_ini, mf, QStringLiteral("cover_icon"), cover_icon);
+    kuva(nappiskin, napit_ini, mf, QStringLiteral("info_icon"), info_icon);
+    kuva(nappiskin, napit_ini, mf, QStringLiteral("list_icon"), list_icon);
+    kuva(nappiskin, napit_ini, mf, QStringLiteral("list&info_icon"), list_info_icon);
+    kuva(nappiskin, napit_ini, mf, QStringLiteral("auto_icon"), auto_icon);
 
-    QImage uusi_tausta, uusi_tausta_muut, uusi_peukalo;
-    QStringList muut;
-    try {
-        uusi_tausta = lataa_kuva(skin_polku(ikkunaskin, tausta));
-        uusi_tausta_muut = lataa_kuva(skin_polku(ikkunaskin, tausta_muut));
-        uusi_peukalo = lataa_kuva(skin_polku(ikkunaskin, peukalo));
-        muut = QStringList{skin_polku(nappiskin, sort_kuva), skin_polku(nappiskin, sort_peru),
-                           skin_polku(nappiskin, etsi_kuva), skin_polku(nappiskin, etsi_peru)};
-        for (const QString &p : muut)
-            if (p.isEmpty() || !QFileInfo(p).isFile())
-                throw qlt::IoError(QStringLiteral("TVelabutton cannot find file ") + p);
-    } catch (const std::exception &) {
-        if (qlt::ui().messageDlg(QStringLiteral("ERROR: Skin files missing! Restore default skin?"), qlt::MsgType::Error,
-                                 qlt::Buttons::YesNo) != qlt::mrYes)
-            throw;
-        // The default skin is tried once; when it is broken too the error goes on.
+    QImage uusi_tausta, uusi_tausta_muut, uusi_peukalo, ohi;
+    kuva(ikkunaskin, ikkuna, QStringLiteral("FormBackground"), QStringLiteral("Main"), uusi_tausta);
+    kuva(ikkunaskin, ikkuna, QStringLiteral("FormBackground"), QStringLiteral("Others"), uusi_tausta_muut);
+    kuva(ikkunaskin, ikkuna, mf, QStringLiteral("Scrollbar_thumb"), uusi_peukalo);
+    const QStringList muut = {kuva(nappiskin, napit_ini, QStringLiteral("SortForm"), QStringLiteral("Sort"), ohi),
+                              kuva(nappiskin, napit_ini, QStringLiteral("SortForm"), QStringLiteral("Cancel"), ohi),
+                              kuva(nappiskin, napit_ini, QStringLiteral("FindForm"), QStringLiteral("Find"), ohi),
+                              kuva(nappiskin, napit_ini, QStringLiteral("FindForm"), QStringLiteral("Cancel"), ohi)};
+
+    if (!puuttuvat.isEmpty()) {
+        const QString luettelo = puuttuvat.join(u'\n');
         const bool jo_oletus = ikkunaskin == kDefault && nappiskin == kDefault;
-        if (!saa_palata || jo_oletus)
-            throw;
-        store.lue_ini();
-        store.skin_dir.set(kDefault);
-        store.button_dir.set(kDefault);
-        store.Kirjoita_ini();
-        lataa_ulkoasu_kerran(false);
-        return;
+        if (saa_palata && !jo_oletus) {
+            // The default skin is offered once; No keeps this skin with the stand-ins.
+            if (qlt::ui().messageDlg(QStringLiteral("ERROR: Skin files missing! Restore default skin?\n\n") + luettelo,
+                                     qlt::MsgType::Error, qlt::Buttons::YesNo)
+                == qlt::mrYes) {
+                store.lue_ini();
+                store.skin_dir.set(kDefault);
+                store.button_dir.set(kDefault);
+                store.Kirjoita_ini();
+                lataa_ulkoasu_kerran(false);
+                return;
+            }
+        } else {
+            // Nothing to stand in: what is there is shown, the rest keeps its look.
+            qlt::errorBox(QStringLiteral("ERROR: Skin files missing!\n\n") + luettelo);
+        }
     }
 
     for (const TNapinKuvat &k : napin_kuvat) {
-        k.nappi->LoadFromFile(k.normaali);
+        if (!k.normaali.isEmpty())
+            k.nappi->LoadFromFile(k.normaali);
         if (!k.valo.isNull())
             k.nappi->setHilightBitmap(k.valo);
         k.nappi->SetBounds(k.paikka.x(), k.paikka.y(), k.paikka.width(), k.paikka.height());
     }
-    a.info_available_icon = info_available_icon;
-    a.cover_available_icon = cover_available_icon;
-    a.cover_icon = cover_icon;
-    a.info_icon = info_icon;
-    a.list_icon = list_icon;
-    a.list_info_icon = list_info_icon;
-    a.auto_icon = auto_icon;
-    taustakuva = uusi_tausta;
-    taustakuva_muut = uusi_tausta_muut;
-    VelaScroll->setThumb(uusi_peukalo);
-    if (koukut.muiden_napit)
+    // A picture that neither skin has leaves the one shown before.
+    const auto aseta = [](QImage &kohde, const QImage &uusi) {
+        if (!uusi.isNull())
+            kohde = uusi;
+    };
+    aseta(a.info_available_icon, info_available_icon);
+    aseta(a.cover_available_icon, cover_available_icon);
+    aseta(a.cover_icon, cover_icon);
+    aseta(a.info_icon, info_icon);
+    aseta(a.list_icon, list_icon);
+    aseta(a.list_info_icon, list_info_icon);
+    aseta(a.auto_icon, auto_icon);
+    aseta(taustakuva, uusi_tausta);
+    aseta(taustakuva_muut, uusi_tausta_muut);
+    if (!uusi_peukalo.isNull())
+        VelaScroll->setThumb(uusi_peukalo);
+    if (koukut.muiden_napit && !muut.contains(QString()))
         koukut.muiden_napit(muut, hilight, store.Fade_buttons.value());
 
     m_lihavoitu = lihava;

@@ -25,17 +25,23 @@ bool on_verkko_osoite(const QString &osoite)
         || osoite.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
-// Hands an address or a file of the program folder to the desktop.
-bool avaa(const QString &osoite)
+// Hands an address or a file of the program folder to the desktop and shows
+// the error when that fails, at once or when the desktop reports it.
+bool avaa(const QString &osoite, const QString &virhe)
 {
+    const auto ilmoita = [virhe] { qlt::guarded([&virhe] { qlt::errorBox(virhe); }); };
+    bool avattu = false;
     if (on_verkko_osoite(osoite)) {
         const QUrl url(osoite, QUrl::TolerantMode);
-        return url.isValid() && !url.host().isEmpty() && qlt::opener().open(url);
+        avattu = url.isValid() && !url.host().isEmpty() && qlt::opener().open(url, ilmoita);
+    } else {
+        const std::optional<QString> polku = qlt::resolveStoredPath(qlt::programHome(), osoite);
+        avattu = !osoite.isEmpty() && polku && QFileInfo(*polku).isFile()
+                 && qlt::opener().open(QUrl::fromLocalFile(*polku), ilmoita);
     }
-    const std::optional<QString> polku = qlt::resolveStoredPath(qlt::programHome(), osoite);
-    if (osoite.isEmpty() || !polku || !QFileInfo(*polku).isFile())
-        return false;
-    return qlt::opener().open(QUrl::fromLocalFile(*polku));
+    if (!avattu)
+        qlt::errorBox(virhe);
+    return avattu;
 }
 
 using M = TMain_form;
@@ -317,20 +323,15 @@ void TMain_form::AsetaAlaHaeClick()
 
 void TMain_form::Lueminut_htmlClick()
 {
-    if (!avaa(QStringLiteral("lueminut.html")))
-        qlt::errorBox(kOhjeVirhe);
+    avaa(QStringLiteral("lueminut.html"), kOhjeVirhe);
 }
 
 void TMain_form::historia_htmlClick()
 {
-    if (!avaa(QStringLiteral("historia.html")))
-        qlt::errorBox(kOhjeVirhe);
+    avaa(QStringLiteral("historia.html"), kOhjeVirhe);
 }
 
 bool avaa_url(const QString &osoite)
 {
-    if (avaa(osoite))
-        return true;
-    qlt::errorBox(kieli.hae(QStringLiteral("Error.HTMLStartFailed")));
-    return false;
+    return avaa(osoite, kieli.hae(QStringLiteral("Error.HTMLStartFailed")));
 }

@@ -25,6 +25,17 @@ bool lista_nakyvissa()
     return Lista_Form && Lista_Form->isVisible();
 }
 
+// The list may already be open behind the main window: it comes to the front
+// and takes the keys, so that typing searches it.
+void anna_listalle_fokus()
+{
+    if (!Lista_Form)
+        return;
+    Lista_Form->raise();
+    Lista_Form->activateWindow();
+    Lista_Form->ListaGrid->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 void kytke_selausikkunat(TMain_form &f)
@@ -92,20 +103,16 @@ void kytke_selausikkunat(TMain_form &f)
             Lista_Form->valitse_listan_entry(rivi);
     };
     c.valitse_kortti_listasta = [] { valitse_kortti_listasta(); };
-    // The list may already be open behind the main window: it comes to the
-    // front and takes the keys, so that typing searches it.
-    c.lista_fokus = [] {
-        if (!Lista_Form)
-            return;
-        Lista_Form->raise();
-        Lista_Form->activateWindow();
-        Lista_Form->ListaGrid->setFocus(Qt::OtherFocusReason);
-    };
+    c.lista_fokus = anna_listalle_fokus;
     TMain_form *paa = &f;
     c.kumpi_lista = [paa] { return kysy_kumpi_lista(paa); };
     c.etsi_nayta = [] {
-        if (etsi_form)
-            qlt::ui().execModal(*etsi_form);
+        if (!etsi_form)
+            return;
+        qlt::ui().execModal(*etsi_form);
+        // Only a closed modal window lets another window take the keys.
+        if (etsi_form->tulokset_listassa && lista_nakyvissa())
+            anna_listalle_fokus();
     };
     c.hakusanoja = [] { return etsi_form && !etsi_form->hakusanat.isEmpty(); };
     c.etsi_seuraava = [] {

@@ -383,18 +383,19 @@ Ttarrat_form::Ttarrat_form(QWidget *parent)
     connect(starra_fn, &QComboBox::activated, this, [this] { qlt::guarded([this] { starra_fnChange(); }); });
     connect(PTarra_fn, &QComboBox::activated, this, [this] { qlt::guarded([this] { PTarra_fnChange(); }); });
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int uusi) {
-        qlt::guarded([this, uusi] {
-            PageControlChanging(m_sivu);
-            m_sivu = uusi;
-            PageControlChange();
-        });
+        // The page has changed whatever fails below, so the next switch
+        // carries the checks from the right list.
+        const int vanha = std::exchange(m_sivu, uusi);
+        qlt::guarded([this, vanha] { PageControlChanging(vanha); });
+        qlt::guarded([this] { PageControlChange(); });
     });
 
     // FormCreate.
     tee_kasettilista();
     hae_pohjat();
     PageControl->setCurrentWidget(STarrat);
-    starra_fnChange();
+    // A template that cannot be loaded is reported; the window opens anyway.
+    qlt::guarded([this] { starra_fnChange(); });
     aseta_id_vari(asetukset_form().asetukset.def_kas_num_color == 1 ? Qt::black : Qt::white);
     const TAsetukset &a = asetukset_form().asetukset;
     keskita_teksti->setChecked(a.ptarra_keskita);

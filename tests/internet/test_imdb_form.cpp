@@ -222,6 +222,20 @@ TEST_F(ImdbFormTest, ResultListSelectsTheFirstTitleAndAClickShowsItsAka)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Select a movie (double click) - fast mode"));
 }
 
+// The list is disabled while the search runs; afterwards the keys work in it
+// at once, without a click first.
+TEST_F(ImdbFormTest, TheResultListHasTheKeysAfterTheSearch)
+{
+    hae_alien();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w.get()));
+    EXPECT_EQ(QApplication::focusWidget(), w->Hakutulos_lista);
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down);
+    EXPECT_EQ(w->Hakutulos_lista->currentRow(), 2);
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Up);
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+    EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tiedot);
+}
+
 TEST_F(ImdbFormTest, DoubleClickThenAcceptStoresEveryFieldTheCoverAndTheCode)
 {
     asetukset_form().use_akas.set(true);

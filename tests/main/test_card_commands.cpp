@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -659,6 +660,30 @@ TEST_F(CardEditorTest, CtrlWithAMouseButtonHeldIsNotCtrlAlone)
     QTest::keyClick(form->Vuosi_Kentta, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(nykyinen_kortti, 2);
     QTest::keyRelease(form->Vuosi_Kentta, Qt::Key_Control);
+}
+
+// Ctrl+A and Ctrl+S open a window that takes the release of Ctrl; back in the
+// main window the captions are the normal ones.
+TEST_F(CardEditorTest, AWindowThatTakesTheCtrlReleaseLeavesNormalCaptions)
+{
+    kortit({"A"});
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->nimi_kentta->setFocus();
+    QApplication::processEvents();
+    QTest::keyPress(form->nimi_kentta, Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_EQ(form->Nimi->text(), QStringLiteral("<u>N</u>ame (Ctrl+N)"));
+
+    QDialog ikkuna;
+    ikkuna.show();
+    ikkuna.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ikkuna));
+    QTest::keyRelease(&ikkuna, Qt::Key_Control);
+    ikkuna.hide();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(form->Nimi->text(), kieli.hae("Main.MovieName"));
+    EXPECT_EQ(form->Kesto->text(), kieli.hae("Main.Runtime"));
 }
 
 TEST_F(CardEditorTest, AShortKeyCaptionWithoutAmpersandGivesItsFirstLetter)

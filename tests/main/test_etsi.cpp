@@ -214,3 +214,37 @@ TEST_F(EtsiTest, AnInterruptedListSearchGivesTheWindowBack)
     EXPECT_TRUE(etsi->isEnabled());
     EXPECT_EQ(etsi->windowTitle(), QStringLiteral("Find movies"));
 }
+
+// The hits go to a list that is already open, in either layout, while the
+// user works in the main window: the list comes to the front with the keys.
+TEST_F(EtsiTest, HitsInAnOpenListGiveThatListTheKeys)
+{
+    for (const bool mini : {false, true}) {
+        SCOPED_TRACE(mini ? "mini" : "big");
+        if (mini)
+            QTest::mouseClick(form->List_button, Qt::RightButton);
+        else
+            nayta_lista();
+        ASSERT_TRUE(lista->isVisible());
+        etsi->minilistaan->setChecked(mini);
+        scripted().answerModal([](QDialog &d) {
+            auto &ikkuna = static_cast<Tetsi_form &>(d);
+            ikkuna.hakusanat_edit->setText(QStringLiteral("alien"));
+            QTest::keyClick(ikkuna.hakusanat_edit, Qt::Key_Return);
+            return d.result();
+        });
+        nappain(Qt::Key_F3); // from the year field of the main window
+        QApplication::processEvents();
+        ASSERT_TRUE(lista->hakutulos_lista());
+        EXPECT_EQ(QApplication::activeWindow(), lista.get());
+        EXPECT_EQ(QApplication::focusWidget(), lista->ListaGrid);
+
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_A);
+        EXPECT_EQ(pikahaku, QStringLiteral("a"));
+        EXPECT_TRUE(form->Vuosi_Kentta->text().isEmpty());
+        pikahaku.clear();
+        lista->close();
+        etsi->hakusanat.clear();
+        etsi->hakusanat_edit->clear();
+    }
+}

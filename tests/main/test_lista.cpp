@@ -156,7 +156,7 @@ TEST_F(SelausTest, RemoveDeletesTheRowsCardOnlyAfterYes)
     lista->valitse_listan_entry(2);
     QTest::mouseClick(lista->Poista_button, Qt::LeftButton); // No
     EXPECT_EQ(korttilista.count(), 4);
-    EXPECT_EQ(scripted().texts().back(), QStringLiteral("Delete this card?"));
+    EXPECT_EQ(scripted().texts().back(), QStringLiteral("Delete this card?\n\nB"));
 
     scripted().answer(qlt::mrYes);
     QTest::mouseClick(lista->Poista_button, Qt::LeftButton);
@@ -377,4 +377,52 @@ TEST_F(SelausTest, TheListButtonAndF2GiveAnOpenListTheKeys)
             QTest::keyClick(lista->ListaGrid, Qt::Key_Home);
         }
     }
+}
+
+// A click shows the clicked row's card; showing it must not scroll the grid
+// under the mouse, or the release (and a shaky hand's move) would pick
+// another row than the one shown. Delete then acts on, and names, that card.
+TEST_F(SelausTest, AClickedRowIsTheShownCardAndTheOneDeleted)
+{
+    numeroidut(40);
+    nappain(Qt::Key_Home, Qt::ControlModifier);
+    nappain(Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_TRUE(lista->isVisible());
+    ASSERT_EQ(lista->TopRow(), 1);
+
+    struct Tapaus {
+        int rivi;
+        int siirto; // pixels the mouse moves between press and release
+    };
+    // Row 20 is far enough down that showing its card used to scroll the
+    // list; row 27 is the last fully shown row.
+    for (const Tapaus t : {Tapaus{20, 0}, Tapaus{20, 2}, Tapaus{27, 1}}) {
+        SCOPED_TRACE(t.rivi);
+        lista->aseta_ylarivi(1);
+        QWidget *vp = lista->ListaGrid->viewport();
+        const QPoint p = lista->ListaGrid->visualRect(lista->malli->index(t.rivi - 1, 0)).center();
+        QTest::mousePress(vp, Qt::LeftButton, {}, p);
+        QTest::mouseMove(vp, p + QPoint(0, t.siirto));
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, p + QPoint(0, t.siirto));
+        QApplication::processEvents();
+
+        EXPECT_EQ(nykyinen_kortti, t.rivi);
+        EXPECT_EQ(lista->Row(), t.rivi);
+        const QModelIndexList valitut = lista->ListaGrid->selectionModel()->selectedRows();
+        ASSERT_EQ(valitut.size(), 1);
+        EXPECT_EQ(valitut[0].row() + 1, t.rivi) << "the highlighted row";
+    }
+
+    // The question names the card; No keeps it, Yes deletes exactly it.
+    QTest::mouseClick(lista->Poista_button, Qt::LeftButton);
+    EXPECT_EQ(korttilista.count(), 41);
+    EXPECT_EQ(scripted().texts().back(), QStringLiteral("Delete this card?\n\nMovie 027"));
+    scripted().answer(qlt::mrYes);
+    QTest::mouseClick(lista->Poista_button, Qt::LeftButton);
+    ASSERT_EQ(korttilista.count(), 40);
+    for (qsizetype i = 1; i < korttilista.count(); ++i)
+        EXPECT_NE(korttilista[i].nimi, QStringLiteral("Movie 027"));
+    EXPECT_EQ(korttilista[26].nimi, QStringLiteral("Movie 026"));
+    EXPECT_EQ(korttilista[27].nimi, QStringLiteral("Movie 028"));
 }

@@ -2,6 +2,7 @@
 #include "card_editor_fixture.h"
 
 #include "core/tiedostonkasittely.h"
+#include "support/fake_xdg_open.h"
 #include "support/recording_opener.h"
 #include "support/test_home.h"
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QFile>
 #include <QMenu>
+#include <QTest>
 
 using namespace qlt::test;
 
@@ -65,6 +67,35 @@ TEST_F(MainFormTest, AvaaUrlReportsAnOpenerThatFails)
     EXPECT_EQ(recordingOpener().opened.size(), 1);
     ASSERT_EQ(scripted().shown().size(), 1u);
     EXPECT_EQ(scripted().shown()[0].text, englanniksi("Error.HTMLStartFailed"));
+}
+
+// The desktop's handler fails after it started, or is not there at all: the
+// same error, once, without the program waiting for a browser.
+TEST_F(MainFormTest, AHandOverThatFailsLaterIsReported)
+{
+    asetukset_form().asetukset.kotisivun_osoite = QStringLiteral("http://127.0.0.1:8080/home/");
+    QAction *kotisivu = form->findChild<QAction *>(QStringLiteral("siirry_kotisivuille_menu"));
+    ASSERT_NE(kotisivu, nullptr);
+    for (const char *script : {"exit 3", static_cast<const char *>(nullptr)}) {
+        SCOPED_TRACE(script ? script : "no xdg-open");
+        scripted().reset();
+        FakeXdgOpen xdg(script ? QByteArray(script) : QByteArray());
+        kotisivu->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(scripted().shown().size(), size_t(1), 5000);
+        EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Error);
+        EXPECT_EQ(scripted().shown()[0].text, englanniksi("Error.HTMLStartFailed"));
+        QTest::qWait(50);
+        EXPECT_EQ(scripted().shown().size(), 1u);
+    }
+
+    // The hidden help items keep their own text.
+    recordingOpener().opened.clear();
+    form->findChild<QAction *>(QStringLiteral("historia_html"))->trigger();
+    ASSERT_TRUE(recordingOpener().lastFailed);
+    scripted().reset();
+    recordingOpener().lastFailed();
+    ASSERT_EQ(scripted().shown().size(), 1u);
+    EXPECT_TRUE(scripted().shown()[0].text.startsWith(QStringLiteral("Tiedoston käynnistäminen epäonnistui,")));
 }
 
 // ---------------------------------------------------------------- the menus

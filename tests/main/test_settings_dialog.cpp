@@ -12,13 +12,16 @@
 #include "support/test_home.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QRadioButton>
@@ -347,6 +350,43 @@ TEST_F(SettingsListsTest, TypingInSkinCombosBeepsAndDefaultCollectionTakesMouseO
     QTest::keyClick(oletus, Qt::Key_Z);
     EXPECT_EQ(store().default_open.value(), QStringLiteral("a.qlt"));
     EXPECT_EQ(scripted().beeps(), 3);
+}
+
+// Only typing is refused in the skin combos: Tab leaves them, Esc cancels the
+// window, Enter is no typing, and no edit of the context menu changes a name.
+TEST_F(SettingsListsTest, SkinCombosPassTheWindowsKeysAndTakeNoEdits)
+{
+    for (const char *nimi : {"skin_dir", "button_dir"}) {
+        SCOPED_TRACE(nimi);
+        scripted().reset();
+        avaa(0);
+        auto *combo = ohjain<QComboBox>(QLatin1String(nimi));
+        combo->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(scripted().beeps(), 0);
+        EXPECT_TRUE(dialog->isVisible());
+
+        QApplication::clipboard()->setText(QStringLiteral("blue"));
+        combo->lineEdit()->selectAll();
+        std::unique_ptr<QMenu> valikko(combo->lineEdit()->createStandardContextMenu());
+        for (QAction *a : valikko->actions())
+            if (a->isEnabled() && a->text().remove(u'&').startsWith(QLatin1String("Paste")))
+                a->trigger();
+        EXPECT_EQ(combo->currentText(), QStringLiteral("default"));
+        EXPECT_EQ(store().skin_dir.value(), QStringLiteral("default"));
+        EXPECT_EQ(store().button_dir.value(), QStringLiteral("default"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), combo);
+        EXPECT_NE(QApplication::focusWidget(), combo->lineEdit());
+        combo->setFocus(Qt::BacktabFocusReason);
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(scripted().beeps(), 0);
+    }
 }
 
 // The focus leaves the field while the shown window is torn down; no change

@@ -114,38 +114,44 @@ TEST_F(SkinTest, AMissingOrUnsafeSkinFallsBackToTheDefault)
     }
 }
 
-TEST_F(SkinTest, AMissingButtonImageStopsTheLoadWithItsName)
+// A skin that lacks pictures, or has unreadable ones, as the first skin of
+// the run: there is no earlier look to keep, and still every control gets a
+// picture, from the default skin where this one has none. The pictures are
+// named in one question, whose No keeps the skin.
+TEST_F(SkinTest, PicturesASkinLacksComeFromTheDefaultSkinAndAreNamedOnce)
 {
-    tee_skin("t_buttons", {}, "del.bmp");
-    asetukset_form().button_dir.set("t_buttons");
-    try {
-        form->lataa_ulkoasu();
-        FAIL() << "no error";
-    } catch (const std::exception &e) {
-        EXPECT_EQ(QString::fromLocal8Bit(e.what()), QStringLiteral("ERROR: Skin missing file \"skins/t_buttons/del.bmp\""));
-    }
-    // No button took a picture of the broken skin.
-    EXPECT_TRUE(form->sort_button->Bitmap().isNull());
-    EXPECT_TRUE(form->del_button->Bitmap().isNull());
-}
+    kirjoita_kuva("skins/default/del.bmp", {20, 10}, Qt::red);
+    kirjoita_kuva("skins/default/thumb.bmp", {20, 10}, Qt::red);
+    tee_skin("t_broken", {}, "del.bmp");
+    QFile::remove(qlt::test::homeFile("skins/t_broken/i3.bmp"));
+    qlt::test::writeHomeFile("skins/t_broken/next.bmp", "not a picture");
+    qlt::test::writeHomeFile("skins/t_broken/thumb.bmp", "");
+    asetukset_form().skin_dir.set("t_broken");
+    asetukset_form().button_dir.set("t_broken");
+    ASSERT_TRUE(form->del_button->Bitmap().isNull()) << "no look before this load";
 
-TEST_F(SkinTest, ASkinMissingOnePictureLeavesTheControlsAsTheyWere)
-{
-    form->lataa_ulkoasu();
-    std::vector<qint64> ennen;
+    form->lataa_ulkoasu(); // the question gets No
+    ASSERT_EQ(scripted().shown().size(), 1u);
+    EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Error);
+    EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNo);
+    EXPECT_EQ(scripted().shown()[0].text, QStringLiteral("ERROR: Skin files missing! Restore default skin?\n\n"
+                                                         "skins/t_broken/del.bmp\nskins/t_broken/next.bmp\n"
+                                                         "skins/t_broken/i3.bmp\nskins/t_broken/thumb.bmp"));
+    EXPECT_EQ(asetukset_form().skin_dir.value(), QStringLiteral("t_broken"));
+    EXPECT_EQ(asetukset_form().button_dir.value(), QStringLiteral("t_broken"));
+
     for (TVelaButton *b : form->napit())
-        ennen.push_back(b->Bitmap().cacheKey());
-    const qint64 tausta = taustakuva.cacheKey();
-    for (const char *puuttuu : {"i3.bmp", "next.bmp"}) {
-        SCOPED_TRACE(puuttuu);
-        tee_skin("t_broken", {}, QString::fromLatin1(puuttuu));
-        asetukset_form().button_dir.set("t_broken");
-        EXPECT_THROW(form->lataa_ulkoasu(), std::exception);
-        for (size_t i = 0; i < ennen.size(); ++i)
-            EXPECT_EQ(form->napit()[i]->Bitmap().cacheKey(), ennen[i]) << form->napit()[i]->objectName().toStdString();
-        EXPECT_EQ(taustakuva.cacheKey(), tausta);
-        EXPECT_FALSE(taustakuva.isNull());
-    }
+        EXPECT_FALSE(b->Bitmap().isNull()) << b->objectName().toStdString();
+    EXPECT_EQ(QColor(form->del_button->Bitmap().pixel(0, 0)), QColor(Qt::red)) << "the default skin's picture";
+    EXPECT_EQ(QColor(form->sort_button->Bitmap().pixel(0, 0)), QColor(100, 120, 140)) << "the skin's own picture";
+    EXPECT_EQ(form->del_button->geometry().topLeft(), QPoint(278, 380)) << "the place is still the skin's";
+    EXPECT_EQ(QColor(form->VelaScroll->Thumb().pixel(0, 0)), QColor(Qt::red));
+    const TAsetukset &a = asetukset_form().asetukset;
+    for (const QImage *icon : {&a.info_available_icon, &a.cover_available_icon, &a.cover_icon, &a.info_icon,
+                               &a.list_icon, &a.list_info_icon, &a.auto_icon})
+        EXPECT_FALSE(icon->isNull());
+    EXPECT_FALSE(taustakuva.isNull());
+    EXPECT_FALSE(taustakuva_muut.isNull());
 }
 
 TEST_F(SkinTest, AMissingBackgroundOffersTheDefaultSkinOnce)
@@ -156,7 +162,8 @@ TEST_F(SkinTest, AMissingBackgroundOffersTheDefaultSkinOnce)
     scripted().answer(qlt::mrYes);
     form->lataa_ulkoasu();
     ASSERT_EQ(scripted().shown().size(), 1u);
-    EXPECT_EQ(scripted().shown()[0].text, QStringLiteral("ERROR: Skin files missing! Restore default skin?"));
+    EXPECT_EQ(scripted().shown()[0].text,
+              QStringLiteral("ERROR: Skin files missing! Restore default skin?\n\nskins/t_window/main_bg.bmp"));
     EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNo);
     EXPECT_EQ(asetukset_form().skin_dir.value(), QStringLiteral("default"));
     // The settings were read again and written with the default skin.
@@ -165,20 +172,28 @@ TEST_F(SkinTest, AMissingBackgroundOffersTheDefaultSkinOnce)
     EXPECT_TRUE(ini.contains("button_skin_dir=default"));
     EXPECT_EQ(taustakuva.size(), QSize(661, 470));
 
-    // No: the error goes on to the caller.
+    // No keeps the skin, the default's background standing in.
     scripted().reset();
     asetukset_form().skin_dir.set("t_window");
-    EXPECT_THROW(form->lataa_ulkoasu(), std::exception);
+    taustakuva = QImage();
+    EXPECT_NO_THROW(form->lataa_ulkoasu());
+    EXPECT_EQ(asetukset_form().skin_dir.value(), QStringLiteral("t_window"));
+    EXPECT_EQ(taustakuva.size(), QSize(661, 470));
 
-    // A broken default skin is tried once, then the error goes on.
+    // A broken default skin is offered once; what it lacks too is named, and
+    // the rest of the look is still applied.
     scripted().reset();
     tee_skin("default", {}, "thumb.bmp");
     asetukset_form().skin_dir.set("t_window");
     scripted().answer(qlt::mrYes);
     scripted().answer(qlt::mrYes);
-    scripted().answer(qlt::mrYes);
-    EXPECT_THROW(form->lataa_ulkoasu(), std::exception);
-    EXPECT_EQ(scripted().shown().size(), 2u);
+    EXPECT_NO_THROW(form->lataa_ulkoasu());
+    ASSERT_EQ(scripted().shown().size(), 2u);
+    EXPECT_EQ(scripted().shown()[1].type, qlt::MsgType::Error);
+    EXPECT_EQ(scripted().shown()[1].text, QStringLiteral("ERROR: Skin files missing!\n\nskins/default/thumb.bmp"));
+    EXPECT_EQ(asetukset_form().skin_dir.value(), QStringLiteral("default"));
+    for (TVelaButton *b : form->napit())
+        EXPECT_FALSE(b->Bitmap().isNull());
 }
 
 TEST_F(SkinTest, OnlyYesOffersASkin)

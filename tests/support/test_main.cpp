@@ -75,6 +75,7 @@ class ResetSeams : public ::testing::EmptyTestEventListener {
         scripted().reset();
         recordingOpener().opened.clear();
         recordingOpener().result = true;
+        recordingOpener().lastFailed = nullptr;
         QDir::setCurrent(qlt::programHome());
     }
 };

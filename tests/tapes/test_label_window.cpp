@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace qlt::test;
@@ -315,4 +316,51 @@ TEST_F(LabelWindow, TheWindowCannotBeClosedWhileARunIsGoing)
     EXPECT_TRUE(ikkuna->isVisible());
     EXPECT_TRUE(ikkuna->isEnabled());
     EXPECT_GE(fontit.tries, 1);
+}
+
+// A template file that is no picture: its error is shown, and the window
+// opens and stays usable, also when that template is the saved choice.
+TEST_F(LabelWindow, ATemplateThatIsNoPictureLeavesTheWindowUsable)
+{
+    tallenna_nauhat(3);
+    writeHomeFile("labels/side/broken.bmp", "not a picture");
+    writeHomeFile("labels/top/broken.bmp", "not a picture");
+    const auto siivous = qScopeGuard([] {
+        QFile::remove(homeFile("labels/side/broken.bmp"));
+        QFile::remove(homeFile("labels/top/broken.bmp"));
+    });
+    const QString virhe = QStringLiteral("Cannot load picture \"labels\\side\\broken.bmp\"");
+
+    // Picked in the open window.
+    asetukset_form().asetukset.starra_fn = QStringLiteral("sand.bmp");
+    avaa();
+    ASSERT_EQ(ikkuna->starra_fn->itemText(0), QStringLiteral("broken.bmp")) << "the broken one sorts first";
+    ikkuna->starra_fn->setFocus();
+    QTest::keyClick(ikkuna->starra_fn, Qt::Key_Down);
+    QTest::keyClick(ikkuna->starra_fn, Qt::Key_Home);
+    EXPECT_EQ(ikkuna->starra_fn->currentText(), QStringLiteral("broken.bmp"));
+    EXPECT_EQ(viestit().back(), virhe);
+    EXPECT_TRUE(ikkuna->isVisible());
+    QTest::mouseClick(ikkuna->psulje_button, Qt::LeftButton);
+    ASSERT_EQ(asetukset_form().asetukset.starra_fn, QStringLiteral("broken.bmp"));
+    ikkuna.reset();
+
+    // Saved: the window opens all the same, with the error once.
+    scripted().reset();
+    asetukset_form().asetukset.ptarra_fn = QStringLiteral("broken.bmp");
+    ASSERT_NO_THROW(avaa());
+    EXPECT_TRUE(ikkuna->isVisible());
+    EXPECT_EQ(viestit(), std::vector<QString>{virhe});
+    EXPECT_EQ(ikkuna->starra_fn->currentText(), QStringLiteral("broken.bmp"));
+
+    // A broken top template on the way to the other page: the error, and the
+    // checked tapes still travel both ways.
+    valitse(ikkuna->Tulosta_kasetit_lista, {1});
+    sivulle(1);
+    EXPECT_EQ(viestit().back(), QStringLiteral("Cannot load picture \"labels\\top\\broken.bmp\""));
+    EXPECT_EQ(kohteet(ikkuna->ptarra_lista), QStringList({"Tape 1", "Tape 2*", "Tape 3"}));
+    valitse(ikkuna->ptarra_lista, {2});
+    sivulle(0);
+    EXPECT_EQ(kohteet(ikkuna->Tulosta_kasetit_lista), QStringList({"Tape 1", "Tape 2*", "Tape 3*"}));
+    EXPECT_TRUE(ikkuna->isVisible());
 }
