@@ -16,6 +16,7 @@
 #include "platform/stored_path.h"
 #include "platform/enter_button.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -168,10 +169,27 @@ QLabel *selite(QWidget *parent, const char *nimi)
     return l;
 }
 
+// A combo whose drop-down list is as wide as its widest item, so that long
+// skin and file names are read whole.
+class TLeveaLista : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override
+    {
+        int leveys = 0;
+        for (int i = 0; i < count(); ++i)
+            leveys = std::max(leveys, view()->fontMetrics().horizontalAdvance(itemText(i)));
+        // Room for the item margins, the frame and a scroll bar.
+        leveys += 2 * view()->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+        view()->setMinimumWidth(std::max(width(), leveys));
+        QComboBox::showPopup();
+    }
+};
+
 // A combo whose text is a value of its own, shown also when the list lacks it.
 QComboBox *valinta(QWidget *parent, const char *nimi)
 {
-    auto *c = luo<QComboBox>(parent, nimi);
+    QComboBox *c = luo<TLeveaLista>(parent, nimi);
     c->setEditable(true);
     c->setCompleter(nullptr);
     c->setInsertPolicy(QComboBox::NoInsert);

@@ -31,9 +31,11 @@
 #include "support/test_home.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -419,6 +421,24 @@ TEST_P(WindowTextsTest, TheSettingsDialogOnEveryPage)
         const QRect ruutu = d.screen()->availableGeometry();
         EXPECT_LE(d.height(), ruutu.height()) << "the dialog still fits on the screen";
     }));
+}
+
+TEST_P(WindowTextsTest, TheSkinDropDownShowsLongNamesWhole)
+{
+    const QString pitka = QStringLiteral("a_skin_whose_folder_name_is_long");
+    qlt::test::tee_skin(pitka);
+    EXPECT_TRUE(mittaa_modaali([] { asetukset_ikkuna->nayta(0); }, [&](QDialog &d) {
+        for (const char *nimi : {"skin_dir", "button_dir"}) {
+            auto *c = d.findChild<QComboBox *>(QLatin1String(nimi));
+            ASSERT_NE(c, nullptr);
+            ASSERT_GE(c->findText(pitka), 0) << nimi;
+            c->showPopup();
+            QApplication::processEvents();
+            EXPECT_GE(c->view()->viewport()->width(), c->view()->fontMetrics().horizontalAdvance(pitka) + 4) << nimi;
+            c->hidePopup();
+        }
+    }));
+    QDir(koti(QStringLiteral("skins/") + pitka)).removeRecursively();
 }
 
 TEST_P(WindowTextsTest, TheWindowsOfTheMenus)
