@@ -391,9 +391,13 @@ void TValilehtirivit::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    for (int i = 0; i < int(m_laatikot.size()); ++i)
-        if (m_laatikot[size_t(i)].contains(event->position().toPoint()))
+    // Choosing a page moves the rows, so the tab is found first.
+    for (int i = 0; i < int(m_laatikot.size()); ++i) {
+        if (m_laatikot[size_t(i)].contains(event->position().toPoint())) {
             m_sivut.setCurrentIndex(i);
+            return;
+        }
+    }
 }
 
 void TValilehtirivit::keyPressEvent(QKeyEvent *event)

@@ -403,7 +403,8 @@ TEST_P(WindowTextsTest, TheSettingsDialogOnEveryPage)
     EXPECT_TRUE(mittaa_modaali([] { asetukset_ikkuna->nayta(0); }, [](QDialog &d) {
         TValilehtirivit *tabit = asetukset_ikkuna->valilehdet;
         EXPECT_GT(tabit->riveja(), 1) << "the tabs do not fit on one row";
-        for (int sivu = 0; sivu < Tasetukset_form::kSivuja; ++sivu) {
+        // From the last page back, so that each click lands on a row that moves.
+        for (int sivu = Tasetukset_form::kSivuja - 1; sivu >= 0; --sivu) {
             // Every tab is seen whole, whichever page is shown, and a click on it shows its page.
             for (int i = 0; i < Tasetukset_form::kSivuja; ++i) {
                 const QRect r = tabit->tabRect(i);
