@@ -79,6 +79,7 @@ Ttyhjaa_nauhaa_form::Ttyhjaa_nauhaa_form(QWidget *parent)
     QFont pieni = ListaGrid->font();
     pieni.setPixelSize(11);
     ListaGrid->setFont(pieni);
+    ListaGrid->horizontalHeader()->setFont(pieni);
     ListaGrid->setTextElideMode(Qt::ElideNone);
     ListaGrid->setWordWrap(false);
     for (int c = 0; c < 4; ++c)

@@ -1,10 +1,11 @@
 #pragma once
 // A grid whose first row holds the column headers shows them in a header that
-// stays in view while the rows scroll.
+// stays in view while the rows scroll, each text read whole.
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStringList>
+#include <QStyle>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,10 @@ inline void otsikko_pysyy_nakyvissa(QTableWidget &grid, const QStringList &otsik
         for (int c = 0; c < grid.columnCount(); ++c)
             naytetyt << grid.model()->headerData(c, Qt::Horizontal).toString();
         EXPECT_EQ(naytetyt, otsikot);
+        const int vara = 2 * otsake->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, otsake);
+        for (int c = 0; c < grid.columnCount(); ++c)
+            EXPECT_LE(otsake->fontMetrics().horizontalAdvance(naytetyt.value(c)) + vara, otsake->sectionSize(c))
+                << naytetyt.value(c).toStdString() << " is read whole";
         EXPECT_TRUE(grid.isRowHidden(0)) << "the header row is not shown twice";
     }
 }

@@ -201,9 +201,16 @@ TEST_F(FreeTape, TheWheelDoesNotMoveTheGridAndTheGridFollowsTheHeight)
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(ikkuna->ListaGrid->viewport(), &rulla);
     EXPECT_EQ(vieritin->value(), ennen);
-    qlt::test::otsikko_pysyy_nakyvissa(*ikkuna->ListaGrid,
-                                       {kieli.hae("FreeTape.List.ID"), kieli.hae("FreeTape.List.Length"),
-                                        kieli.hae("FreeTape.List.Used"), kieli.hae("FreeTape.List.Free(SP)")});
+    for (const char *kieli_nimi : {"English", "Suomi"}) {
+        SCOPED_TRACE(kieli_nimi);
+        kieli.nollaa();
+        kieli.lataa(qlt::homePath(QStringLiteral("data/lang/") + kieli_nimi + ".lang"));
+        avaa();
+        qlt::test::otsikko_pysyy_nakyvissa(*ikkuna->ListaGrid,
+                                           {kieli.hae("FreeTape.List.ID"), kieli.hae("FreeTape.List.Length"),
+                                            kieli.hae("FreeTape.List.Used"), kieli.hae("FreeTape.List.Free(SP)")});
+    }
+    qlt::test::lataa_englanti();
 
     EXPECT_EQ(ikkuna->minimumWidth(), 375);
     EXPECT_EQ(ikkuna->maximumWidth(), 375);
