@@ -45,7 +45,10 @@ Tlainaa_form::Tlainaa_form(QWidget *parent)
     lent_list = new QTableWidget(this);
     lent_list->setObjectName(QStringLiteral("lent_list"));
     lent_list->setColumnCount(3);
-    lent_list->horizontalHeader()->hide();
+    // The header row stays in the grid as row 0, hidden, and shows in the
+    // grid's own header, which does not scroll away with the rows.
+    lent_list->horizontalHeader()->setSectionsClickable(false);
+    lent_list->horizontalHeader()->setHighlightSections(false);
     lent_list->verticalHeader()->hide();
     lent_list->verticalHeader()->setDefaultSectionSize(18);
     for (int c = 0; c < 3; ++c)
@@ -55,11 +58,12 @@ Tlainaa_form::Tlainaa_form(QWidget *parent)
     lent_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lent_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lent_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    lent_list->setGeometry(6, 22, 391, 152);
+    lent_list->setGeometry(6, 22, 391, 138);
 
     loaner_label = new QLabel(this);
     loaner_label->setObjectName(QStringLiteral("loaner_label"));
-    loaner_label->setGeometry(8, 180, 186, 18);
+    loaner_label->setGeometry(8, 162, 186, 34);
+    loaner_label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     lainaaja_edit = new QComboBox(this);
     lainaaja_edit->setObjectName(QStringLiteral("lainaaja_edit"));
     lainaaja_edit->setEditable(true);
@@ -71,7 +75,10 @@ Tlainaa_form::Tlainaa_form(QWidget *parent)
 
     kasetit_label = new QLabel(this);
     kasetit_label->setObjectName(QStringLiteral("kasetit_label"));
-    kasetit_label->setGeometry(202, 180, 193, 18);
+    // Two lines, for the Finnish text.
+    kasetit_label->setGeometry(202, 162, 193, 34);
+    kasetit_label->setWordWrap(true);
+    kasetit_label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     kasetit_edit = new QLineEdit(this);
     kasetit_edit->setObjectName(QStringLiteral("kasetit_edit"));
     kasetit_edit->setGeometry(202, 198, 193, 24);
@@ -92,10 +99,10 @@ Tlainaa_form::Tlainaa_form(QWidget *parent)
         qlt::clickOnEnterWhenFocused(b);
         return b;
     };
-    Lainaa_button = nappi("Lainaa_button", 8, 280, 93);
-    palauta_button = nappi("palauta_button", 106, 280, 93);
-    palauta_kaikki_button = nappi("palauta_kaikki_button", 204, 280, 93);
-    select_from_list = nappi("select_from_list", 302, 280, 93);
+    Lainaa_button = nappi("Lainaa_button", 8, 280, 84);
+    palauta_button = nappi("palauta_button", 96, 280, 84);
+    palauta_kaikki_button = nappi("palauta_kaikki_button", 184, 280, 102);
+    select_from_list = nappi("select_from_list", 290, 280, 105);
     profiilit_button = nappi("profiilit_button", 8, 310, 93);
     sendEmail_button = nappi("sendEmail_button", 106, 310, 142);
     sulje_button = nappi("sulje_button", 302, 310, 93);
@@ -180,7 +187,9 @@ void Tlainaa_form::paivita_lainatut()
         item->setFlags(Qt::ItemIsEnabled);
         item->setBackground(palette().button());
         lent_list->setItem(0, c, item);
+        lent_list->setHorizontalHeaderItem(c, new QTableWidgetItem(item->text()));
     }
+    lent_list->setRowHidden(0, true);
     if (rivit.empty()) {
         for (int c = 0; c < 3; ++c)
             lent_list->setItem(1, c, new QTableWidgetItem(kTyhjaSolu));

@@ -41,7 +41,7 @@ QLabel *uusi_label(QWidget *parent, const char *nimi, int y)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(nimi));
-    l->setGeometry(200, y, 94, 22);
+    l->setGeometry(198, y, 97, 22);
     return l;
 }
 

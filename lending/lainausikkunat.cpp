@@ -35,10 +35,13 @@ void keskita_paaikkunaan(QWidget &ikkuna)
         keskita_naytolle(ikkuna);
         return;
     }
-    const QRect p = Main_form->frameGeometry();
-    QRect g = ikkuna.frameGeometry();
-    g.moveCenter(p.center());
-    ikkuna.move(g.topLeft());
+    // The inner areas are centred: a window shown before has a known frame,
+    // which move() places, one never shown has none yet, and the result
+    // must be the same either way.
+    QRect g = ikkuna.geometry();
+    g.moveCenter(Main_form->geometry().center());
+    const QPoint kehys = ikkuna.geometry().topLeft() - ikkuna.pos();
+    ikkuna.move(g.topLeft() - kehys);
 }
 
 void keskita_naytolle(QWidget &ikkuna)

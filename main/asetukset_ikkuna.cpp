@@ -16,6 +16,7 @@
 #include "platform/stored_path.h"
 #include "platform/enter_button.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +35,10 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QTabBar>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -164,10 +169,27 @@ QLabel *selite(QWidget *parent, const char *nimi)
     return l;
 }
 
+// A combo whose drop-down list is as wide as its widest item, so that long
+// skin and file names are read whole.
+class TLeveaLista : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override
+    {
+        int leveys = 0;
+        for (int i = 0; i < count(); ++i)
+            leveys = std::max(leveys, view()->fontMetrics().horizontalAdvance(itemText(i)));
+        // Room for the item margins, the frame and a scroll bar.
+        leveys += 2 * view()->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+        view()->setMinimumWidth(std::max(width(), leveys));
+        QComboBox::showPopup();
+    }
+};
+
 // A combo whose text is a value of its own, shown also when the list lacks it.
 QComboBox *valinta(QWidget *parent, const char *nimi)
 {
-    auto *c = luo<QComboBox>(parent, nimi);
+    QComboBox *c = luo<TLeveaLista>(parent, nimi);
     c->setEditable(true);
     c->setCompleter(nullptr);
     c->setInsertPolicy(QComboBox::NoInsert);
@@ -240,15 +262,171 @@ void TUpDown::napsauta(int suunta)
 
 // ---------------------------------------------------------------------------
 
+TValilehtirivit::TValilehtirivit(QTabWidget &sivut, QWidget *parent)
+    : QWidget(parent), m_sivut(sivut)
+{
+    setObjectName(QStringLiteral("valilehdet"));
+    setFocusPolicy(Qt::TabFocus);
+    sivut.tabBar()->hide();
+    connect(&sivut, &QTabWidget::currentChanged, this, [this] {
+        jarjesta();
+        update();
+    });
+}
+
+void TValilehtirivit::jarjesta()
+{
+    const int n = m_sivut.count();
+    const int leveys = std::max(1, width());
+    std::vector<int> leveydet(n);
+    m_rivin_korkeus = 0;
+    for (int i = 0; i < n; ++i) {
+        QStyleOptionTab opt;
+        opt.initFrom(this);
+        opt.shape = QTabBar::RoundedNorth;
+        opt.text = m_sivut.tabText(i);
+        const QSize teksti(fontMetrics().horizontalAdvance(opt.text), fontMetrics().height());
+        const QSize koko = style()->sizeFromContents(QStyle::CT_TabBarTab, &opt,
+                                                     teksti + QSize(style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &opt, this),
+                                                                    style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &opt, this)),
+                                                     this);
+        leveydet[i] = std::min(koko.width(), leveys);
+        m_rivin_korkeus = std::max(m_rivin_korkeus, koko.height());
+    }
+
+    // Tabs go on a row while they fit; then every row is widened to the full width.
+    m_rivi.assign(n, 0);
+    std::vector<std::vector<int>> rivit(1);
+    int x = 0;
+    for (int i = 0; i < n; ++i) {
+        if (x + leveydet[i] > leveys && !rivit.back().empty()) {
+            rivit.emplace_back();
+            x = 0;
+        }
+        rivit.back().push_back(i);
+        x += leveydet[i];
+    }
+    m_riveja = int(rivit.size());
+    const int nykyinen = m_sivut.currentIndex();
+    int nykyisen_rivi = 0;
+    for (int r = 0; r < m_riveja; ++r)
+        for (int i : rivit[r])
+            if (i == nykyinen)
+                nykyisen_rivi = r;
+
+    m_laatikot.assign(n, QRect());
+    int paikka = 0; // rows keep their order, the current one moves to the bottom
+    for (int r = 0; r < m_riveja; ++r) {
+        if (r == nykyisen_rivi)
+            continue;
+        for (int i : rivit[r])
+            m_rivi[i] = paikka;
+        ++paikka;
+    }
+    for (int i : rivit[nykyisen_rivi])
+        m_rivi[i] = m_riveja - 1;
+    for (const std::vector<int> &rivi : rivit) {
+        int summa = 0;
+        for (int i : rivi)
+            summa += leveydet[i];
+        const int lisa = m_riveja > 1 ? leveys - summa : 0;
+        int vasen = 0;
+        int jaettu = 0;
+        for (size_t k = 0; k < rivi.size(); ++k) {
+            const int i = rivi[k];
+            const int oma = k + 1 == rivi.size() ? lisa - jaettu : lisa * leveydet[i] / std::max(1, summa);
+            jaettu += oma;
+            m_laatikot[i] = QRect(vasen, m_rivi[i] * m_rivin_korkeus, leveydet[i] + oma, m_rivin_korkeus);
+            vasen += leveydet[i] + oma;
+        }
+    }
+    updateGeometry();
+}
+
+QRect TValilehtirivit::tabRect(int i) const
+{
+    return i >= 0 && i < int(m_laatikot.size()) ? m_laatikot[size_t(i)] : QRect();
+}
+
+QSize TValilehtirivit::sizeHint() const
+{
+    return {width(), m_riveja * m_rivin_korkeus};
+}
+
+void TValilehtirivit::paintEvent(QPaintEvent *)
+{
+    QStylePainter p(this);
+    const int nykyinen = m_sivut.currentIndex();
+    // The current tab last, as it overlaps its neighbours.
+    std::vector<int> jarjestys;
+    for (int i = 0; i < int(m_laatikot.size()); ++i)
+        if (i != nykyinen)
+            jarjestys.push_back(i);
+    if (nykyinen >= 0 && nykyinen < int(m_laatikot.size()))
+        jarjestys.push_back(nykyinen);
+    for (int i : jarjestys) {
+        QStyleOptionTab opt;
+        opt.initFrom(this);
+        opt.shape = QTabBar::RoundedNorth;
+        opt.rect = m_laatikot[size_t(i)];
+        opt.text = m_sivut.tabText(i);
+        opt.row = m_rivi[size_t(i)];
+        const bool eka = opt.rect.left() == 0;
+        const bool vika = opt.rect.right() >= width() - 1;
+        opt.position = eka && vika ? QStyleOptionTab::OnlyOneTab
+                       : eka       ? QStyleOptionTab::Beginning
+                       : vika      ? QStyleOptionTab::End
+                                   : QStyleOptionTab::Middle;
+        opt.state &= ~QStyle::State_HasFocus;
+        if (i == nykyinen) {
+            opt.state |= QStyle::State_Selected;
+            if (hasFocus())
+                opt.state |= QStyle::State_HasFocus;
+        }
+        p.drawControl(QStyle::CE_TabBarTab, opt);
+    }
+}
+
+void TValilehtirivit::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    // Choosing a page moves the rows, so the tab is found first.
+    for (int i = 0; i < int(m_laatikot.size()); ++i) {
+        if (m_laatikot[size_t(i)].contains(event->position().toPoint())) {
+            m_sivut.setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void TValilehtirivit::keyPressEvent(QKeyEvent *event)
+{
+    const int n = m_sivut.count();
+    if (n > 0 && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        m_sivut.setCurrentIndex((m_sivut.currentIndex() + (event->key() == Qt::Key_Right ? 1 : n - 1)) % n);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TValilehtirivit::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    jarjesta();
+}
+
+// ---------------------------------------------------------------------------
+
 Tasetukset_form::Tasetukset_form(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_store(asetukset_form())
 {
     setObjectName(QStringLiteral("asetukset_form"));
     setModal(true);
     rakenna();
-    setFixedSize(kLeveys, kKorkeus);
     kieli.rekisteroi_ikkuna(Tlang::Asetukset, [this] { lataa_kielitiedot(); });
     PageControl->setCurrentIndex(0);
+    sovita_koko();
 }
 
 Tasetukset_form::~Tasetukset_form()
@@ -265,8 +443,6 @@ Tasetukset_form::~Tasetukset_form()
 void Tasetukset_form::rakenna()
 {
     PageControl = luo<QTabWidget>(this, "PageControl");
-    PageControl->setUsesScrollButtons(true);
-    PageControl->setGeometry(4, 4, kLeveys - 8, kKorkeus - 44);
     PageControl->addTab(ulkoasu_sivu(), QString());
     PageControl->addTab(uusi_kortti_sivu(), QString());
     PageControl->addTab(lisatiedot_sivu(), QString());
@@ -277,8 +453,19 @@ void Tasetukset_form::rakenna()
     PageControl->addTab(sahkoposti_sivu(), QString());
     PageControl->addTab(misc_sivu(), QString());
     PageControl->addTab(tulostus_sivu(), QString());
-    for (int i = 0; i < kSivuja; ++i)
-        PageControl->widget(i)->setObjectName(QLatin1String(kSivujenNimet[i]));
+    for (int i = 0; i < kSivuja; ++i) {
+        QWidget *sivu = PageControl->widget(i);
+        sivu->setObjectName(QLatin1String(kSivujenNimet[i]));
+        // Close spacing, so that the pages keep near the designed height.
+        for (QLayout *l : sivu->findChildren<QLayout *>()) {
+            const bool ryhmassa = qobject_cast<QGroupBox *>(l->parentWidget()) != nullptr;
+            if (l->parentWidget() == sivu || ryhmassa) {
+                l->setContentsMargins(6, ryhmassa ? 2 : 6, 6, ryhmassa ? 4 : 6);
+                l->setSpacing(3);
+            }
+        }
+    }
+    valilehdet = new TValilehtirivit(*PageControl, this);
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int sivu) {
         if (isVisible())
             qlt::guarded([this, sivu] { sivu_naytetty(sivu); });
@@ -287,9 +474,6 @@ void Tasetukset_form::rakenna()
     alkup_asetukset = luo<QPushButton>(this, "alkup_asetukset");
     Tallenna_button = luo<QPushButton>(this, "Tallenna_button");
     peruuta_button = luo<QPushButton>(this, "peruuta_button");
-    alkup_asetukset->setGeometry(8, kKorkeus - 34, 130, 25);
-    Tallenna_button->setGeometry(kLeveys - 2 * 92 - 8, kKorkeus - 34, 88, 25);
-    peruuta_button->setGeometry(kLeveys - 92 - 4, kKorkeus - 34, 88, 25);
     for (QPushButton *b : {alkup_asetukset, Tallenna_button, peruuta_button})
         qlt::clickOnEnterWhenFocused(b);
     connect(alkup_asetukset, &QPushButton::clicked, this, [this] { qlt::guarded([this] { alkup_asetuksetClick(); }); });
@@ -712,27 +896,27 @@ QWidget *Tasetukset_form::misc_sivu()
     sido(db, s.enable_internal_db);
 
     auto *nayttelijat = luo<QGroupBox>(sivu, "autofillActor");
-    auto *nl = new QVBoxLayout(nayttelijat);
+    // The two sources side by side under the switch.
+    auto *nl = new QGridLayout(nayttelijat);
     const struct {
         const char *nimi;
         BoolAsetus *arvo;
-    } ruudut[] = {{"BuildActorList", &s.BuildActorList},
-                  {"BuildFromCurrent", &s.BuildFromCurrent},
-                  {"BuildFromDB", &s.BuildFromDB}};
+        int rivi, sarake, leveys;
+    } ruudut[] = {{"BuildActorList", &s.BuildActorList, 0, 0, 2},
+                  {"BuildFromCurrent", &s.BuildFromCurrent, 1, 0, 1},
+                  {"BuildFromDB", &s.BuildFromDB, 1, 1, 1}};
     for (const auto &r : ruudut) {
         auto *c = luo<QCheckBox>(nayttelijat, r.nimi);
-        nl->addWidget(c);
+        nl->addWidget(c, r.rivi, r.sarake, 1, r.leveys);
         sido(c, *r.arvo);
     }
 
-    l->setVerticalSpacing(4);
-    l->addWidget(laina, 0, 0, 1, 2);
-    l->addWidget(pituus, 1, 0, 1, 2);
-    l->addWidget(sisainen, 2, 0, Qt::AlignTop);
-    l->addWidget(nayttelijat, 2, 1);
-    l->setColumnStretch(0, 2);
-    l->setColumnStretch(1, 3);
-    l->setRowStretch(3, 1);
+    // One group under the other: side by side the Finnish texts do not fit.
+    l->addWidget(laina, 0, 0);
+    l->addWidget(pituus, 1, 0);
+    l->addWidget(sisainen, 2, 0);
+    l->addWidget(nayttelijat, 3, 0);
+    l->setRowStretch(4, 1);
     return sivu;
 }
 
@@ -832,6 +1016,39 @@ void Tasetukset_form::lataa_kielitiedot()
         if (auto *l = findChild<QLabel *>(QStringLiteral("lisatiedot%1_label").arg(i)))
             l->setText(QString::number(i) + QStringLiteral(". ") + kentta);
     }
+    sovita_koko();
+}
+
+// The tab rows take what their texts need, and the window grows when the
+// tallest page needs more than the designed height leaves it.
+void Tasetukset_form::sovita_koko()
+{
+    constexpr int kReuna = 4;
+    constexpr int kNapit = 44; // the button row below the pages
+    valilehdet->setGeometry(kReuna, kReuna, kLeveys - 2 * kReuna, valilehdet->height());
+    valilehdet->jarjesta();
+    const int tabit = valilehdet->sizeHint().height();
+    valilehdet->resize(valilehdet->width(), tabit);
+
+    // The pages lie inside the tab widget's frame.
+    const int kehys = 2 * PageControl->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, PageControl);
+    const int sivun_leveys = kLeveys - 2 * kReuna - kehys;
+    int sivu = kKorkeus - kNapit - tabit;
+    for (int i = 0; i < PageControl->count(); ++i) {
+        QLayout *l = PageControl->widget(i)->layout();
+        if (!l)
+            continue;
+        l->activate();
+        const int tarve = l->hasHeightForWidth() ? l->totalHeightForWidth(sivun_leveys) : l->totalMinimumSize().height();
+        sivu = std::max(sivu, tarve + kehys);
+
+    }
+    PageControl->setGeometry(kReuna, kReuna + tabit, kLeveys - 2 * kReuna, sivu);
+    const int korkeus = kReuna + tabit + sivu + kNapit - kReuna;
+    setFixedSize(kLeveys, korkeus);
+    alkup_asetukset->setGeometry(8, korkeus - 34, 130, 25);
+    Tallenna_button->setGeometry(kLeveys - 2 * 92 - 8, korkeus - 34, 88, 25);
+    peruuta_button->setGeometry(kLeveys - 92 - 4, korkeus - 34, 88, 25);
 }
 
 // ------------------------------------------------------------------ showing

@@ -33,6 +33,31 @@ private:
     int m_min, m_max, m_step;
 };
 
+// The page tabs of a tab widget on as many rows as their texts need, the row
+// of the current page next to the page, each row filling the width.
+class TValilehtirivit : public QWidget {
+public:
+    TValilehtirivit(QTabWidget &sivut, QWidget *parent);
+    // Lays the tabs out again for the width and the tab texts; the height follows.
+    void jarjesta();
+    int riveja() const { return m_riveja; }
+    QRect tabRect(int i) const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QTabWidget &m_sivut;
+    std::vector<int> m_rivi;     // the row (0 the top) of each tab
+    std::vector<QRect> m_laatikot;
+    int m_riveja = 1;
+    int m_rivin_korkeus = 0;
+};
+
 class Tasetukset_form : public QDialog {
     Q_OBJECT
 public:
@@ -50,6 +75,7 @@ public:
 
     bool ulkoasu_muutettu = false;
     QTabWidget *PageControl = nullptr;
+    TValilehtirivit *valilehdet = nullptr; // PageControl's tabs
     QPushButton *alkup_asetukset = nullptr, *Tallenna_button = nullptr, *peruuta_button = nullptr;
 
     // Handlers.
@@ -82,6 +108,7 @@ protected:
 
 private:
     void rakenna();
+    void sovita_koko();
     QWidget *ulkoasu_sivu();
     QWidget *uusi_kortti_sivu();
     QWidget *lisatiedot_sivu();

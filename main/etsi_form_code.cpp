@@ -158,7 +158,10 @@ Tetsi_form::Tetsi_form(QWidget *parent)
     select_none->setGeometry(322, 164, 90, 24);
     for (QPushButton *b : {select_kaikki, select_none})
         qlt::clickOnEnterWhenFocused(b);
-    otsikko(huomaa_label, "huomaa_label", {226, 196, 186, 60}, true);
+    // The note takes the progress bar's place, which it hides, and the room
+    // down to the buttons: its bold lines wrap to five in either language.
+    otsikko(huomaa_label, "huomaa_label", {226, 196, 186, 108}, true);
+    huomaa_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     huomaa_label->hide();
     etsi_progress = new QProgressBar(this);
     etsi_progress->setObjectName(QStringLiteral("etsi_progress"));

@@ -395,8 +395,7 @@ void TLista_Form::iso_lista()
     ListaGrid->setGeometry(8, 8, 449, 451);
     ListaGrid->setColumnWidth(3, 200);
     ListaGrid->setColumnWidth(1, 22);
-    for (QPushButton *b : napit())
-        b->show();
+    nayta_napit(); // search results are never removed from nor printed
     FormResize();
 }
 
@@ -683,7 +682,7 @@ void TLista_Form::kortti_tallennettu()
     const TKortti &k = korttilista.at(nykyinen_kortti);
     if (rivin_kortti(rivi) != k.tunniste)
         return;
-    malli->paivita_rivi(rivi - 1, listan_rivi(k, QStringLiteral("(Lainassa)")));
+    malli->paivita_rivi(rivi - 1, listan_rivi(k, kieli.hae(QStringLiteral("List.Lent"))));
     ListaGrid->viewport()->update();
 }
 

@@ -35,7 +35,8 @@ QString tyyli(const char *widget, const QColor &text, const QColor &background, 
 {
     return QStringLiteral("%1 { color: %2; background-color: %3; border: 1px solid %4; %5 }")
         .arg(QLatin1String(widget), text.name(), background.name(), border.name(),
-             bold ? QStringLiteral("font-weight: bold;") : QString());
+             // Said either way: a weight left unsaid stays with a combo's edit.
+             bold ? QStringLiteral("font-weight: bold;") : QStringLiteral("font-weight: normal;"));
 }
 
 // The button's section: its component name up to the first "_".

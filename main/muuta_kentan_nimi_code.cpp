@@ -27,15 +27,15 @@ Tmuuta_kentan_nimi_form::Tmuuta_kentan_nimi_form(QWidget *parent)
     cust_label->setGeometry(8, 6, 265, 16);
     uusi_nimi = new QLineEdit(this);
     uusi_nimi->setObjectName(QStringLiteral("uusi_nimi"));
-    uusi_nimi->setGeometry(8, 26, 120, 22);
+    uusi_nimi->setGeometry(8, 26, 104, 22);
     uusi_nimi->setMaxLength(kPituus);
     uusi_nimi->installEventFilter(this);
     muuta_tama = new QPushButton(this);
     muuta_tama->setObjectName(QStringLiteral("muuta_tama"));
-    muuta_tama->setGeometry(134, 25, 68, 24);
+    muuta_tama->setGeometry(116, 25, 78, 24);
     muuta_kaikki = new QPushButton(this);
     muuta_kaikki->setObjectName(QStringLiteral("muuta_kaikki"));
-    muuta_kaikki->setGeometry(206, 25, 68, 24);
+    muuta_kaikki->setGeometry(196, 25, 78, 24);
     for (QPushButton *b : {muuta_tama, muuta_kaikki})
         qlt::clickOnEnterWhenFocused(b);
     connect(muuta_tama, &QPushButton::clicked, this, [this] { qlt::guarded([this] { muuta_tamaClick(); }); });

@@ -16,7 +16,9 @@ Tsave_with_options_form *save_with_options_form = nullptr;
 
 namespace {
 
-constexpr int kOikeaReuna = 274; // where better_quality_label ends
+// Wider than designed by kLisa, so that the Finnish JPEG choice is read whole.
+constexpr int kLisa = 28;
+constexpr int kOikeaReuna = 274 + kLisa; // where better_quality_label ends
 
 template <class W>
 W *osa(QWidget *parent, const char *name, QRect geometry)
@@ -33,18 +35,18 @@ Tsave_with_options_form::Tsave_with_options_form(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("save_with_options_form"));
-    setFixedSize(289, 292);
-    save_normal = osa<QRadioButton>(this, "save_normal", {16, 12, 260, 18});
-    save_none = osa<QRadioButton>(this, "save_none", {16, 34, 260, 18});
-    save_jpg = osa<QRadioButton>(this, "save_jpg", {16, 56, 260, 18});
-    save_jpg_hint_label = osa<QLabel>(this, "save_jpg_hint_label", {34, 76, 240, 40});
-    quality = osa<QSlider>(this, "quality", {28, 120, 234, 28});
+    setFixedSize(289 + kLisa, 292);
+    save_normal = osa<QRadioButton>(this, "save_normal", {16, 12, 260 + kLisa, 18});
+    save_none = osa<QRadioButton>(this, "save_none", {16, 34, 260 + kLisa, 18});
+    save_jpg = osa<QRadioButton>(this, "save_jpg", {16, 56, 260 + kLisa, 18});
+    save_jpg_hint_label = osa<QLabel>(this, "save_jpg_hint_label", {34, 76, 240 + kLisa, 40});
+    quality = osa<QSlider>(this, "quality", {28, 120, 234 + kLisa, 28});
     smaller_file_label = osa<QLabel>(this, "smaller_file_label", {28, 150, 120, 16});
-    better_quality_label = osa<QLabel>(this, "better_quality_label", {154, 150, 120, 16});
-    puolita_resoluutio = osa<QCheckBox>(this, "puolita_resoluutio", {16, 178, 260, 18});
-    puolita_hint_label = osa<QLabel>(this, "puolita_hint_label", {34, 198, 240, 40});
-    jatka_button = osa<QPushButton>(this, "jatka_button", {112, 254, 80, 26});
-    peruuta_button = osa<QPushButton>(this, "peruuta_button", {198, 254, 80, 26});
+    better_quality_label = osa<QLabel>(this, "better_quality_label", {154 + kLisa, 150, 120, 16});
+    puolita_resoluutio = osa<QCheckBox>(this, "puolita_resoluutio", {16, 178, 260 + kLisa, 18});
+    puolita_hint_label = osa<QLabel>(this, "puolita_hint_label", {34, 198, 240 + kLisa, 40});
+    jatka_button = osa<QPushButton>(this, "jatka_button", {112 + kLisa, 254, 80, 26});
+    peruuta_button = osa<QPushButton>(this, "peruuta_button", {198 + kLisa, 254, 80, 26});
     for (QLabel *l : {save_jpg_hint_label, puolita_hint_label}) {
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -17,7 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QPainter>
 #include <QStatusBar>
+#include <QStyleOption>
 #include <QTableWidget>
 
 namespace {
@@ -36,6 +38,24 @@ bool suljettu_pois(const QString &id)
     return false;
 }
 
+// A status bar whose message wraps onto a second line: the window is too
+// narrow for the longer explanations on one.
+class TKaksirivinenTilarivi : public QStatusBar {
+public:
+    using QStatusBar::QStatusBar;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QStyleOption opt;
+        opt.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_PanelStatusBar, &opt, &p, this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect().adjusted(6, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, currentMessage());
+    }
+};
+
 } // namespace
 
 Ttyhjaa_nauhaa_form::Ttyhjaa_nauhaa_form(QWidget *parent)
@@ -49,13 +69,17 @@ Ttyhjaa_nauhaa_form::Ttyhjaa_nauhaa_form(QWidget *parent)
     ListaGrid = new QTableWidget(this);
     ListaGrid->setObjectName(QStringLiteral("ListaGrid"));
     ListaGrid->setColumnCount(4);
-    ListaGrid->horizontalHeader()->hide();
+    // The header row stays in the grid as row 0, hidden, and shows in the
+    // grid's own header, which does not scroll away with the rows.
+    ListaGrid->horizontalHeader()->setSectionsClickable(false);
+    ListaGrid->horizontalHeader()->setHighlightSections(false);
     ListaGrid->verticalHeader()->hide();
     ListaGrid->verticalHeader()->setDefaultSectionSize(20);
     // The columns are narrow: a small font lets "240 min" stand whole.
     QFont pieni = ListaGrid->font();
     pieni.setPixelSize(11);
     ListaGrid->setFont(pieni);
+    ListaGrid->horizontalHeader()->setFont(pieni);
     ListaGrid->setTextElideMode(Qt::ElideNone);
     ListaGrid->setWordWrap(false);
     for (int c = 0; c < 4; ++c)
@@ -73,29 +97,32 @@ Ttyhjaa_nauhaa_form::Ttyhjaa_nauhaa_form(QWidget *parent)
     const int w = kLeveys - x - 8;
     vahintaan_label = new QLabel(this);
     vahintaan_label->setObjectName(QStringLiteral("vahintaan_label"));
-    vahintaan_label->setGeometry(x, 8, w, 20);
+    // Two lines beside the grid, for the Finnish text.
+    vahintaan_label->setGeometry(x, 4, w, 34);
+    vahintaan_label->setWordWrap(true);
+    vahintaan_label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     vahintaan = new QLineEdit(this);
     vahintaan->setObjectName(QStringLiteral("vahintaan"));
-    vahintaan->setGeometry(x, 30, 60, 24);
+    vahintaan->setGeometry(x, 40, 60, 24);
     min_label = new QLabel(QStringLiteral("min."), this);
     min_label->setObjectName(QStringLiteral("min_label"));
-    min_label->setGeometry(x + 66, 30, 40, 24);
+    min_label->setGeometry(x + 66, 40, 40, 24);
     SP = new QRadioButton(QStringLiteral("SP"), this);
     SP->setObjectName(QStringLiteral("SP"));
-    SP->setGeometry(x, 60, 50, 22);
+    SP->setGeometry(x, 68, 50, 22);
     SP->setChecked(true);
     LP = new QRadioButton(QStringLiteral("LP"), this);
     LP->setObjectName(QStringLiteral("LP"));
-    LP->setGeometry(x + 54, 60, 50, 22);
+    LP->setGeometry(x + 54, 68, 50, 22);
     etsi_vapaata_button = new QPushButton(this);
     etsi_vapaata_button->setObjectName(QStringLiteral("etsi_vapaata_button"));
-    etsi_vapaata_button->setGeometry(x, 90, w, 28);
+    etsi_vapaata_button->setGeometry(x, 96, w, 28);
     nayta_kaikki = new QPushButton(this);
     nayta_kaikki->setObjectName(QStringLiteral("nayta_kaikki"));
-    nayta_kaikki->setGeometry(x, 124, w, 28);
+    nayta_kaikki->setGeometry(x, 130, w, 28);
     sulje_button = new QPushButton(this);
     sulje_button->setObjectName(QStringLiteral("sulje_button"));
-    sulje_button->setGeometry(x, 170, w, 28);
+    sulje_button->setGeometry(x, 176, w, 28);
     for (QPushButton *b : {etsi_vapaata_button, nayta_kaikki, sulje_button})
         qlt::clickOnEnterWhenFocused(b);
 
@@ -106,7 +133,7 @@ Ttyhjaa_nauhaa_form::Ttyhjaa_nauhaa_form(QWidget *parent)
     ei_kasetteja->setGeometry(ListaGrid->geometry());
     ei_kasetteja->hide();
 
-    StatusBar = new QStatusBar(this);
+    StatusBar = new TKaksirivinenTilarivi(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
 
@@ -207,7 +234,9 @@ void Ttyhjaa_nauhaa_form::laske_nauhatilanne(int minimi)
         item->setFlags(Qt::ItemIsEnabled);
         item->setBackground(palette().button());
         ListaGrid->setItem(0, c, item);
+        ListaGrid->setHorizontalHeaderItem(c, new QTableWidgetItem(item->text()));
     }
+    ListaGrid->setRowHidden(0, true);
     if (rivi > 0)
         ListaGrid->setCurrentCell(std::min(nykyinen, rivi), 0);
     m_listataan = false;
@@ -236,7 +265,9 @@ void Ttyhjaa_nauhaa_form::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     ListaGrid->resize(ListaGrid->width(), height() - kRuudukonVara);
     ei_kasetteja->setGeometry(ListaGrid->geometry());
-    StatusBar->setGeometry(0, height() - 22, width(), 22);
+    // Two lines under the grid, which ends kRuudukonVara - 8 above the bottom.
+    const int tilarivi = std::min(kRuudukonVara - 12, 2 * StatusBar->fontMetrics().lineSpacing() + 8);
+    StatusBar->setGeometry(0, height() - tilarivi, width(), tilarivi);
 }
 
 bool Ttyhjaa_nauhaa_form::eventFilter(QObject *watched, QEvent *event)

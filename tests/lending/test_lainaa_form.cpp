@@ -1,6 +1,7 @@
 // The loan center driven by keys and clicks: lending, returning, return all,
 // the lent list, picking from the card list and the borrower completion.
 #include "lending_fixture.h"
+#include "support/fixed_header.h"
 
 #include "lending/karhuemail_form_code.h"
 #include "lending/lainaa_form_code.h"
@@ -268,4 +269,23 @@ TEST_F(LoanCenter, EnterOnAFocusedButtonPressesIt)
         f.sulje_button->click();
     });
     lainaa_form();
+}
+
+TEST_F(LoanCenter, TheHeaderOfTheLentListStaysWhenTheRowsScroll)
+{
+    tyhjenna_lista();
+    for (int i = 1; i <= 20; ++i) {
+        TKortti &k = lisaa_kortti(QStringLiteral("Movie %1").arg(i));
+        k.kasetilla = QString::number(i);
+        k.lainassa = QStringLiteral("Maija, ") + kieli.hae("LoanCenter.Lent") + u' ' + tanaan_teksti();
+    }
+    nykyinen_kortti = 1;
+    bool nahty = false;
+    avaa([&](Tlainaa_form &f) {
+        nahty = true;
+        qlt::test::otsikko_pysyy_nakyvissa(*f.lent_list, rivi(f, 0));
+        EXPECT_EQ(rivi(f, 0), QStringList({"ID", "Borrower", "Date"}));
+    });
+    lainaa_form();
+    EXPECT_TRUE(nahty);
 }

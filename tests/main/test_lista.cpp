@@ -220,7 +220,19 @@ TEST_F(SelausTest, ResultsSurviveAnotherCollectionWithoutShowingAnOldCard)
     // Storing the shown card updates its row in place.
     form->lainassa_kentta->setText(QStringLiteral("Liisa, Lent 1.1.2020"));
     form->dosavefields();
-    EXPECT_EQ(lista->solu(2, lista->Row()), QStringLiteral("Aliens (Lainassa)"));
+    EXPECT_EQ(lista->solu(2, lista->Row()), QStringLiteral("Aliens ") + kieli.hae("List.Lent"));
+
+    // The List button asks which list; the results stay without removal and printing.
+    scripted().answerModal([](QDialog &d) {
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("hakutulos")), Qt::LeftButton);
+        return d.result();
+    });
+    nayta_lista();
+    ASSERT_TRUE(lista->isVisible());
+    EXPECT_TRUE(lista->hakutulos_lista());
+    EXPECT_FALSE(lista->Poista_button->isVisible());
+    EXPECT_FALSE(lista->tulosta_button->isVisible());
+    EXPECT_TRUE(lista->Sulje_Button->isVisible());
 
     lista->close();
     // Another collection replaces every card.

@@ -77,10 +77,10 @@ TEST_F(SaveOptionsTest, TheDialogIsLaidOutAndStartsAtNormalSaving)
         kieli.lataa(qlt::homePath(QStringLiteral("data/lang/") + language + ".lang"));
         Tsave_with_options_form w(form.get());
         w.show();
-        EXPECT_EQ(w.size(), QSize(289, 292));
+        EXPECT_EQ(w.size(), QSize(317, 292));
         EXPECT_EQ(w.windowTitle(), kieli.hae("SaveAs.Caption"));
         EXPECT_EQ(w.better_quality_label->text(), kieli.hae("SaveAs.BetterQuality"));
-        EXPECT_EQ(w.better_quality_label->geometry().right() + 1, 274);
+        EXPECT_EQ(w.better_quality_label->geometry().right() + 1, 302);
         EXPECT_TRUE(w.save_normal->isChecked());
         EXPECT_EQ(w.quality->minimum(), 10);
         EXPECT_EQ(w.quality->maximum(), 100);

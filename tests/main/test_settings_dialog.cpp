@@ -161,7 +161,8 @@ protected:
 
 TEST_F(SettingsDialogTest, WindowPagesAndTexts)
 {
-    EXPECT_EQ(dialog->size(), QSize(434, 365));
+    EXPECT_EQ(dialog->width(), 434);
+    EXPECT_GE(dialog->height(), 365) << "taller only where a page's texts need it";
     EXPECT_EQ(dialog->windowTitle(), kieli.hae("Options.Caption"));
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
     const char *sivut[] = {"ulkoasu_tab", "TabSheet2", "lisatiedot_tab", "dvd_options", "IO_tab",

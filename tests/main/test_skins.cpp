@@ -71,6 +71,25 @@ TEST_F(SkinTest, ColoursAndDefaultsOfTheWindowSkinAreApplied)
     EXPECT_EQ(form->VelaScroll->Thumb().size(), QSize(20, 10));
 }
 
+TEST_F(SkinTest, FieldsAndCombosLeaveTheBoldFontWithTheSkinThatHadIt)
+{
+    tee_skin("t_bold", "[Fields]\r\nUse_bold_font=1\r\n");
+    tee_skin("t_plain", "[Fields]\r\nUse_bold_font=0\r\n");
+    form->show();
+    for (const char *skin : {"t_bold", "t_plain", "t_bold", "default"}) {
+        SCOPED_TRACE(skin);
+        asetukset_form().skin_dir.set(skin);
+        form->lataa_ulkoasu();
+        QApplication::processEvents();
+        const bool lihava = QByteArray(skin) == "t_bold";
+        EXPECT_EQ(form->nimi_kentta->font().bold(), lihava);
+        for (QComboBox *c : {form->formaatti_kentta, form->maa_kentta}) {
+            EXPECT_EQ(c->font().bold(), lihava) << c->objectName().toStdString();
+            EXPECT_EQ(c->lineEdit()->font().bold(), lihava) << c->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(SkinTest, ButtonsTakeImagesAndPlacesFromTheButtonSkin)
 {
     tee_skin("t_buttons", "[Buttons]\r\nHilight=25\r\n");

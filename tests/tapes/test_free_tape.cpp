@@ -1,6 +1,7 @@
 #include "tapes/syota_kas_pit_code.h"
 #include "tapes/tyhjaa_nauhaa_code.h"
 #include "tapes_fixture.h"
+#include "support/fixed_header.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -200,6 +201,16 @@ TEST_F(FreeTape, TheWheelDoesNotMoveTheGridAndTheGridFollowsTheHeight)
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(ikkuna->ListaGrid->viewport(), &rulla);
     EXPECT_EQ(vieritin->value(), ennen);
+    for (const char *kieli_nimi : {"English", "Suomi"}) {
+        SCOPED_TRACE(kieli_nimi);
+        kieli.nollaa();
+        kieli.lataa(qlt::homePath(QStringLiteral("data/lang/") + kieli_nimi + ".lang"));
+        avaa();
+        qlt::test::otsikko_pysyy_nakyvissa(*ikkuna->ListaGrid,
+                                           {kieli.hae("FreeTape.List.ID"), kieli.hae("FreeTape.List.Length"),
+                                            kieli.hae("FreeTape.List.Used"), kieli.hae("FreeTape.List.Free(SP)")});
+    }
+    qlt::test::lataa_englanti();
 
     EXPECT_EQ(ikkuna->minimumWidth(), 375);
     EXPECT_EQ(ikkuna->maximumWidth(), 375);
