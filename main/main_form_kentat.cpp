@@ -375,10 +375,10 @@ void TMain_form::postaa_kortille(std::function<void()> tyo)
     QMetaObject::invokeMethod(
         this,
         [this, tyo = std::move(tyo), kortti, osoite] {
-            // The moment has passed when a busy window came up meanwhile
-            // (work runs and the user cannot answer) or another card shows.
-            if (progress_form || lopetettu || kortti != nykyinen_kortti || kortti < 1
-                || kortti >= korttilista.count() || &korttilista[kortti] != osoite)
+            // The moment has passed when a command's window or the busy
+            // window came up meanwhile, or another card shows.
+            if (progress_form || QApplication::activeModalWidget() || lopetettu || kortti != nykyinen_kortti
+                || kortti < 1 || kortti >= korttilista.count() || &korttilista[kortti] != osoite)
                 return;
             // The focus is in the next field by now, which was not left:
             // storing the card from here runs none of its leave rules.
