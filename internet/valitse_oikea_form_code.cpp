@@ -11,6 +11,7 @@
 #include "platform/interaction.h"
 #include "platform/program_home.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -19,13 +20,14 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 QStringList vaihtoehdot;
 
 namespace {
 
-// Per look-up: whether it completes an existing card, and whether the Tools
-// command runs it (its busy window steps aside while the choice is made).
+// Per look-up: whether it completes an existing card. And whether the Tools
+// command runs, which looks up nothing but its own update-mode candidates.
 bool paivitystila = false;
 bool tyokalu_kaynnissa = false;
 // Set while the focus moves on after the window closed, so that leaving the
@@ -58,18 +60,6 @@ QStringList kortin_tiedot(const TKortti &k)
 {
     return {k.nimi, k.alkup_nimi, k.luokitus, k.maa, k.kesto, k.vuosi, k.varit, k.paanayttelijat, k.ohjaaja,
             k.juoni, k.formaatti, k.aani, k.lisatieto[0], k.lisatieto_nimi[0]};
-}
-
-void sulje_tyokalun_kiire()
-{
-    if (tyokalu_kaynnissa && tiedostohookit().sulje_progress)
-        tiedostohookit().sulje_progress();
-}
-
-void nayta_tyokalun_kiire()
-{
-    if (tyokalu_kaynnissa && tiedostohookit().nayta_progress)
-        tiedostohookit().nayta_progress();
 }
 
 } // namespace
@@ -318,15 +308,15 @@ void nayta_vaihtoehdot(bool paivitys)
         kopioi_vaihtoehto();
     }
 
-    sulje_tyokalun_kiire();
     qlt::guarded([w] { qlt::ui().execModal(*w); });
     w->FormClose();
-    nayta_tyokalun_kiire();
 
     if (!paivitys) {
         ohita_haku = true;
         m->siirry_seuraavaan_kenttaan(0);
-        QMetaObject::invokeMethod(m, [] { ohita_haku = false; }, Qt::QueuedConnection);
+        // Queued behind the look-up that moving on posts; on the application,
+        // so that it runs even when the main window is gone by then.
+        QMetaObject::invokeMethod(qApp, [] { ohita_haku = false; }, Qt::QueuedConnection);
     }
 }
 
@@ -387,7 +377,13 @@ void taydenna_tietokanta_paremmin()
     const int maara = int(korttilista.count()) - 1;
     auto &h = tiedostohookit();
     tyokalu_kaynnissa = true;
-    nayta_tyokalun_kiire();
+    if (h.nayta_progress)
+        h.nayta_progress();
+    const auto valmis = qScopeGuard([&h] {
+        if (h.sulje_progress)
+            h.sulje_progress();
+        tyokalu_kaynnissa = false;
+    });
     qlt::guarded([&] {
         for (int a = 1; a <= maara && a < korttilista.count(); ++a) {
             if (h.progress_teksti)
@@ -399,13 +395,11 @@ void taydenna_tietokanta_paremmin()
             m->dosavefields();
         }
     });
-    sulje_tyokalun_kiire();
-    tyokalu_kaynnissa = false;
 }
 
 void WMHaeSisaisesta()
 {
-    if (ohita_haku || !asetukset_form().enable_internal_db.value())
+    if (ohita_haku || tyokalu_kaynnissa || !asetukset_form().enable_internal_db.value())
         return;
     // A collection being read or written (the working file exists), the
     // main window hidden or closing, or a look-up already showing its window.

@@ -313,6 +313,9 @@ private:
     void kytke_nappaimet();
     void kytke_tiedosto();
     void edellinen_tai_seuraava(int suunta, Qt::MouseButton button);
+    // Runs the work from the event queue once the field that was left has
+    // handed the focus on, while the same card shows and nothing is busy.
+    void postaa_kortille(std::function<void()> tyo);
     bool m_kysyy_pituutta = false;
     int m_saannot_kesken = 0; // inside a field's leave rules
     bool m_uusi_kaynnissa = false;

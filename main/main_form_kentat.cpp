@@ -11,6 +11,7 @@
 #include "core/main_form_text.h"
 #include "main/TVelaScrollUnit.h"
 #include "main/VelaButton.h"
+#include "main/progress_form_code.h"
 #include "platform/delphi.h"
 #include "platform/interaction.h"
 
@@ -39,6 +40,10 @@ namespace {
 // window: a popup, a menu, a message box or another window.
 bool kohde_muualla(const TMain_form *form, const QFocusEvent *event)
 {
+    // A disabled window (behind the busy window) loses its focus without
+    // any field being left.
+    if (!form->isEnabled())
+        return true;
     switch (event->reason()) {
     case Qt::PopupFocusReason:
     case Qt::MenuBarFocusReason:
@@ -306,10 +311,10 @@ void TMain_form::processfields(QObject *sender)
                         ala_kysy = true;
             }
             if (!ala_kysy)
-                QMetaObject::invokeMethod(this, [this] { qlt::guarded([this] { WMKysyPituus(); }); }, Qt::QueuedConnection);
+                postaa_kortille([this] { WMKysyPituus(); });
         }
         if (!tarkista_formaatit(nauha))
-            QMetaObject::invokeMethod(this, [this] { qlt::guarded([this] { WMFormaattiVirhe(); }); }, Qt::QueuedConnection);
+            postaa_kortille([this] { WMFormaattiVirhe(); });
     }
 
     if (sender == kesto_kentta) {
@@ -357,13 +362,29 @@ void TMain_form::processfields(QObject *sender)
 void TMain_form::nimi_kentta2Exit()
 {
     resizeNimiFields();
+    postaa_kortille([this] {
+        if (komennot.hae_tietokannasta)
+            komennot.hae_tietokannasta();
+    });
+}
+
+void TMain_form::postaa_kortille(std::function<void()> tyo)
+{
+    const int kortti = nykyinen_kortti;
+    const TKortti *osoite = kortti >= 1 && kortti < korttilista.count() ? &korttilista[kortti] : nullptr;
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            qlt::guarded([this] {
-                if (komennot.hae_tietokannasta)
-                    komennot.hae_tietokannasta();
-            });
+        [this, tyo = std::move(tyo), kortti, osoite] {
+            // The moment has passed when a command's window or the busy
+            // window came up meanwhile, or another card shows.
+            if (progress_form || QApplication::activeModalWidget() || lopetettu || kortti != nykyinen_kortti
+                || kortti < 1 || kortti >= korttilista.count() || &korttilista[kortti] != osoite)
+                return;
+            // The focus is in the next field by now, which was not left:
+            // storing the card from here runs none of its leave rules.
+            ++m_saannot_kesken;
+            const auto valmis = qScopeGuard([this] { --m_saannot_kesken; });
+            qlt::guarded(tyo);
         },
         Qt::QueuedConnection);
 }

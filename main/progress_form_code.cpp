@@ -10,11 +10,18 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <memory>
+#include <vector>
+
 Tprogress_form *progress_form = nullptr;
 
 namespace {
 
 int progress_syvyys = 0;
+std::unique_ptr<Tprogress_form> omistaja;
+// The busy windows hidden for the boxes now open, innermost last; null for a
+// box that found none to hide.
+std::vector<QPointer<Tprogress_form>> sivussa;
 
 void kasittele_viestit()
 {
@@ -36,7 +43,7 @@ QPointer<QWidget> &Tprogress_form::lista_form()
 }
 
 Tprogress_form::Tprogress_form(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("progress_form"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -77,8 +84,18 @@ Tprogress_form::Tprogress_form(QWidget *parent)
     }
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+    // Above the main window, as its own window, and under every other window:
+    // a box or window that needs the user is never covered by it.
+    if (QWidget *m = main_form(); m && m->windowHandle()) {
+        winId();
+        windowHandle()->setTransientParent(m->windowHandle());
+    }
 
     m_fokus = QApplication::focusWidget();
+    // Right after a dialog closed the main window may not be active again
+    // yet; its own focus field is the one to give back.
+    if (QWidget *m = main_form(); !m_fokus && m)
+        m_fokus = m->focusWidget();
     // Input that arrives meanwhile is dropped, not carried out afterwards.
     qApp->installEventFilter(this);
     if (QWidget *m = main_form()) {
@@ -90,12 +107,14 @@ Tprogress_form::Tprogress_form(QWidget *parent)
         if (l->isVisible())
             l->setEnabled(false);
     }
-    kasittele_viestit();
 }
 
 Tprogress_form::~Tprogress_form()
 {
-    // Input still queued from the busy time goes through the filter first.
+    hide();
+    // Input made during the busy time, also what the window system still
+    // holds, goes through the filter before the windows take input again.
+    QGuiApplication::sync();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     qApp->removeEventFilter(this);
     if (QWidget *m = main_form())
@@ -157,7 +176,10 @@ void kytke_progress_form()
     h.nayta_progress = [] {
         if (progress_syvyys++ > 0)
             return;
-        progress_form = new Tprogress_form;
+        // The global is set before anything else runs, so that work started
+        // meanwhile finds this window instead of making one of its own.
+        omistaja = std::make_unique<Tprogress_form>();
+        progress_form = omistaja.get();
         progress_form->show();
         kasittele_viestit();
     };
@@ -170,8 +192,31 @@ void kytke_progress_form()
     h.sulje_progress = [] {
         if (progress_syvyys == 0 || --progress_syvyys > 0)
             return;
-        delete progress_form;
+        omistaja.reset();
         progress_form = nullptr;
     };
     h.kasittele_viestit = kasittele_viestit;
+
+    // Every box and modal window finds the busy window out of its way, and
+    // the busy window comes back when it closes while the work goes on.
+    qlt::setStepAside({
+        [] {
+            QPointer<Tprogress_form> piilotettu;
+            if (progress_form && progress_form->isVisible()) {
+                progress_form->hide();
+                piilotettu = progress_form;
+            }
+            sivussa.push_back(piilotettu);
+        },
+        [] {
+            if (sivussa.empty())
+                return;
+            const QPointer<Tprogress_form> piilotettu = sivussa.back();
+            sivussa.pop_back();
+            if (piilotettu && piilotettu == progress_form) {
+                piilotettu->show();
+                kasittele_viestit();
+            }
+        },
+    });
 }

@@ -18,7 +18,8 @@ public:
     // FormCreate: loads the animation, sizes itself to it and takes input
     // away from the main and card list windows.
     explicit Tprogress_form(QWidget *parent = nullptr);
-    // FormDestroy: gives the two windows back the states they had.
+    // FormDestroy: drops the input made meanwhile and gives the two windows
+    // back the states they had.
     ~Tprogress_form() override;
 
     // An empty text hides the label; any other text shows it.
@@ -49,5 +50,6 @@ private:
 extern Tprogress_form *progress_form;
 
 // Lets the collection routines of the core show the busy window and keep it
-// painted. The main window calls this once at start-up.
+// painted, and hides it while a box or modal window needs the user. The main
+// window calls this once at start-up.
 void kytke_progress_form();

@@ -6,6 +6,7 @@ namespace qlt {
 namespace {
 
 Interaction *g_installed = nullptr;
+StepAside g_stepAside;
 
 Interaction &qtInteraction()
 {
@@ -13,11 +14,74 @@ Interaction &qtInteraction()
     return instance;
 }
 
+Interaction &installed()
+{
+    return g_installed ? *g_installed : qtInteraction();
+}
+
+// Holds the step-aside for the length of one box or window.
+class Aside {
+public:
+    Aside()
+    {
+        if (g_stepAside.before)
+            g_stepAside.before();
+    }
+    ~Aside()
+    {
+        if (g_stepAside.after)
+            g_stepAside.after();
+    }
+    Aside(const Aside &) = delete;
+    Aside &operator=(const Aside &) = delete;
+};
+
+class Front final : public Interaction {
+public:
+    int messageDlg(const QString &text, MsgType type, Buttons buttons) override
+    {
+        Aside aside;
+        return installed().messageDlg(text, type, buttons);
+    }
+    void showMessage(const QString &text) override
+    {
+        Aside aside;
+        installed().showMessage(text);
+    }
+    std::optional<QString> openFileName(const FileDialogRequest &request) override
+    {
+        Aside aside;
+        return installed().openFileName(request);
+    }
+    std::optional<QString> saveFileName(const FileDialogRequest &request) override
+    {
+        Aside aside;
+        return installed().saveFileName(request);
+    }
+    std::optional<QString> inputBox(const QString &caption, const QString &prompt, const QString &value) override
+    {
+        Aside aside;
+        return installed().inputBox(caption, prompt, value);
+    }
+    int execModal(QDialog &dialog) override
+    {
+        Aside aside;
+        return installed().execModal(dialog);
+    }
+    void beep() override { installed().beep(); }
+};
+
 } // namespace
 
 Interaction &ui()
 {
-    return g_installed ? *g_installed : qtInteraction();
+    static Front front;
+    return front;
+}
+
+void setStepAside(StepAside hooks)
+{
+    g_stepAside = std::move(hooks);
 }
 
 void setUi(Interaction *implementation)

@@ -54,9 +54,20 @@ public:
     virtual void beep() = 0;
 };
 
+// The one way in: every call runs between the step-aside hooks below and
+// then reaches the installed implementation.
 Interaction &ui();
 // Installs an implementation (not owned); nullptr restores the Qt one.
 void setUi(Interaction *implementation);
+
+// A window that must never cover what needs the user (the busy window) steps
+// aside here: before() runs before every box, dialog and modal window and
+// after() once it has closed. Calls may nest.
+struct StepAside {
+    std::function<void()> before;
+    std::function<void()> after;
+};
+void setStepAside(StepAside hooks);
 
 // The message boxes as the program names them.
 void errorBox(const QString &text);

@@ -14,7 +14,9 @@ namespace {
 
 QWidget *dialogParent()
 {
-    return QApplication::activeWindow();
+    // Not a window that stepped aside for the dialog.
+    QWidget *w = QApplication::activeWindow();
+    return w && w->isVisible() ? w : nullptr;
 }
 
 QString title(MsgType type)

@@ -4,10 +4,14 @@
 #include "core/tiedostonkasittely.h"
 #include <QFile>
 #include "internet/valitse_oikea_form_code.h"
+#include "main/progress_form_code.h"
+#include "main/VelaButton.h"
 #include "support/test_home.h"
 #include "tests/main/main_form_fixture.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -348,31 +352,127 @@ TEST_F(ValitseOikeaTest, NoLookUpWhileACollectionIsReadOrWritten)
     EXPECT_EQ(tietokanta.count(), 0);
 }
 
-TEST_F(ValitseOikeaTest, ToolsShowsItsProgressOnlyBetweenLookUps)
+TEST_F(ValitseOikeaTest, ToolsFromTheMenuShowsOnlyUpdateWindowsAndLeavesTheWindowWorking)
 {
-    korttilista[1].nimi = QStringLiteral("Heat");
-    korttilista[2].nimi = QStringLiteral("Aliens");
+    // The name field has the focus and its card a richer match in the
+    // database when the command is chosen from the Tools menu.
+    korttilista.clear();
+    korttilista.add(luo_nollakortti());
+    lisaa_kortti(QStringLiteral("Alien"));
+    lisaa_kortti(QStringLiteral("Casablanca"));
+    korttilista.muutettu = false;
     nykyinen_kortti = 1;
+    tietokanta_tiedosto = homeFile(QStringLiteral("tools.qlt"));
     form->updatefields();
-    QStringList tapahtumat;
-    int kiire = 0;
-    TTiedostoHookit &h = tiedostohookit();
-    const TTiedostoHookit ennen = h;
-    h.nayta_progress = [&] { ++kiire; tapahtumat << QStringLiteral("show"); };
-    h.progress_teksti = [&](const QString &t) { tapahtumat << t; };
-    h.sulje_progress = [&] { --kiire; tapahtumat << QStringLiteral("close"); };
-    for (int i = 0; i < 2; ++i)
+    form->nimi_kentta->setFocus();
+    QApplication::processEvents();
+
+    const TTiedostoHookit ennen = tiedostohookit();
+    kytke_progress_form();
+    Tprogress_form::main_form() = form.get();
+    struct Ikkuna {
+        QString kortti;
+        bool paivitys;
+        bool kiire_olemassa;
+        bool kiire_nakyi;
+    };
+    std::vector<Ikkuna> ikkunat;
+    for (int i = 0; i < 3; ++i)
         scripted().answerModal([&](QDialog &d) {
-            EXPECT_EQ(kiire, 0) << "the busy window steps aside for the choice";
-            tapahtumat << QStringLiteral("choose");
-            QTest::keyClick(static_cast<Tvalitse_oikea_form &>(d).lista, Qt::Key_E);
-            return QDialog::Rejected;
+            auto &v = static_cast<Tvalitse_oikea_form &>(d);
+            ikkunat.push_back({korttilista[nykyinen_kortti].nimi, !v.nayta_alkup_button->isHidden(),
+                               progress_form != nullptr, progress_form && progress_form->isVisible()});
+            QTest::keyClick(v.lista, Qt::Key_E);
+            return v.result();
         });
-    form->ikkunat.taydenna_tietokanta_paremmin();
-    h = ennen;
-    EXPECT_EQ(kiire, 0);
-    EXPECT_EQ(tapahtumat, (QStringList{"show", "1 / 2", "close", "choose", "show", "2 / 2", "close", "choose", "show",
-                                       "close"}));
+
+    QAction *komento = form->findChild<QAction *>(QStringLiteral("taydenna_tietokanta_paremmin"));
+    ASSERT_NE(komento, nullptr);
+    form->Toiminnot->popup(form->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Toiminnot));
+    QTest::mouseClick(form->Toiminnot, Qt::LeftButton, {}, form->Toiminnot->actionGeometry(komento).center());
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+
+    ASSERT_EQ(ikkunat.size(), 1u) << "one window, for the one card with candidates";
+    EXPECT_EQ(ikkunat[0].kortti, "Alien");
+    EXPECT_TRUE(ikkunat[0].paivitys);
+    EXPECT_TRUE(ikkunat[0].kiire_olemassa);
+    EXPECT_FALSE(ikkunat[0].kiire_nakyi) << "the busy window steps aside for the choice";
+    EXPECT_EQ(nykyinen_kortti, 2);
+    EXPECT_EQ(progress_form, nullptr);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<Tprogress_form *>(w), nullptr) << "no busy window outlives the command";
+    EXPECT_TRUE(form->isEnabled());
+
+    // A click and Ctrl+S reach the main window.
+    QTest::mouseClick(form->new_button, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(korttilista.count(), 4);
+    form->nimi_kentta->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(form->nimi_kentta, QStringLiteral("Heat"));
+    QTest::keyClick(form->nimi_kentta, Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    TOmaList tallennettu;
+    tallennettu.add(luo_nollakortti());
+    lue_tiedosto(tietokanta_tiedosto, false, true, tallennettu);
+    QStringList nimet;
+    for (qsizetype i = 1; i < tallennettu.count(); ++i)
+        nimet << tallennettu[i].nimi;
+    EXPECT_EQ(nimet, (QStringList{"Alien", "Casablanca", "Heat"}));
+
+    tiedostohookit() = ennen;
+    qlt::setStepAside({});
+    Tprogress_form::main_form() = nullptr;
+    QFile::remove(tietokanta_tiedosto);
+}
+
+TEST_F(ValitseOikeaTest, EnteringTheTapeFieldAfterANameRunsNoTapeRule)
+{
+    // A card on a tape of unknown length: its rules would ask the length.
+    auto &a = asetukset_form();
+    a.kysy_pituus.set(true);
+    a.ala_kysy_jos.set(false);
+    int kysytty = 0;
+    form->komennot.kysy_nauhan_pituus = [&] { ++kysytty; };
+    const struct {
+        const char *tapa;
+        std::function<void()> siirry;
+    } cases[] = {
+        {"click", [this] { QTest::mouseClick(form->kasetilla_kentta, Qt::LeftButton); }},
+        {"Ctrl+R", [this] { QTest::keyClick(form->nimi_kentta, Qt::Key_R, Qt::ControlModifier); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tapa);
+        korttilista[1].kasetilla = QStringLiteral("7");
+        korttilista[1].nauhan_pituus.clear();
+        form->updatefields();
+        kysytty = 0;
+        form->nimi_kentta->setFocus();
+        QApplication::processEvents();
+        // The look-up finds nothing richer and stores the card all the same.
+        QTest::keyClicks(form->nimi_kentta, QStringLiteral("Zardoz"));
+        c.siirry();
+        QTest::qWait(20);
+        EXPECT_GT(tietokanta.count(), 0) << "the look-up ran";
+        EXPECT_EQ(korttilista[1].nimi, "Zardoz");
+        EXPECT_EQ(kysytty, 0) << "the tape field was entered, not left";
+
+        // Typed into and left, the field runs its rules.
+        form->kasetilla_kentta->setFocus();
+        QApplication::processEvents();
+        form->kasetilla_kentta->selectAll();
+        QTest::keyClicks(form->kasetilla_kentta, QStringLiteral("8"));
+        QTest::keyClick(form->kasetilla_kentta, Qt::Key_Tab);
+        QTest::qWait(20);
+        EXPECT_EQ(kysytty, 1);
+        EXPECT_EQ(korttilista[1].kasetilla, "8");
+        tietokanta.clear();
+        pudota_tietokannan_hakemisto();
+        korttilista[1].nimi.clear();
+    }
+    a.kysy_pituus.set(false);
 }
 
 } // namespace
