@@ -68,10 +68,18 @@ Tcover_form::~Tcover_form()
 
 bool Tcover_form::lataa(const QString &tiedosto)
 {
-    const QImage kuva = lue_kuvatiedosto(tiedosto);
+    m_kuva = lue_kuvatiedosto(tiedosto);
+    nayta_kuva();
+    return !m_kuva.isNull();
+}
+
+void Tcover_form::nayta_kuva()
+{
+    QImage kuva = m_kuva;
+    if (!kuva.isNull() && m_tila.isValid() && (kuva.width() > m_tila.width() || kuva.height() > m_tila.height()))
+        kuva = kuva.scaled(m_tila, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     cover_image->setPixmap(QPixmap::fromImage(kuva));
     cover_image->adjustSize();
-    return !kuva.isNull();
 }
 
 void Tcover_form::keskita_kuva()
@@ -87,15 +95,22 @@ void Tcover_form::showEvent(QShowEvent *event)
 
 void Tcover_form::FormShow()
 {
-    const QSize kuva = cover_image->size();
+    const QSize kuva = m_kuva.isNull() ? cover_image->size() : m_kuva.size();
     const QWidget *paa = Main_form;
     if (paa && paa->frameGeometry().height() >= kuva.height() && paa->frameGeometry().width() >= kuva.width()) {
         setGeometry(paa->frameGeometry());
+        m_tila = size();
     } else {
-        const QRect ruutu = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
-        const QSize oma = kuva + QSize(40, 40);
+        // 40 pixels round the picture, the whole window on the screen: a
+        // picture too large for that is scaled down to fit.
+        const QRect ruutu = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QSize reunus(40, 40);
+        m_tila = (ruutu.size() - reunus).expandedTo(QSize(1, 1));
+        nayta_kuva();
+        const QSize oma = cover_image->size() + reunus;
         setGeometry(ruutu.x() + ruutu.width() / 2 - oma.width() / 2, ruutu.y() + ruutu.height() / 2 - oma.height() / 2,
                     oma.width(), oma.height());
+        m_tila = oma - reunus;
     }
     keskita_kuva();
 }
@@ -129,6 +144,7 @@ void Tcover_form::siirry(int suunta)
     if (Main_form)
         Main_form->pura_kansikuva(loydetty);
     updatefields();
+    m_kuva = QImage();
     cover_image->clear();
     const auto polku = qlt::resolveStoredPath(qlt::programHome(), korttilista[loydetty].kansikuva);
     if (polku && QFileInfo(*polku).isFile())

@@ -3,6 +3,7 @@
 // window, on black; the arrow keys step to the previous or next card with a
 // cover, and a click closes it.
 #include <QDialog>
+#include <QImage>
 
 class QAction;
 class QLabel;
@@ -19,6 +20,7 @@ public:
     QAction *find_next = nullptr, *find_prev = nullptr;
 
     // Loads a picture file into cover_image; false when it cannot be read.
+    // A picture larger than the room the window gives it is shown scaled down.
     bool lataa(const QString &tiedosto);
     void keskita_kuva();
     void find_nextClick();
@@ -33,6 +35,10 @@ protected:
 private:
     void FormShow();
     void siirry(int suunta);
+    void nayta_kuva();
+
+    QImage m_kuva;
+    QSize m_tila; // the largest picture the window shows unscaled; empty before it is placed
 };
 
 // The window while it is shown, else nullptr.

@@ -20,6 +20,7 @@
 #include "platform/delphi.h"
 #include "platform/interaction.h"
 #include "platform/program_home.h"
+#include "platform/save_file.h"
 #include "platform/stored_path.h"
 
 #include <QAction>
@@ -27,12 +28,14 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -477,12 +480,14 @@ void TMain_form::tallenna_kansikuvaClick()
     qlt::FileDialogRequest pyynto;
     pyynto.filter = QStringLiteral("Picture (*.") + paate + u')';
     pyynto.defaultSuffix = paate;
+    // The dialog asks before an existing file is chosen; a file chosen after
+    // that answer is replaced, whole or not at all.
     const auto kohde = qlt::ui().saveFileName(pyynto);
     if (!kohde || kohde->isEmpty())
         return;
-    if (QFileInfo::exists(*kohde))
-        qlt::errorBox(kieli.hae(QStringLiteral("Error.FileExistsAbort")));
-    else if (!QFile::copy(*tiedosto, *kohde))
+    QFile lahde(*tiedosto);
+    QSaveFile ulos(*kohde);
+    if (!lahde.open(QIODevice::ReadOnly) || !ulos.open(QIODevice::WriteOnly) || !qlt::writeAndCommit(ulos, lahde.readAll()))
         qlt::errorBox(QStringLiteral("Error #325254: file copy failed"));
 }
 

@@ -66,11 +66,7 @@ QFont listafontti()
     QFont font(qlt::printFontFamily(QStringLiteral("Courier New")));
     font.setBold(true);
     font.setStyleHint(QFont::TypeWriter);
-    for (int koko = kTulosteFontti; koko > 1; --koko) {
-        font.setPixelSize(koko);
-        if (QFontMetricsF(font).height() <= kTulosteFontti + 0.5)
-            break;
-    }
+    font.setPixelSize(qRound(kTulostePisteet * kTulosteDpi / 72.0));
     return font;
 }
 

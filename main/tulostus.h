@@ -36,11 +36,12 @@ struct TListanTekstit {
 
 inline constexpr int kTulosteDpi = 300;
 inline constexpr int kRivejaSivulla = 60;
-// Cell height of the list font at kTulosteDpi.
-inline constexpr int kTulosteFontti = 15;
+// The list font's size: the lines stand 50 / 300 inch (12 pt) apart, and
+// at 10 pt the 81 columns of the header reach across the page.
+inline constexpr int kTulostePisteet = 10;
 
-// The list font: bold "Courier New" through the print font table, with a
-// text cell kTulosteFontti pixels high.
+// The list font: bold "Courier New" through the print font table, sized in
+// kTulosteDpi pixels.
 QFont listafontti();
 
 // Lays the list lines out as pages: 60 lines a page from y 190 every 50, a

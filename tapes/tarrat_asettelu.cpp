@@ -15,7 +15,23 @@ const QString kPaallyskasvo = QStringLiteral("Times new roman");
 
 constexpr int kPaallysAlku = 1365;
 constexpr int kPaallysLeveys = kPaallystarranLeveys - 135;
-constexpr int kPaallysPienin = 50;
+
+// Where a top label's line boxes may stand: below the templates' header band
+// and clear of their bottom frame.
+constexpr int kTekstiYla = 180;
+constexpr int kTekstiAla = 1080;
+
+// The largest height, at most h, at which boxes centred on the places stay
+// within the text area and do not overlap; 0 when none does.
+int mahtuva_korkeus(const QList<int> &kesket, int h)
+{
+    for (qsizetype i = 1; i < kesket.size(); ++i)
+        h = std::min(h, kesket[i] - kesket[i - 1]);
+    // A box of height h stands from k - h div 2 to k + h - h div 2.
+    for (int k : kesket)
+        h = std::min({h, 2 * (k - kTekstiYla) + 1, 2 * (kTekstiAla - k)});
+    return std::max(h, 0);
+}
 
 } // namespace
 
@@ -132,9 +148,9 @@ int paallystarran_rivin_korkeus(const QString &rivi, const TTekstinLeveys &levey
     auto mahtuu = [&](int h) { return leveys(rivi, kPaallyskasvo, h, true) <= kPaallysLeveys; };
     if (mahtuu(kPaallysAlku))
         return kPaallysAlku;
-    int ala = kPaallysPienin, yla = kPaallysAlku; // the answer lies in [ala, yla)
+    int ala = 1, yla = kPaallysAlku; // the answer lies in [ala, yla)
     if (!mahtuu(ala))
-        return kPaallysPienin;
+        return 1;
     while (yla - ala > 1) {
         const int keski = ala + (yla - ala) / 2;
         if (mahtuu(keski))
@@ -169,18 +185,32 @@ TPaallystarra paallystarran_asettelu(const QStringList &rivit, bool keskita, con
         m = std::min(m, 120);
     else if (n > 6)
         m = std::min(m, 90);
-    m = std::max(m, kPaallysPienin);
+
+    // The usual places: line k of n centred on 777 k / n + 35 n, a single line on 570.
+    QList<int> kesket;
+    for (int k = 1; k <= n; ++k)
+        kesket << (n == 1 ? 570 : pyorista_osamaara(777LL * k, n) + 35 * n);
+    int h = mahtuva_korkeus(kesket, m);
+    if (n > 0 && h < m) {
+        // The lines do not fit there at their height: spread them evenly over
+        // the text area when that lets them stand taller.
+        QList<int> tasan;
+        for (int k = 0; k < n; ++k)
+            tasan << kTekstiYla + pyorista_osamaara(qint64(kTekstiAla - kTekstiYla) * (2 * k + 1), 2LL * n);
+        const int h_tasan = mahtuva_korkeus(tasan, m);
+        if (h_tasan > h) {
+            kesket = tasan;
+            h = h_tasan;
+        }
+    }
+    h = std::max(h, 1);
 
     TPaallystarra tarra;
-    tarra.korkeus = m;
-    for (int k = 1; k <= n; ++k) {
-        const QString &rivi = rivit[k - 1];
-        int y = pyorista_osamaara(777LL * k, n) + 35 * n;
-        if (n == 1)
-            y = 570;
-        y -= m / 2;
-        const int x = keskita ? kPaallystarranLeveys / 2 - leveys(rivi, kPaallyskasvo, m, true) / 2 : 67;
-        tarra.tekstit.append({rivi, kPaallyskasvo, m, true, QPoint(x, y), Qt::black});
+    tarra.korkeus = h;
+    for (int k = 0; k < n; ++k) {
+        const QString &rivi = rivit[k];
+        const int x = keskita ? kPaallystarranLeveys / 2 - leveys(rivi, kPaallyskasvo, h, true) / 2 : 67;
+        tarra.tekstit.append({rivi, kPaallyskasvo, h, true, QPoint(x, kesket[k] - h / 2)});
     }
     seuraava();
     return tarra;

@@ -58,13 +58,17 @@ struct TPaallystarranValinnat {
 
 // One line per card of the tape, in collection order.
 QStringList paallystarran_rivit(const QString &id, const TPaallystarranValinnat &valinnat);
-// The largest height from 1365 down at which the line fits in 1683 pixels; 50 at least.
+// The largest height from 1365 down at which the line fits in 1683 pixels; 1 at least.
 int paallystarran_rivin_korkeus(const QString &rivi, const TTekstinLeveys &leveys);
 
 struct TPaallystarra {
     QList<TTarranTeksti> tekstit;
     int korkeus = 0; // the common height
 };
+// Every line fits across the label and between the header band and the
+// bottom frame without overlapping the next. Lines keep their usual places
+// where they fit there at their height; elsewhere they take those places or
+// an even spread over that area, whichever lets them stand taller.
 // askel runs at each step of the work (n + 4 in all, n the number of lines).
 TPaallystarra paallystarran_asettelu(const QStringList &rivit, bool keskita, const TTekstinLeveys &leveys,
                                      const std::function<void()> &askel = {});

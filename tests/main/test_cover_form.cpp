@@ -31,17 +31,23 @@ protected:
 
 } // namespace
 
-TEST_F(CoverWindowTest, ASmallPictureCoversTheMainWindowAndALargeOneIsCentredOnTheScreen)
+TEST_F(CoverWindowTest, TheWindowCoversTheMainWindowOrStandsCentredOnTheScreenWithTheWholePicture)
 {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize room = screen.size() - QSize(40, 40);
+    const QSize wide(form->frameGeometry().width() + 10, 100);
+    ASSERT_LE(wide.width(), room.width()) << "the screen holds a picture wider than the main window";
+    const QSize huge(1200, 1600); // taller and wider than the test screen
+    const QSize fitted = huge.scaled(room, Qt::KeepAspectRatio);
     struct Case {
         QSize picture;
+        QSize shown;
         bool overMain;
     };
-    for (const Case &c : {Case{{60, 90}, true}, Case{{screen.width() / 2, 900}, false}}) {
-        SCOPED_TRACE(c.picture.height());
+    for (const Case &c : {Case{{60, 90}, {60, 90}, true}, Case{wide, wide, false}, Case{huge, fitted, false}}) {
+        SCOPED_TRACE(c.picture.width());
         kortit({"A"});
-        korttilista[1].kansikuva = kansi(QStringLiteral("5050%1.jpg").arg(c.picture.height()), c.picture);
+        korttilista[1].kansikuva = kansi(QStringLiteral("5050%1.jpg").arg(c.picture.width()), c.picture);
         form->updatefields();
         odota_kansi();
         QRect geometry, image;
@@ -51,15 +57,44 @@ TEST_F(CoverWindowTest, ASmallPictureCoversTheMainWindowAndALargeOneIsCentredOnT
         });
         ASSERT_EQ(scripted().count(Shown::Modal), 1);
         scripted().reset();
-        EXPECT_EQ(image.size(), c.picture);
+        EXPECT_EQ(image.size(), c.shown);
         if (c.overMain) {
             EXPECT_EQ(geometry, form->frameGeometry());
         } else {
-            const QSize size = c.picture + QSize(40, 40);
-            EXPECT_EQ(geometry, QRect(QPoint(screen.width() / 2 - size.width() / 2, screen.height() / 2 - size.height() / 2), size));
+            const QSize size = c.shown + QSize(40, 40);
+            EXPECT_EQ(geometry, QRect(screen.topLeft() + QPoint(screen.width() / 2 - size.width() / 2, screen.height() / 2 - size.height() / 2), size));
+            EXPECT_TRUE(screen.contains(geometry));
         }
-        EXPECT_EQ(image.topLeft(), QPoint(geometry.width() / 2 - c.picture.width() / 2, geometry.height() / 2 - c.picture.height() / 2));
+        EXPECT_EQ(image.topLeft(), QPoint(geometry.width() / 2 - c.shown.width() / 2, geometry.height() / 2 - c.shown.height() / 2));
     }
+}
+
+TEST_F(CoverWindowTest, SteppingBetweenHugeAndSmallCoversKeepsEachWholeOnTheScreen)
+{
+    kortit({"Huge", "Small", "Wide"});
+    korttilista[1].kansikuva = kansi("80808081.jpg", {1200, 1600});
+    korttilista[2].kansikuva = kansi("80808082.jpg", {60, 90});
+    korttilista[3].kansikuva = kansi("80808083.jpg", {2000, 400});
+    nykyinen_kortti = 1;
+    form->updatefields();
+    odota_kansi();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    katso([&](Tcover_form &w) {
+        const QRect window = w.geometry();
+        ASSERT_TRUE(screen.contains(window));
+        const QSize inside = window.size() - QSize(40, 40);
+        const QSize expected[] = {{60, 90}, QSize(2000, 400).scaled(inside, Qt::KeepAspectRatio), {60, 90}};
+        const Qt::Key keys[] = {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            QTest::keyClick(&w, keys[i]);
+            EXPECT_EQ(w.geometry(), window) << "the window keeps its size";
+            EXPECT_EQ(w.cover_image->size(), expected[i]);
+            const QRect onScreen(w.cover_image->mapToGlobal(QPoint(0, 0)), w.cover_image->size());
+            EXPECT_TRUE(window.contains(onScreen)) << "the whole picture shows";
+            EXPECT_EQ(onScreen.center(), window.center()) << "centred";
+        }
+    });
 }
 
 TEST_F(CoverWindowTest, ArrowsStepToTheCardsWithCoversAndBeepAtTheEnds)

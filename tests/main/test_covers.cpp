@@ -383,24 +383,36 @@ TEST_F(CoverTest, DeletingTheCoverRemovesItsOwnFileOnly)
     }
 }
 
-TEST_F(CoverTest, SavingTheCoverKeepsItsExtensionAndRefusesAnExistingFile)
+TEST_F(CoverTest, SavingTheCoverKeepsItsExtensionAndReplacesAFileTheDialogConfirmed)
 {
     kortit({"A"});
     qlt::test::writeHomeFile("data/temp/30303030.jpeg", "jpeg bytes");
     korttilista[1].kansikuva = "data\\temp\\30303030.jpeg";
     const QString target = homeFile("saved.jpeg");
+    QFile::remove(target);
+    // A new file, then the same name again: the dialog asked about replacing
+    // it, so the answer stands and nothing else is asked.
     for (bool exists : {false, true}) {
+        SCOPED_TRACE(exists);
+        if (exists)
+            qlt::test::writeHomeFile("saved.jpeg", "an older picture, longer than the cover");
         scripted().reset();
         scripted().answerFile(target);
         form->findChild<QAction *>("tallenna_kansikuva")->trigger();
-        ASSERT_EQ(scripted().shown()[0].kind, Shown::SaveFile);
-        if (!exists) {
-            EXPECT_EQ(scripted().shown().size(), 1u);
-            EXPECT_EQ(qlt::test::readHomeFile("saved.jpeg"), QByteArray("jpeg bytes"));
-        } else {
-            EXPECT_EQ(scripted().texts().back(), kieli.hae("Error.FileExistsAbort"));
-        }
+        ASSERT_EQ(scripted().shown().size(), 1u);
+        EXPECT_EQ(scripted().shown()[0].kind, Shown::SaveFile);
+        EXPECT_TRUE(scripted().shown()[0].request.confirmOverwrite);
+        EXPECT_EQ(scripted().shown()[0].request.defaultSuffix, "jpeg");
+        EXPECT_EQ(qlt::test::readHomeFile("saved.jpeg"), QByteArray("jpeg bytes"));
     }
+
+    // A place that cannot be written says so and leaves nothing behind.
+    scripted().reset();
+    scripted().answerFile(homeFile("no/such/folder/saved.jpeg"));
+    form->findChild<QAction *>("tallenna_kansikuva")->trigger();
+    EXPECT_EQ(scripted().texts().back(), QStringLiteral("Error #325254: file copy failed"));
+    EXPECT_FALSE(QFileInfo::exists(homeFile("no/such/folder")));
+    QFile::remove(target);
 }
 
 TEST_F(CoverTest, TheViewerOpensOverAShownCoverOrWhenForced)

@@ -7,6 +7,7 @@
 #include "platform/cp1252.h"
 #include "platform/delphi.h"
 #include "support/fake_printer.h"
+#include "support/pdf_pages.h"
 #include "support/shown_texts.h"
 #include "support/test_home.h"
 
@@ -177,32 +178,66 @@ TEST_F(MovieListTest, PrintedPageHasInkWhereTheLayoutPutsText)
     ASSERT_EQ(doc.pages.size(), 1u);
     const QImage &page = doc.pages.front();
 
-    // Text cells 15 pixels high.
-    const auto rivi = [](int y) { return QRect(30, y, 600, 15); };
-    EXPECT_GT(muste(page, rivi(10)), 20);  // header
-    EXPECT_GT(muste(page, rivi(100)), 20); // column header
-    EXPECT_GT(muste(page, rivi(190)), 20); // card 1
-    EXPECT_GT(muste(page, rivi(240)), 20); // card 2
-    EXPECT_GT(muste(page, rivi(340)), 20); // footer lines, 100 and 150 below the last line
-    EXPECT_GT(muste(page, rivi(390)), 20);
-    // Nothing between the lines, nothing after the footer, nothing left of x 30.
-    EXPECT_EQ(muste(page, QRect(0, 210, 1000, 25)), 0);
-    EXPECT_EQ(muste(page, QRect(0, 410, page.width(), page.height() - 410)), 0);
+    // Text cells nearly as high as the 50-pixel line step.
+    const auto rivi = [](int y) { return QRect(30, y, 600, 48); };
+    EXPECT_GT(muste(page, rivi(10)), 200);  // header
+    EXPECT_GT(muste(page, rivi(100)), 200); // column header
+    EXPECT_GT(muste(page, rivi(190)), 200); // card 1
+    EXPECT_GT(muste(page, rivi(240)), 200); // card 2
+    EXPECT_GT(muste(page, rivi(340)), 200); // footer lines, 100 and 150 below the last line
+    EXPECT_GT(muste(page, rivi(390)), 200);
+    // Nothing between the cards and the footer, nothing after the footer, nothing left of x 30.
+    EXPECT_EQ(muste(page, QRect(0, 290, page.width(), 48)), 0);
+    EXPECT_EQ(muste(page, QRect(0, 440, page.width(), page.height() - 440)), 0);
     EXPECT_EQ(muste(page, QRect(0, 0, 29, page.height())), 0);
 }
 
-TEST_F(MovieListTest, PrintedListAsPdfHasOnePagePerSixtyCards)
+TEST_F(MovieListTest, PrintedListAsPdfReadsAtTenPointAndFitsThePage)
 {
     QTemporaryDir dir;
     printer.dpi = qlt::PrinterDpi{300, 300};
     printer.pdfPath = dir.filePath(QStringLiteral("list.pdf"));
-    kortteja(61);
+    tyhjenna_lista();
+    // Capitals and digits only, so a line's ink is as high as its capitals.
+    for (int i = 1; i <= 61; ++i) {
+        TKortti &k = lisaa_kortti(QStringLiteral("MOVIE NUMBER %1 OF THE LONG LIST OF CARDS").arg(i));
+        k.kasetilla = QString::number(i);
+        k.luokitus = QStringLiteral("DRAMA");
+        k.aani = QStringLiteral("STEREO");
+    }
+    nykyinen_kortti = 1;
     valikko("TulostaLista");
-    EXPECT_TRUE(viestit().isEmpty());
-    QFile f(printer.pdfPath);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray pdf = f.readAll();
-    EXPECT_EQ(pdf.count("/Type /Page") - pdf.count("/Type /Pages"), 2);
+    ASSERT_TRUE(viestit().isEmpty()) << viestit().join(u'|').toStdString();
+
+    constexpr int kDpi = 150;
+    const auto pt = [](int pixels) { return pixels * 72.0 / kDpi; };
+    QString virhe;
+    const std::vector<QImage> sivut = qlt::test::pdfPages(printer.pdfPath, kDpi, &virhe);
+    ASSERT_EQ(sivut.size(), 2u) << virhe.toStdString();
+    const QImage &sivu = sivut.front();
+    const std::vector<qlt::test::InkBand> rivit = qlt::test::inkBands(sivu, sivu.rect());
+    ASSERT_EQ(rivit.size(), 62u) << "the header, the column header and 60 cards, each apart";
+
+    // The cards: capitals about 6 pt high (10 pt Courier), one line every 12 pt.
+    for (size_t i = 2; i < rivit.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(pt(rivit[i].height()), 5.0);
+        EXPECT_LE(pt(rivit[i].height()), 7.5);
+        if (i > 2) {
+            EXPECT_NEAR(pt(rivit[i].top - rivit[i - 1].top), 12.0, 0.6);
+        }
+    }
+    // The first header line, padded to 81 columns and followed by the page
+    // number, reaches across most of the page; nothing leaves the page.
+    EXPECT_GE((rivit[0].right - rivit[0].left) * 2.54 / kDpi, 17.0);
+    for (const auto &r : rivit) {
+        EXPECT_GT(r.left, 0);
+        EXPECT_LT(r.right, sivu.width() - kDpi / 8) << "a line runs to the right edge";
+    }
+    EXPECT_LT(rivit.back().bottom, sivu.height() - kDpi / 8);
+
+    // Page 2: the header lines, card 61 and the footer.
+    EXPECT_EQ(qlt::test::inkBands(sivut[1], sivut[1].rect()).size(), 5u);
 }
 
 TEST_F(MovieListTest, WithoutPrinterPrintAndSetupSayPrinterNotFound)

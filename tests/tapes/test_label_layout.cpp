@@ -212,22 +212,35 @@ TEST_F(TopLabelLayout, LinesTakeTheOriginalTitleAndTheFormatWhenAsked)
 TEST_F(TopLabelLayout, PlacesAndCommonHeight)
 {
     auto puolet = [](const QString &t, const QString &, int h, bool) { return int(t.size()) * h / 2; };
+    auto kirjaimet = [](int n) {
+        QStringList l;
+        for (int i = 0; i < n; ++i)
+            l << QString(QChar(u'A' + i));
+        return l;
+    };
     struct Case {
         QStringList rivit;
         int korkeus;
-        std::vector<int> y; // before the half-height correction
+        std::vector<int> y; // line centres
     };
     const Case cases[] = {
-        {{"A"}, 1365, {570}},
-        {{"A", "B"}, 1365, {458, 847}},
-        {{"A", "B", "C"}, 1365, {364, 623, 882}},
-        {{"A", "B", "C", "D"}, 160, {334, 528, 723, 917}},
-        {{"A", "B", "C", "D", "E"}, 140, {330, 486, 641, 797, 952}},
-        {{"A", "B", "C", "D", "E", "F"}, 120, {340, 469, 598, 728, 858, 987}},
-        {{"A", "B", "C", "D", "E", "F", "G"}, 90, {356, 467, 578, 689, 800, 911, 1022}},
-        // 30 characters fit at 112 (30 * 112 / 2 = 1680 <= 1683): all lines take it.
+        // One to three short lines would be as high as the width allows and
+        // overlap or leave the label: they share the text area from y 180 to 1080.
+        {kirjaimet(1), 900, {630}},
+        {kirjaimet(2), 450, {405, 855}},
+        {kirjaimet(3), 300, {330, 630, 930}},
+        // Four to seven lines fit at their capped heights and keep their places.
+        {kirjaimet(4), 160, {334, 528, 723, 917}},
+        {kirjaimet(5), 140, {330, 486, 641, 797, 952}},
+        {kirjaimet(6), 120, {340, 469, 598, 728, 858, 987}},
+        {kirjaimet(7), 90, {356, 467, 578, 689, 800, 911, 1022}},
+        // From eight lines on the usual places run past the bottom: evenly spread.
+        {kirjaimet(8), 90, {236, 349, 461, 574, 686, 799, 911, 1024}},
+        {kirjaimet(11), 81, {221, 303, 385, 466, 548, 630, 712, 794, 875, 957, 1039}},
+        // 30 characters fit at 112 (30 * 112 / 2 = 1680 <= 1683): all lines take it, in their places.
         {{"A", QString(30, u'x')}, 112, {458, 847}},
-        {{QString(2000, u'x')}, 50, {570}},
+        // A line that long gets the height it fits at, however small.
+        {{QString(2000, u'x')}, 1, {570}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rivit.size());
@@ -242,11 +255,32 @@ TEST_F(TopLabelLayout, PlacesAndCommonHeight)
             EXPECT_TRUE(t.tekstit[k].lihava);
         }
     }
-    // Centred lines stand on x = 909; "ABCD" fits at 841 (4 * 841 / 2 = 1682).
+    // Centred lines stand on x = 909; "ABCD" alone would fit across at 841
+    // (4 * 841 / 2 = 1682), two lines stand 450 high.
     const TPaallystarra keskella = paallystarran_asettelu({"ABCD", "AB"}, true, puolet);
-    ASSERT_EQ(keskella.korkeus, 841);
-    EXPECT_EQ(keskella.tekstit[0].paikka.x(), 909 - (4 * 841 / 2) / 2);
-    EXPECT_EQ(keskella.tekstit[1].paikka.x(), 909 - (2 * 841 / 2) / 2);
+    ASSERT_EQ(keskella.korkeus, 450);
+    EXPECT_EQ(keskella.tekstit[0].paikka.x(), 909 - (4 * 450 / 2) / 2);
+    EXPECT_EQ(keskella.tekstit[1].paikka.x(), 909 - (2 * 450 / 2) / 2);
+}
+
+TEST_F(TopLabelLayout, EveryLineBoxStaysInTheTextAreaWithoutOverlapping)
+{
+    // Real font widths, from one line to thirty, short and long names.
+    for (int n = 1; n <= 30; ++n) {
+        for (const QString &nimi : {QStringLiteral("Up"), QStringLiteral("The Good, the Bad and the Ugly (Il buono, il brutto, il cattivo)")}) {
+            SCOPED_TRACE(testing::Message() << n << " x " << nimi.toStdString());
+            const TPaallystarra t = paallystarran_asettelu(QStringList(n, nimi), true, tarran_tekstin_leveys);
+            ASSERT_EQ(t.tekstit.size(), n);
+            int edellinen_ala = 180;
+            for (const TTarranTeksti &r : t.tekstit) {
+                EXPECT_GE(r.paikka.y(), edellinen_ala);
+                edellinen_ala = r.paikka.y() + r.korkeus;
+                EXPECT_GE(r.paikka.x(), 67);
+                EXPECT_LE(r.paikka.x() + tarran_tekstin_leveys(r.teksti, r.kasvo, r.korkeus, true), 1818 - 67);
+            }
+            EXPECT_LE(edellinen_ala, 1080);
+        }
+    }
 }
 
 TEST(TopLabelMeasure, FindsTheSameHeightAsSteppingDownOneByOne)
@@ -255,7 +289,7 @@ TEST(TopLabelMeasure, FindsTheSameHeightAsSteppingDownOneByOne)
                              "A name so long that even the smallest height will never hold all of it on one top label at all"}) {
         SCOPED_TRACE(rivi);
         int h = 1365;
-        while (tarran_tekstin_leveys(rivi, "Times new roman", h, true) > 1683 && h > 50)
+        while (tarran_tekstin_leveys(rivi, "Times new roman", h, true) > 1683 && h > 1)
             --h;
         EXPECT_EQ(paallystarran_rivin_korkeus(rivi, tarran_tekstin_leveys), h);
     }

@@ -1,5 +1,6 @@
 #include "labels_fixture.h"
 #include "recording_sink.h"
+#include "support/pdf_pages.h"
 
 #include "tapes/tarrat_preview_code.h"
 
@@ -396,5 +397,82 @@ TEST_F(LabelPrinting, LabelsOfSixteenAndTwentyFourBits)
         asetukset_form().print_16bit.set(bitit16);
         asetukset_form().print_24bit.set(!bitit16);
         EXPECT_EQ(tarran_muoto(), bitit16 ? QImage::Format_RGB16 : QImage::Format_RGB32);
+    }
+}
+
+TEST_F(LabelPrinting, PrintedTopLabelsKeepEveryLineInsideTheLabel)
+{
+    // Twelve tapes fill one sheet; short names of one to three lines, and ten
+    // and eleven lines on one tape.
+    const std::vector<QStringList> nauhat = {
+        {"Up"},
+        {"Alien", "Aliens"},
+        {"Up", "Big", "Heat"},
+        {"One 1", "Two 2", "Three 3", "Four 4", "Five 5", "Six 6", "Seven 7", "Eight 8", "Nine 9", "Ten 10"},
+        {"One 1", "Two 2", "Three 3", "Four 4", "Five 5", "Six 6", "Seven 7", "Eight 8", "Nine 9", "Ten 10", "Eleven 11"},
+        {"Heat", "Ran", "Big", "Jaws"},
+        {"A", "B", "C", "D", "E", "F", "G", "H"},
+        {"The Good, the Bad and the Ugly and a few more words than fit on one line of a label"},
+        {"Seven", "Samurai"},
+        {"M"},
+        {"Brazil", "Cube", "Dune"},
+        {"Jaws", "Jaws 2", "Jaws 3", "Jaws 4", "Jaws 5"},
+    };
+    tyhjenna_lista();
+    for (size_t t = 0; t < nauhat.size(); ++t)
+        for (const QString &nimi : nauhat[t])
+            lisaa_kortti(nimi).kasetilla = QString::number(t + 1);
+    nykyinen_kortti = 1;
+    // A light grey template shows where each label lies on the sheet.
+    QImage pohja(1818, 1110, QImage::Format_RGB32);
+    pohja.fill(QColor(225, 225, 225));
+    QDir().mkpath(homeFile("labels/top"));
+    ASSERT_TRUE(pohja.save(homeFile("labels/top/grey.bmp")));
+    asetukset_form().asetukset.ptarra_fn = QStringLiteral("grey.bmp");
+    asetukset_form().DPI_X_EDIT.set(QStringLiteral("600"));
+    asetukset_form().DPI_Y_EDIT.set(QStringLiteral("600"));
+    QTemporaryDir kansio;
+    printer.sinkFactory = nullptr;
+    printer.dpi = qlt::PrinterDpi{600, 600};
+    printer.pdfPath = kansio.filePath("top.pdf");
+    avaa();
+    ASSERT_EQ(ikkuna->PTarra_fn->currentText(), "grey.bmp");
+    tulosta_paalliset(12);
+    ASSERT_TRUE(viestit().empty());
+
+    constexpr int kDpi = 150;
+    QString virhe;
+    const std::vector<QImage> sivut = pdfPages(printer.pdfPath, kDpi, &virhe);
+    ASSERT_EQ(sivut.size(), 1u) << virhe.toStdString();
+    const QImage &sivu = sivut.front();
+    // The twelve labels touch each other: their grey makes one 3 x 4 grid.
+    QRect arkki;
+    for (const InkBand &b : inkBands(sivu, sivu.rect(), 245))
+        arkki |= QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
+    EXPECT_NEAR(arkki.width() * 25.4 / kDpi, 3 * 76.96, 1.0);
+    EXPECT_NEAR(arkki.height() * 25.4 / kDpi, 4 * 46.99, 1.0);
+    const double sx = arkki.width() / (3.0 * 1818), sy = arkki.height() / (4.0 * 1110);
+
+    for (int i = 0; i < 12; ++i) {
+        const QString id = ikkuna->kasetin_id(ikkuna->ptarra_lista->item(i)->text());
+        const QStringList &rivit = nauhat[size_t(id.toInt() - 1)];
+        SCOPED_TRACE(rivit.join(u'/').toStdString());
+        const QRectF tarra(arkki.left() + 1818 * (i % 3) * sx, arkki.top() + 1110 * (i / 3) * sy, 1818 * sx, 1110 * sy);
+        const QRect sisa = tarra.toRect().adjusted(2, 2, -2, -2);
+        const std::vector<InkBand> viivat = inkBands(sivu, sisa);
+        // One band of ink per line: no two lines touch and none is lost.
+        ASSERT_EQ(viivat.size(), size_t(rivit.size()));
+        for (const InkBand &b : viivat) {
+            // Below the templates' header band (162), above their bottom and
+            // side frames (14), with a readable height.
+            EXPECT_GE(b.top, tarra.top() + 162 * sy);
+            EXPECT_LE(b.bottom, tarra.top() + (1110 - 14) * sy);
+            EXPECT_GE(b.left, tarra.left() + 14 * sx);
+            EXPECT_LE(b.right, tarra.right() - 14 * sx);
+            EXPECT_GE(b.height() * 25.4 / kDpi, 1.5) << "mm";
+        }
+        if (rivit.size() == 1 && rivit.front().size() <= 2) {
+            EXPECT_GE(viivat.front().height() * 25.4 / kDpi, 15.0) << "a short name stands large";
+        }
     }
 }

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cstdio>
+#include <filesystem>
 
 int main(int argc, char **argv)
 {
@@ -53,8 +54,12 @@ int main(int argc, char **argv)
             return 1;
         }
         QDir().mkpath(QFileInfo(*kohde).absolutePath());
-        QFile::remove(*kohde);
-        if (!QFile::copy(*lahde, *kohde)) {
+        // The work folder is thrown away after packing, so its copies are not
+        // synced to disk one by one as QFile::copy does.
+        std::error_code virhe_kopiossa;
+        std::filesystem::copy_file(QFile::encodeName(*lahde).toStdString(), QFile::encodeName(*kohde).toStdString(),
+                                   std::filesystem::copy_options::overwrite_existing, virhe_kopiossa);
+        if (virhe_kopiossa) {
             std::fprintf(stderr, "cannot copy %s\n", qPrintable(*lahde));
             return 1;
         }
