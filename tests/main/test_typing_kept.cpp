@@ -196,7 +196,7 @@ TEST_F(TypingKeptTest, NoKeyOrButtonDropsWhatWasTyped)
     }
 }
 
-// ---------------------------------------------------------------- the windows of the issue, one by one
+// ---------------------------------------------------------------- windows that redisplay the card when they close
 
 TEST_F(TypingKeptTest, TheSettingsWindowKeepsTheTypingWhateverClosesIt)
 {
