@@ -9,7 +9,6 @@
 #include "internet/http_cli.h"
 #include "internet/imdb_warn_code.h"
 #include "main/main_form_code.h"
-#include "main/peruuta_muutokset.h"
 #include "platform/cp1252.h"
 #include "platform/interaction.h"
 #include "platform/stored_path.h"
@@ -158,6 +157,11 @@ Timdb_form::Timdb_form(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("imdb_form"));
     setWindowTitle(QStringLiteral("... hetkinen"));
+    if (nykyinen_kortti >= 1 && nykyinen_kortti < korttilista.count()) {
+        m_naytetty = std::make_unique<TKortti>();
+        m_naytetty->Assign(nykyinen());
+        m_naytetty_tunniste = nykyinen().tunniste;
+    }
     resize(kLeveys, kKorkeus);
     setMinimumSize(300, 100);
 
@@ -746,8 +750,14 @@ void Timdb_form::hyvaksy_buttonClick()
 
 void Timdb_form::peruuta_buttonClick()
 {
-    if (peruutus)
-        peruutus->palauta();
+    // The card goes back to what it was when the look-up began: what was
+    // typed before it (stored by the command) stays, the details written
+    // into the fields since go.
+    if (m_naytetty && nykyinen_kortti >= 1 && nykyinen_kortti < korttilista.count()
+        && nykyinen().tunniste == m_naytetty_tunniste) {
+        nykyinen().Assign(*m_naytetty);
+        updatefields();
+    }
     done(qlt::mrCancel);
 }
 

@@ -18,6 +18,7 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QTimer;
+class TKortti;
 class THttpCli;
 struct TKomponentinPaikka;
 
@@ -118,6 +119,9 @@ private:
     bool m_suljettu = false;
     bool m_kansiajo = false;
     std::unique_ptr<TImport> m_import;
+    // The current card as it was shown when the window opened, for Cancel.
+    std::unique_ptr<TKortti> m_naytetty;
+    quint64 m_naytetty_tunniste = 0;
 };
 
 // The result list's codes and alternate titles by item, the cover and title

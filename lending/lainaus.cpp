@@ -288,10 +288,12 @@ bool kelvollinen_profiilin_arvo(const QString &arvo)
 
 QString profiilin_sahkoposti(const std::vector<TProfiili> &profiilit, const QString &nimi)
 {
-    const QString haettu = pienet_kirjaimet(nimi);
+    // A borrower is stored without commas; a profile named "Smith, John" in
+    // an existing file still answers to the borrower "Smith John".
+    const QString haettu = pienet_kirjaimet(siisti_lainaaja(nimi));
     QString osoite;
     for (const TProfiili &p : profiilit)
-        if (pienet_kirjaimet(p.nimi) == haettu)
+        if (pienet_kirjaimet(siisti_lainaaja(p.nimi)) == haettu)
             osoite = p.sahkoposti;
     return osoite;
 }

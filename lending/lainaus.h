@@ -90,7 +90,8 @@ std::vector<TProfiili> lue_profiilirivit(const QStringList &rivit);
 QByteArray profiilitiedoston_sisalto(const std::vector<TProfiili> &profiilit);
 // Whether a value can be written and read back as it is.
 bool kelvollinen_profiilin_arvo(const QString &arvo);
-// The address of the last profile whose name equals nimi in lower case.
+// The address of the last profile whose name equals nimi in lower case, both
+// taken as borrowers are stored (without commas, trimmed).
 QString profiilin_sahkoposti(const std::vector<TProfiili> &profiilit, const QString &nimi);
 
 // ---------------------------------------------------------------- reminder

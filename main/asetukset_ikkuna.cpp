@@ -424,6 +424,11 @@ Tasetukset_form::Tasetukset_form(QWidget *parent)
     setObjectName(QStringLiteral("asetukset_form"));
     setModal(true);
     rakenna();
+    // Every value goes into preferences.ini and the cards made from it, whose
+    // characters are Windows-1252's. Passwords are sealed, not written as text.
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        if (!e->validator() && e->echoMode() == QLineEdit::Normal)
+            rajaa_tallennettaviin(e);
     kieli.rekisteroi_ikkuna(Tlang::Asetukset, [this] { lataa_kielitiedot(); });
     PageControl->setCurrentIndex(0);
     sovita_koko();

@@ -88,6 +88,16 @@ private:
     int m_pituus;
 };
 
+} // namespace
+
+void rajaa_tallennettaviin(QLineEdit *edit, int pituus)
+{
+    edit->setValidator(new TPituusraja(pituus, edit));
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [] { qlt::ui().beep(); });
+}
+
+namespace {
+
 // The editor of a grid cell takes the same characters as the fields.
 class TSoluMuokkain : public QStyledItemDelegate {
 public:
@@ -97,8 +107,7 @@ public:
         QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *e = qobject_cast<QLineEdit *>(w)) {
             e->setMaxLength(std::numeric_limits<int>::max());
-            e->setValidator(new TPituusraja(-1, e));
-            QObject::connect(e, &QLineEdit::inputRejected, e, [] { qlt::ui().beep(); });
+            rajaa_tallennettaviin(e);
         }
         return w;
     }
@@ -118,6 +127,17 @@ protected:
         p.drawImage(0, 0, taustakuva);
     }
 };
+
+// Shows a card's value in a combo box with the item of the same text as the
+// current one: leaving a box picks the item that matches its text, and that
+// is then no change of the card.
+void nayta_valinta(QComboBox *c, const QString &teksti)
+{
+    const int i = c->findText(teksti);
+    if (i != c->currentIndex())
+        c->setCurrentIndex(i);
+    c->setEditText(teksti);
+}
 
 void aseta_tekstivari(QWidget *w, const QColor &c)
 {
@@ -457,11 +477,12 @@ void TMain_form::rakenna_valikot()
     item(Menu_tiedosto, "SendToFtp");
     Menu_tiedosto->addSeparator();
     Lopeta_Menu = item(Menu_tiedosto, "Lopeta_Menu", QStringLiteral("&Lopeta"));
-    connect(Lopeta_Menu, &QAction::triggered, this, [this] { Lopeta_MenuClick(); });
+    kytke_komento(Lopeta_Menu, [this] { Lopeta_MenuClick(); });
 
     menu(MuokkaaMenu, "MuokkaaMenu", QStringLiteral("&Muokkaa"));
     menu_undo = item(MuokkaaMenu, "menu_undo", QStringLiteral("Kumoa korttiin tehdyt muutokset"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(menu_undo, &QAction::triggered, this, [this] { qlt::guarded([this] { menu_undoClick(); }); });
+    // Undo throws the typing away: storing it first would spread a typed loan over the tape.
+    kytke_komento(menu_undo, [this] { menu_undoClick(); }, TEnnenKomentoa::Ei);
     item(MuokkaaMenu, "kopioi_kortti", QStringLiteral("Kopioi kortti muistiin"));
     item(MuokkaaMenu, "Liita_kortti", QStringLiteral("Liitä kortti"));
 
@@ -502,7 +523,7 @@ void TMain_form::rakenna_valikot()
     menu(Developer_menu, "Developer_menu", QStringLiteral("Debug / Developer"));
     Developer_menu->menuAction()->setVisible(false);
     ReloadSKIN = item(Developer_menu, "ReloadSKIN", QStringLiteral("Reload SKIN"), QKeySequence(Qt::ALT | Qt::Key_F5));
-    connect(ReloadSKIN, &QAction::triggered, this, [this] { qlt::guarded([this] { ReloadSKINClick(); }); });
+    kytke_komento(ReloadSKIN, [this] { ReloadSKINClick(); });
     // Shortcuts of menu items must work while the menus are closed.
     for (QAction *a : findChildren<QAction *>())
         if (!a->shortcut().isEmpty())
@@ -594,6 +615,35 @@ void TMain_form::lataa_kielitiedot()
         Kasikirjoitus->setText(otsikko);
 }
 
+// ---------------------------------------------------------------- commands
+
+void TMain_form::tallenna_esilla_oleva()
+{
+    if (!m_kortti_esilla || nykyinen_kortti < 1 || nykyinen_kortti >= korttilista.count())
+        return;
+    // After another collection was read the fields may still show a card
+    // that is gone: they are not written over the card now at this index.
+    if (korttilista[nykyinen_kortti].tunniste != m_esilla)
+        return;
+    dosavefields();
+}
+
+void TMain_form::suorita_komento(const std::function<void()> &komento, TEnnenKomentoa ennen)
+{
+    qlt::guarded([&] {
+        if (ennen == TEnnenKomentoa::Tallenna)
+            tallenna_esilla_oleva();
+        komento();
+    });
+}
+
+QAction *TMain_form::kytke_komento(QAction *a, std::function<void()> komento, TEnnenKomentoa ennen)
+{
+    m_komennot.push_back({a, ennen});
+    connect(a, &QAction::triggered, this, [this, komento = std::move(komento), ennen] { suorita_komento(komento, ennen); });
+    return a;
+}
+
 // ---------------------------------------------------------------- card editor
 
 void TMain_form::updatefields()
@@ -609,8 +659,8 @@ void TMain_form::updatefields()
 
     nimi_kentta->setText(k.nimi);
     AlkupNimi_kentta->setText(k.alkup_nimi);
-    luokitus_kentta->setEditText(k.luokitus);
-    maa_kentta->setEditText(k.maa);
+    nayta_valinta(luokitus_kentta, k.luokitus);
+    nayta_valinta(maa_kentta, k.maa);
     kasetilla_kentta->setText(k.kasetilla);
     paanayttelijat_kentta->setText(k.paanayttelijat);
     Ohjaaja_Kentta->setText(k.ohjaaja);
@@ -621,15 +671,15 @@ void TMain_form::updatefields()
     else if (k.muistionakyma == 1)
         Kommentti_Kentta->setPlainText(k.kommentit);
 
-    sijainti_kentta->setEditText(k.sijainti);
+    nayta_valinta(sijainti_kentta, k.sijainti);
     lainassa_kentta->setText(k.lainassa);
     Vuosi_Kentta->setText(k.vuosi);
-    vari_kentta->setEditText(k.varit);
-    kuvasuhde_kentta->setEditText(k.kuvasuhde);
-    formaatti_kentta->setEditText(k.formaatti);
-    region_kentta->setEditText(k.region);
-    dvd_type_kentta->setEditText(k.dvd_tyyppi);
-    aani_kentta->setEditText(k.aani);
+    nayta_valinta(vari_kentta, k.varit);
+    nayta_valinta(kuvasuhde_kentta, k.kuvasuhde);
+    nayta_valinta(formaatti_kentta, k.formaatti);
+    nayta_valinta(region_kentta, k.region);
+    nayta_valinta(dvd_type_kentta, k.dvd_tyyppi);
+    nayta_valinta(aani_kentta, k.aani);
 
     Hae_Kansi->setChecked(k.hae_kansi);
     for (size_t i = 0; i < 9; ++i)
@@ -648,7 +698,12 @@ void TMain_form::updatefields()
     if (otsikko.isEmpty())
         otsikko = kieli.hae(QStringLiteral("Main.ScriptNotDefined"));
     Kasikirjoitus->setText(otsikko);
+    // A redisplay of the same card, once stored as DVD by Enter or a save
+    // while its format is being edited, keeps the format it was edited from.
+    if (m_esilla != k.tunniste || !sisaltaa(QStringLiteral("DVD"), k.formaatti))
+        m_formaatti_ennen = k.formaatti;
     m_kortti_esilla = true;
+    m_esilla = k.tunniste;
 
     custom_kentat_grid->item(0, 0)->setText(kieli.hae(QStringLiteral("Main.MoreInfo")));
     for (int r = 1; r <= 8; ++r) {

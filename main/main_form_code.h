@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -129,6 +130,28 @@ public:
     void lataa_kielitiedot();
     void updatefields();
     void dosavefields();
+
+    // What a command does with the typing in the shown card before it runs.
+    enum class TEnnenKomentoa {
+        Tallenna, // stores it: the command may open a window, move or redisplay
+        Ei,       // nothing: the command applies its own rule (the empty-name guard of the
+                  // buttons, undo throwing the typing away, a focus move)
+    };
+    // Every command of the window's menus, shortcuts, popups, buttons and keys
+    // runs through here, so that no command can redisplay, leave or hand the
+    // shown card to another window before what was typed into it is stored.
+    void suorita_komento(const std::function<void()> &komento, TEnnenKomentoa ennen = TEnnenKomentoa::Tallenna);
+    // Connects a menu item, shortcut or popup item to its command through
+    // suorita_komento and enters it in the command table.
+    QAction *kytke_komento(QAction *a, std::function<void()> komento, TEnnenKomentoa ennen = TEnnenKomentoa::Tallenna);
+    struct TKomento {
+        QAction *toiminto;
+        TEnnenKomentoa ennen;
+    };
+    // The command table: every item connected with kytke_komento, in order.
+    const std::vector<TKomento> &komentotaulu() const { return m_komennot; }
+    // Stores the shown card, when the fields still show the current card.
+    void tallenna_esilla_oleva();
     void aseta_muistio(int mode, bool from_updatefields);
     void aseta_tekstivarit();
     void nayta_dvd_kentat();
@@ -184,6 +207,11 @@ private:
     void peitetyt_kentat(bool peitetty);
 
     bool m_paivittaa = false; // true while code fills the controls
+    std::vector<TKomento> m_komennot;
+    quint64 m_esilla = 0; // the card the fields show (its tunniste)
+    // The format before the format field's current edit: the card's own when
+    // it was shown, then what the field held when it was last left.
+    QString m_formaatti_ennen;
     bool m_naytetty = false;
     bool m_kortti_esilla = false; // a card has been shown in the controls
     bool m_lihavoitu = false;
@@ -496,6 +524,10 @@ extern QStringList nimilista;
 extern std::unique_ptr<TKortti> leikepoyta_kortti;
 extern TKortti *uusin_kortti;
 extern int tekija_laskuri;
+
+// Limits what is typed or pasted into an edit to the characters a stored file
+// can hold and to a length (negative for none), with a beep for a refused key.
+void rajaa_tallennettaviin(QLineEdit *edit, int pituus = -1);
 
 // The routines other windows call; they act on Main_form when it exists.
 void updatefields();

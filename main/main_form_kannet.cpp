@@ -216,13 +216,11 @@ void TMain_form::kytke_kannet()
     cover_image->setCursor(Qt::PointingHandCursor);
 
     connect(NakymaPopUp, &QMenu::aboutToShow, this, [this] { qlt::guarded([this] { NakymaPopUpPopup(); }); });
-    connect(findChild<QAction *>(QStringLiteral("poista_kansikuva")), &QAction::triggered, this,
-            [this] { qlt::guarded([this] { poista_kansikuvaClick(); }); });
-    connect(findChild<QAction *>(QStringLiteral("tallenna_kansikuva")), &QAction::triggered, this,
-            [this] { qlt::guarded([this] { tallenna_kansikuvaClick(); }); });
+    kytke_komento(findChild<QAction *>(QStringLiteral("poista_kansikuva")), [this] { poista_kansikuvaClick(); });
+    kytke_komento(findChild<QAction *>(QStringLiteral("tallenna_kansikuva")), [this] { tallenna_kansikuvaClick(); });
     auto *kansi = new QAction(QStringLiteral("Elokuvankansikuva"), this);
     kansi->setObjectName(QStringLiteral("Elokuvankansikuva"));
-    connect(kansi, &QAction::triggered, this, [this] { qlt::guarded([this] { ElokuvankansikuvaClick(); }); });
+    kytke_komento(kansi, [this] { ElokuvankansikuvaClick(); });
 
     koukut.nayta_kansikuva = [this] { nayta_kansikuva(); };
     komennot.pura_kansikuva = [this](int index) { pura_kansikuva(index); };

@@ -29,10 +29,7 @@ void nayta_debug_ikkuna()
 
 void TMain_form::kytke_listat_ja_kehittaja()
 {
-    const auto kytke = [this](QAction *a, void (TMain_form::*f)()) {
-        connect(a, &QAction::triggered, this, [this, f] { qlt::guarded([this, f] { (this->*f)(); }); });
-        return a;
-    };
+    const auto kytke = [this](QAction *a, void (TMain_form::*f)()) { return kytke_komento(a, [this, f] { (this->*f)(); }); };
     const auto loyda = [this](const char *nimi) {
         QAction *a = findChild<QAction *>(QLatin1String(nimi));
         if (!a) {

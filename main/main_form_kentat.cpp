@@ -340,11 +340,16 @@ void TMain_form::processfields(QObject *sender)
     }
 
     if (sender == formaatti_kentta) {
-        if (sisaltaa(QStringLiteral("DVD"), formaatti_kentta->currentText())) {
+        const QString formaatti = formaatti_kentta->currentText();
+        const bool tuli_dvd = !sisaltaa(QStringLiteral("DVD"), m_formaatti_ennen);
+        m_formaatti_ennen = formaatti;
+        if (sisaltaa(QStringLiteral("DVD"), formaatti)) {
             nayta_dvd_kentat();
-            if (asetukset.jos_dvd_muuta_aani.value())
+            // The defaults are for a card whose format has just become DVD:
+            // passing through a DVD card keeps its own audio and picture.
+            if (asetukset.jos_dvd_muuta_aani.value() && (tuli_dvd || aani_kentta->currentText().isEmpty()))
                 aani_kentta->setEditText(asetukset.aani_kentta_jos_dvd.value());
-            if (asetukset.jos_dvd_muuta_kuva.value())
+            if (asetukset.jos_dvd_muuta_kuva.value() && (tuli_dvd || kuvasuhde_kentta->currentText().isEmpty()))
                 kuvasuhde_kentta->setEditText(asetukset.kuva_kentta_jos_dvd.value());
             dosavefields();
         } else {

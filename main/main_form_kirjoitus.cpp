@@ -223,12 +223,10 @@ bool TMain_form::taydenna_valinta(QComboBox *combo, QKeyEvent *event)
     const int s = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
     const int l = int(e->selectedText().size());
     const Muutos r = laske_muutos(t, s, l, m, m == Merkki::Kirjain ? event->text().at(0) : QChar());
-    if (r.uusi.isEmpty())
+    // Backspace at the start (nothing completed before the caret) removes
+    // one character or the selection as the field itself does.
+    if (r.uusi.isEmpty() || r.kursori == 0)
         return false;
-    if (r.kursori == 0) {
-        combo->setEditText(QString());
-        return true;
-    }
     for (int i = 0; i < combo->count(); ++i) {
         const QString item = combo->itemText(i);
         if (alkaa_ascii(item, r.uusi)) {
@@ -253,12 +251,8 @@ bool TMain_form::taydenna_nimi(QLineEdit *edit, QKeyEvent *event)
     const qsizetype p = on_pilkku ? pilkku : 1;
 
     const Muutos r = laske_muutos(t, s, l, m, m == Merkki::Kirjain ? event->text().at(0) : QChar());
-    if (r.uusi.isEmpty())
+    if (r.uusi.isEmpty() || r.kursori == 0)
         return false;
-    if (r.kursori == 0) {
-        edit->clear();
-        return true;
-    }
     QString pala;
     if (!on_pilkku)
         pala = r.uusi;

@@ -111,13 +111,13 @@ void TMain_form::kytke_nappaimet()
         valikko->addAction(a);
         addAction(a);
         QWidget *kentta = kentat[i];
-        if (kentta) {
-            connect(a, &QAction::triggered, this, [kentta] { kentta->setFocus(Qt::ShortcutFocusReason); });
-        } else if (i == kPikanappaimia - 2) {
-            connect(a, &QAction::triggered, this, [this] { qlt::guarded([this] { KommentitClick(); }); });
-        } else {
-            connect(a, &QAction::triggered, this, [this] { qlt::guarded([this] { JuoniClick(); }); });
-        }
+        // Moving the focus leaves the typing where it is, for the field's own leave rules.
+        if (kentta)
+            kytke_komento(a, [kentta] { kentta->setFocus(Qt::ShortcutFocusReason); }, TEnnenKomentoa::Ei);
+        else if (i == kPikanappaimia - 2)
+            kytke_komento(a, [this] { KommentitClick(); });
+        else
+            kytke_komento(a, [this] { JuoniClick(); });
     }
 }
 
@@ -147,16 +147,18 @@ void TMain_form::FormKeyDown(int key, Qt::KeyboardModifiers shift, quint32 nativ
     } else if (ctrl_yksin && key == Qt::Key_Home) {
         ensimmainen_kortti();
     } else if (key == Qt::Key_F2) {
-        if (komennot.tee_lista)
-            komennot.tee_lista();
-        if (komennot.iso_lista)
-            komennot.iso_lista();
-        if (QWidget *lista = komennot.lista_ikkuna ? komennot.lista_ikkuna() : nullptr) {
-            // Also an open list behind the main window comes to the front with the keys.
-            lista->show();
-            lista->raise();
-            lista->activateWindow();
-        }
+        suorita_komento([this] {
+            if (komennot.tee_lista)
+                komennot.tee_lista();
+            if (komennot.iso_lista)
+                komennot.iso_lista();
+            if (QWidget *lista = komennot.lista_ikkuna ? komennot.lista_ikkuna() : nullptr) {
+                // Also an open list behind the main window comes to the front with the keys.
+                lista->show();
+                lista->raise();
+                lista->activateWindow();
+            }
+        });
     } else if (key == Qt::Key_F3) {
         dosavefields();
         if (komennot.hakusanoja && komennot.hakusanoja()) {

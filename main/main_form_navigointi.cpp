@@ -81,22 +81,26 @@ QString oletus_kansi_nimi()
 
 void TMain_form::kytke_navigointi()
 {
+    // The buttons apply their own empty-name guard before they store the
+    // card; the slider fills in a missing name without asking; delete asks
+    // first and stores nothing.
+    using E = TEnnenKomentoa;
     connect(prev_button, &TVelaButton::mouseDown, this,
-            [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) { qlt::guarded([&] { prev_buttonMouseDown(b); }); });
+            [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) { suorita_komento([&] { prev_buttonMouseDown(b); }, E::Ei); });
     connect(next_button, &TVelaButton::mouseDown, this,
-            [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) { qlt::guarded([&] { next_buttonMouseDown(b); }); });
-    connect(VelaScroll, &TVelaScroll::scrolled, this, [this] { qlt::guarded([this] { OnVelaScroll(); }); });
-    connect(new_button, &TVelaButton::clicked, this, [this] { qlt::guarded([this] { new_buttonClick(); }); });
-    connect(del_button, &TVelaButton::clicked, this, [this] { qlt::guarded([this] { del_buttonClick(); }); });
+            [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) { suorita_komento([&] { next_buttonMouseDown(b); }, E::Ei); });
+    connect(VelaScroll, &TVelaScroll::scrolled, this, [this] { suorita_komento([this] { OnVelaScroll(); }, E::Ei); });
+    connect(new_button, &TVelaButton::clicked, this, [this] { suorita_komento([this] { new_buttonClick(); }, E::Ei); });
+    connect(del_button, &TVelaButton::clicked, this, [this] { suorita_komento([this] { del_buttonClick(); }, E::Ei); });
     connect(List_button, &TVelaButton::mouseUp, this,
-            [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) { qlt::guarded([&] { List_buttonMouseUp(b); }); });
-    connect(find_button, &TVelaButton::clicked, this, [this] { qlt::guarded([this] { find_buttonClick(); }); });
-    connect(sort_button, &TVelaButton::clicked, this, [this] { qlt::guarded([this] { sort_buttonClick(); }); });
+            [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) { suorita_komento([&] { List_buttonMouseUp(b); }, E::Ei); });
+    connect(find_button, &TVelaButton::clicked, this, [this] { suorita_komento([this] { find_buttonClick(); }, E::Ei); });
+    connect(sort_button, &TVelaButton::clicked, this, [this] { suorita_komento([this] { sort_buttonClick(); }, E::Ei); });
     connect(MuokkaaMenu, &QMenu::aboutToShow, this, [this] { qlt::guarded([this] { MuokkaaMenuClick(); }); });
     auto *kopioi = findChild<QAction *>(QStringLiteral("kopioi_kortti"));
     auto *liita = findChild<QAction *>(QStringLiteral("Liita_kortti"));
-    connect(kopioi, &QAction::triggered, this, [this] { qlt::guarded([this] { kopioi_korttiClick(); }); });
-    connect(liita, &QAction::triggered, this, [this] { qlt::guarded([this] { Liita_korttiClick(); }); });
+    kytke_komento(kopioi, [this] { kopioi_korttiClick(); });
+    kytke_komento(liita, [this] { Liita_korttiClick(); });
     liita->setEnabled(false);
 
     if (!komennot.satunnainen_kansi_nimi)

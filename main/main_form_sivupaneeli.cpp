@@ -152,7 +152,7 @@ void TMain_form::kytke_sivupaneeli()
         });
     }
     auto kytke = [this](const char *nimi, void (TMain_form::*kasittelija)()) {
-        connect(toiminto(this, nimi), &QAction::triggered, this, [this, kasittelija] { qlt::guarded([&] { (this->*kasittelija)(); }); });
+        kytke_komento(toiminto(this, nimi), [this, kasittelija] { (this->*kasittelija)(); });
     };
     kytke("nayta_lista_and_info", &TMain_form::nayta_lista_and_infoClick);
     kytke("nayta_lista", &TMain_form::nayta_listaClick);
@@ -160,9 +160,9 @@ void TMain_form::kytke_sivupaneeli()
     kytke("nayta_kansi", &TMain_form::nayta_kansiClick);
     // The automatic item's check is toggled by its handler: Qt's own toggle is taken back.
     QAction *automode = toiminto(this, "automode");
-    connect(automode, &QAction::triggered, this, [this, automode] {
+    kytke_komento(automode, [this, automode] {
         automode->setChecked(!automode->isChecked());
-        qlt::guarded([this] { automodeClick(); });
+        automodeClick();
     });
 
     auto *oletus = new QAction(QStringLiteral("aseta_def_nakymaksi"), this);
@@ -376,6 +376,8 @@ void TMain_form::aseta_nakyma(bool valitse)
         valitse_nakyma(nakyman_kortti_rivit() == 1 && kansi_polku ? 3 : 0);
         valitse = false;
     }
+    // The settings save the view in force; the automatic mode's choice counts.
+    asetukset_form().nakyma_mode.set(nakyma());
     if (!valitse) {
         nayta_kuva(kansi_icon, a.cover_icon, false, maara);
         nayta_kuva(info_icon, a.info_icon, false, maara);

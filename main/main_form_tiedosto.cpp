@@ -65,8 +65,7 @@ void TMain_form::kytke_tiedosto()
             a->setShortcut(keys);
             addAction(a);
         }
-        connect(a, &QAction::triggered, this, [this, f] { qlt::guarded([this, f] { (this->*f)(); }); });
-        return a;
+        return kytke_komento(a, [this, f] { (this->*f)(); });
     };
     kytke("Avaa_Menu", &TMain_form::Avaa_MenuClick);
     kytke("Uusi_Menu", &TMain_form::Uusi_MenuClick);
@@ -79,15 +78,15 @@ void TMain_form::kytke_tiedosto()
     QAction *rekisteroi = new QAction(QStringLiteral("Register filetype"), this);
     rekisteroi->setObjectName(QStringLiteral("DevelRegisterFiletype"));
     Developer_menu->addAction(rekisteroi);
-    connect(rekisteroi, &QAction::triggered, this, [] { qlt::guarded([] { rekisteroi_tiedostotyyppi(); }); });
+    kytke_komento(rekisteroi, [] { rekisteroi_tiedostotyyppi(); });
     QAction *poista = new QAction(QStringLiteral("Deregister"), this);
     poista->setObjectName(QStringLiteral("Deregister1"));
     Developer_menu->addAction(poista);
-    connect(poista, &QAction::triggered, this, [] { qlt::guarded([] { poista_tiedostotyyppi(); }); });
+    kytke_komento(poista, [] { poista_tiedostotyyppi(); });
 
     for (int i = 1; i <= 10; ++i) {
         QAction *a = findChild<QAction *>(QStringLiteral("Tiedosto%1").arg(i));
-        connect(a, &QAction::triggered, this, [this, i] { qlt::guarded([this, i] { TiedostoClick(i); }); });
+        kytke_komento(a, [this, i] { TiedostoClick(i); });
     }
     connect(Menu_tiedosto, &QMenu::aboutToShow, this, [this] { qlt::guarded([this] { tayta_pika_avaa(); }); });
 

@@ -62,6 +62,11 @@ void TPaaikkunan_vaikutukset::lopeta_ohjelma()
 
 void TPaaikkunan_vaikutukset::nayta_asetukset(int sivu)
 {
+    // The settings redisplay the card when they are saved, cancelled or a
+    // look option is ticked: what was typed into it is stored first, also
+    // when another window opens the settings.
+    if (Main_form)
+        Main_form->tallenna_esilla_oleva();
     if (asetukset_ikkuna)
         asetukset_ikkuna->nayta(sivu);
 }

@@ -107,7 +107,7 @@ void TMain_form::kytke_valikot()
             addAction(a);
         }
         const auto f = k.kasittelija;
-        connect(a, &QAction::triggered, this, [this, f] { qlt::guarded([this, f] { (this->*f)(); }); });
+        kytke_komento(a, [this, f] { (this->*f)(); });
     }
     connect(Toiminnot, &QMenu::aboutToShow, this, [this] { qlt::guarded([this] { ToiminnotClick(); }); });
     connect(Imdb_menu, &QMenu::aboutToShow, this, [this] { qlt::guarded([this] { Imdb_menuClick(); }); });

@@ -159,14 +159,14 @@ void kytke_selausikkunat(TMain_form &f)
     };
 
     if (auto *a = f.findChild<QAction *>(QStringLiteral("Kiitokset")))
-        QObject::connect(a, &QAction::triggered, &f, [paa] { qlt::guarded([paa] { nayta_kiitokset(paa, false); }); });
+        f.kytke_komento(a, [paa] { nayta_kiitokset(paa, false); });
     if (auto *a = f.findChild<QAction *>(QStringLiteral("Pikanappaimet_menu"))) {
         if (a->shortcut().isEmpty()) {
             a->setShortcut(QKeySequence(Qt::Key_F1));
             a->setShortcutContext(Qt::WindowShortcut);
             f.addAction(a);
         }
-        QObject::connect(a, &QAction::triggered, &f, [paa] { qlt::guarded([paa] { nayta_kiitokset(paa, true); }); });
+        f.kytke_komento(a, [paa] { nayta_kiitokset(paa, true); });
     }
 }
 

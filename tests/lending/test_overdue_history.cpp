@@ -161,6 +161,7 @@ TEST_F(Overdue, TheMenuCommandChecksWhateverTheSetting)
     tanaan = QDate(2024, 6, 1);
     elokuvat({{"A", "1"}});
     korttilista[1].lainassa = "Matti, lent on: " + pvm(2024, 1, 1);
+    form->updatefields(); // the command stores the shown card first
     asetukset_form().notify_enabled.set(false);
     form->findChild<QAction *>("TarkistaLainatut")->trigger();
     EXPECT_EQ(kysymykset().size(), 1u);

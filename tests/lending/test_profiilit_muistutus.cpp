@@ -9,6 +9,7 @@
 #include "lending/lainaajaprofiilit_form_code.h"
 #include "support/smtp_test_server.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -341,4 +342,48 @@ TEST_F(Reminder, EditingTheLoansFromTheReminderRereadsTheTemplate)
     });
     tiedostohookit().tarkista_myohastymiset();
     EXPECT_TRUE(korttilista[5].lainassa.isEmpty());
+}
+
+TEST_F(Reminder, AProfileNameWithACommaIsFoundForTheBorrowerPickedFromIt)
+{
+    SmtpTestServer server;
+    asetukset_form().smtp_palvelin.set(server.host());
+    profiilit_tiedostoon("Smith, John\r\n\r\njohn@example.org\r\n## next profile\r\n");
+    korttilista[3].lainassa.clear(); // Heat, tape 8
+    scripted().answerModal([](QDialog &d) {
+        auto &f = static_cast<Tlainaa_form &>(d);
+        // Picked from the borrower box's list with the mouse.
+        f.lainaaja_edit->showPopup();
+        QAbstractItemView *lista = f.lainaaja_edit->view();
+        const QModelIndex profiili = lista->model()->index(f.lainaaja_edit->findText("Smith, John"), 0);
+        EXPECT_TRUE(profiili.isValid());
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(profiili).center());
+        EXPECT_EQ(f.lainaaja_edit->currentText(), "Smith, John");
+        f.kasetit_edit->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(f.kasetit_edit, "8");
+        QTest::mouseClick(f.Lainaa_button, Qt::LeftButton);
+        int rivi = -1;
+        for (int r = 1; r < f.lent_list->rowCount(); ++r)
+            for (int c = 0; c < f.lent_list->columnCount(); ++c)
+                if (f.lent_list->item(r, c) && f.lent_list->item(r, c)->text() == "Smith John")
+                    rivi = r;
+        EXPECT_GE(rivi, 1);
+        f.lent_list->setCurrentCell(rivi, 1);
+        QTest::mouseClick(f.sendEmail_button, Qt::LeftButton);
+        return d.result();
+    });
+    scripted().answerModal([](QDialog &d) {
+        auto &m = static_cast<Tkarhuemail_form &>(d);
+        valitse_pohja(m, "b.TXT");
+        QTest::mouseClick(m.email_send, Qt::LeftButton);
+        EXPECT_FALSE(m.isVisible());
+        return d.result();
+    });
+    form->ikkunat.lainaa_form();
+    // Stored without the comma, as every borrower is.
+    EXPECT_TRUE(korttilista[3].lainassa.startsWith("Smith John,")) << s(korttilista[3].lainassa);
+    EXPECT_TRUE(viestit().empty()) << "the profile was found";
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_EQ(server.messages()[0].rcptTos, QStringList{"john@example.org"});
+    EXPECT_EQ(readHomeFile("data/profiles.ini"), "Smith, John\r\n\r\njohn@example.org\r\n## next profile\r\n");
 }

@@ -289,11 +289,11 @@ TEST_F(CardEditorTest, CombosCompleteFromTheirItems)
     QTest::keyClicks(c, "x");
     EXPECT_EQ(c->currentText(), QStringLiteral("Drx")) << "no item: the key replaces the selection";
 
-    // Backspace right after the first character empties the field.
+    // Backspace right after the first character removes that character only.
     c->setEditText("Action");
     c->lineEdit()->setCursorPosition(1);
     QTest::keyClick(c, Qt::Key_Backspace);
-    EXPECT_EQ(c->currentText(), QString());
+    EXPECT_EQ(c->currentText(), QStringLiteral("ction"));
 }
 
 TEST_F(CardEditorTest, TheCastFieldCompletesTheLastName)
@@ -327,10 +327,10 @@ TEST_F(CardEditorTest, TheCastFieldCompletesTheLastName)
     QTest::keyClicks(e, "x");
     EXPECT_EQ(e->text(), QStringLiteral("Ann, X"));
 
-    // Backspace right after the first character empties the field.
+    // Backspace right after the first character removes that character only.
     e->setCursorPosition(1);
     QTest::keyClick(e, Qt::Key_Backspace);
-    EXPECT_EQ(e->text(), QString());
+    EXPECT_EQ(e->text(), QStringLiteral("nn, X"));
 }
 
 TEST_F(CardEditorTest, TheNameListIsBuiltOnceFromTheCollection)
