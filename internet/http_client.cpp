@@ -208,7 +208,8 @@ struct HttpClient::Worker {
         else
             result.error = mapError(code);
         if (!result.transportOk())
-            result.errorText = done && !tooLarge ? QString::fromUtf8(curl_easy_strerror(code)) : httpErrorText(result.error);
+            result.errorText = done && result.error != HttpError::TooLarge ? QString::fromUtf8(curl_easy_strerror(code))
+                                                                        : httpErrorText(result.error);
         char *effective = nullptr;
         if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
             result.effectiveUrl = effective;
