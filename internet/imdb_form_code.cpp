@@ -574,12 +574,20 @@ void Timdb_form::hae_imdb()
     }
     if (!korjaa_rivinvaihdot(kSivu))
         return;
-    auto rivit = taustalla([sivu = lue_tiedosto(kSivu)] { return imdb::sivun_rivit(sivu); });
-    if (!rivit)
+    struct TSivu {
+        QStringList rivit;
+        bool hakusivu = false;
+    };
+    auto sivu = taustalla([tavut = lue_tiedosto(kSivu)] {
+        TSivu s{imdb::sivun_rivit(tavut)};
+        s.hakusivu = imdb::on_hakusivu(s.rivit);
+        return s;
+    });
+    if (!sivu)
         return;
-    if (imdb::on_hakusivu(*rivit)) {
+    if (sivu->hakusivu) {
         tila(hae("Imdb.Statusbar.Cleaning"));
-        const auto siivottu_tai = taustalla([r = std::move(*rivit)] { return imdb::siivoa_hakutulokset(r); });
+        const auto siivottu_tai = taustalla([r = std::move(sivu->rivit)] { return imdb::siivoa_hakutulokset(r); });
         if (!siivottu_tai)
             return;
         const QStringList &siivottu = *siivottu_tai;

@@ -286,7 +286,8 @@ bool Tupdate_form::lataa()
         return false;
     case qlt::HttpError::Cancelled:
         if (m_keskeytetty) {
-            kirjaa(QStringLiteral("VIRHE: Päivitys keskeytetty, vanha tietokanta säilyy"));
+            kirjaa(QStringLiteral("VIRHE: Päivitys keskeytetty,"));
+            kirjaa(QStringLiteral("       vanha tietokanta säilyy"));
             return false;
         }
         httpFailure();

@@ -336,8 +336,8 @@ TEST_F(UpdateFormTest, EscOrTheCloseBoxEndsASlowTransfer)
         kello.start();
         QTest::mouseClick(form.paivita_button, Qt::LeftButton);
         EXPECT_LT(kello.elapsed(), 2000);
-        EXPECT_EQ(form.lokirivit(), (QStringList{kYhdistetaan, QStringLiteral("VIRHE: Päivitys keskeytetty, vanha tietokanta säilyy"),
-                                                 kEpaonnistui}));
+        EXPECT_EQ(form.lokirivit(), (QStringList{kYhdistetaan, QStringLiteral("VIRHE: Päivitys keskeytetty,"),
+                                                 QStringLiteral("       vanha tietokanta säilyy"), kEpaonnistui}));
         EXPECT_TRUE(form.isVisible());
         EXPECT_TRUE(form.ok_button->isEnabled());
         EXPECT_EQ(tiedosto(kDb), vanha);
