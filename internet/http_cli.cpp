@@ -4,7 +4,7 @@
 
 THttpCli::THttpCli(QObject *owner) : QObject(owner)
 {
-    connect(&m_client, &qlt::HttpClient::dataReceived, this, [this](const QByteArray &, qint64 total) {
+    connect(&m_client, &qlt::HttpClient::dataReceived, this, [this](qint64, qint64 total) {
         RcvdCount = total;
         if (OnDocData)
             OnDocData(*this);
@@ -23,6 +23,8 @@ void THttpCli::Get()
     request.proxy = {Proxy, ProxyPort, ProxyUsername, ProxyPassword};
     request.connectTimeoutMs = connectTimeoutMs;
     request.stallTimeoutMs = stallTimeoutMs;
+    request.totalTimeoutMs = totalTimeoutMs;
+    request.maxBytes = maxBytes;
     StatusCode = 0;
     ReasonPhrase.clear();
     RcvdCount = 0;

@@ -48,6 +48,10 @@ public:
 
     int connectTimeoutMs = oletus_yhteysaika;
     int stallTimeoutMs = oletus_hiljaisuus;
+    // Bounds of one Get: 0 means none. A reply over maxBytes, or a Get that
+    // lasts longer than totalTimeoutMs, throws EHttpTransport and leaves no file.
+    qint64 maxBytes = 0;
+    int totalTimeoutMs = 0;
     // Defaults of new components; tests shorten them.
     static inline int oletus_yhteysaika = 20000;
     static inline int oletus_hiljaisuus = 30000;

@@ -38,6 +38,7 @@ HttpError mapError(CURLcode code)
     case CURLE_UNSUPPORTED_PROTOCOL: return HttpError::NotAllowed;
     case CURLE_URL_MALFORMAT: return HttpError::BadAddress;
     case CURLE_WRITE_ERROR: return HttpError::FileError;
+    case CURLE_FILESIZE_EXCEEDED: return HttpError::TooLarge;
     default: return HttpError::Other;
     }
 }
@@ -54,6 +55,7 @@ QString httpErrorText(HttpError error)
     case HttpError::Refused: return QStringLiteral("Connection refused");
     case HttpError::TimedOut: return QStringLiteral("Connection timed out");
     case HttpError::CutOff: return QStringLiteral("Connection closed before the reply was complete");
+    case HttpError::TooLarge: return QStringLiteral("The reply is too large");
     case HttpError::Cancelled: return QStringLiteral("Cancelled");
     case HttpError::NotAllowed: return QStringLiteral("Redirect refused");
     case HttpError::BadAddress: return QStringLiteral("Invalid address");
@@ -73,6 +75,7 @@ struct HttpClient::Worker {
     Clock::time_point lastData;
     bool inHeaders = true;
     bool writeFailed = false;
+    bool tooLarge = false;
 
     ~Worker()
     {
@@ -114,16 +117,19 @@ struct HttpClient::Worker {
         auto *w = static_cast<Worker *>(user);
         const qsizetype n = qsizetype(size * count);
         w->lastData = Clock::now();
+        if (w->request.maxBytes > 0 && w->result.bodyBytes + n > w->request.maxBytes) {
+            w->tooLarge = true;
+            return 0;
+        }
         if (w->file.write(data, n) != n) {
             w->writeFailed = true;
             return 0;
         }
         w->result.bodyBytes += n;
-        const QByteArray chunk(data, n);
         const qint64 total = w->result.bodyBytes;
-        w->post([o = w->owner, chunk, total] {
+        w->post([o = w->owner, n, total] {
             if (o)
-                emit o->dataReceived(chunk, total);
+                emit o->dataReceived(n, total);
         });
         return size_t(n);
     }
@@ -142,6 +148,8 @@ struct HttpClient::Worker {
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(request.maxRedirects));
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
+        if (request.maxBytes > 0) // refuses an announced length at once
+            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Worker::onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
@@ -161,7 +169,8 @@ struct HttpClient::Worker {
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
         curl_multi_add_handle(multi, easy);
-        lastData = Clock::now();
+        const Clock::time_point started = Clock::now();
+        lastData = started;
         CURLcode code = CURLE_OK;
         bool done = false;
         bool stalled = false;
@@ -179,7 +188,9 @@ struct HttpClient::Worker {
                 break;
             if (abort.load())
                 break;
-            if (Clock::now() - lastData > std::chrono::milliseconds(request.stallTimeoutMs)) {
+            const Clock::time_point now = Clock::now();
+            if (now - lastData > std::chrono::milliseconds(request.stallTimeoutMs)
+                || (request.totalTimeoutMs > 0 && now - started > std::chrono::milliseconds(request.totalTimeoutMs))) {
                 stalled = true;
                 break;
             }
@@ -190,12 +201,15 @@ struct HttpClient::Worker {
             result.error = HttpError::Cancelled;
         else if (stalled)
             result.error = HttpError::TimedOut;
+        else if (tooLarge)
+            result.error = HttpError::TooLarge;
         else if (writeFailed)
             result.error = HttpError::FileError;
         else
             result.error = mapError(code);
         if (!result.transportOk())
-            result.errorText = done ? QString::fromUtf8(curl_easy_strerror(code)) : httpErrorText(result.error);
+            result.errorText = done && result.error != HttpError::TooLarge ? QString::fromUtf8(curl_easy_strerror(code))
+                                                                        : httpErrorText(result.error);
         char *effective = nullptr;
         if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
             result.effectiveUrl = effective;
@@ -203,6 +217,9 @@ struct HttpClient::Worker {
         curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
         file.close();
+        // A reply that did not come whole is nothing to read.
+        if (!result.transportOk())
+            file.remove();
     }
 };
 

@@ -28,6 +28,11 @@ struct HttpRequest {
     int connectTimeoutMs = 20000;
     int stallTimeoutMs = 30000; // abort after this long without any data
     int maxRedirects = 10;
+    // Bounds of the whole transfer: 0 means none. A reply that announces or
+    // reaches more than maxBytes, or a transfer that lasts longer than
+    // totalTimeoutMs, is cut off and what it wrote is deleted.
+    qint64 maxBytes = 0;
+    int totalTimeoutMs = 0;
 };
 
 enum class HttpError {
@@ -36,6 +41,7 @@ enum class HttpError {
     Refused,
     TimedOut,
     CutOff,          // the connection ended before the reply was whole
+    TooLarge,        // the reply was larger than the request allows
     Cancelled,
     NotAllowed,      // too many redirects, or a protocol other than http(s)
     BadAddress,
@@ -62,7 +68,8 @@ public:
     explicit HttpClient(QObject *parent = nullptr);
     ~HttpClient() override; // aborts and joins a running request
 
-    // Starts a request; false when one is already running.
+    // Starts a request; false when one is already running. When the request
+    // fails without a whole reply, its target file is removed.
     bool start(const HttpRequest &request);
     // Asks the running request to stop; finished() then reports Cancelled.
     void abort();
@@ -70,8 +77,8 @@ public:
 
 signals:
     void statusLine(int status, const QByteArray &reason);
-    // Each received chunk of the body, with the running total.
-    void dataReceived(const QByteArray &chunk, qint64 total);
+    // Each received chunk of the body: its size and the running total.
+    void dataReceived(qint64 chunkBytes, qint64 total);
     void finished(const qlt::HttpResult &result);
 
 private:

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +34,9 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 std::array<QString, imdb::kHakutuloksia> hakutulos_koodit;
 std::array<QString, imdb::kHakutuloksia> hakutulos_akat;
@@ -83,15 +87,19 @@ QByteArray lue_tiedosto(const QString &fname)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+void huono_palvelin(const char *avain, const QString &arvo)
+{
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja(QStringLiteral("%key%"), QString::fromLatin1(avain));
+    kieli.lisaa_muuttuja(QStringLiteral("%value%"), arvo);
+    qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Imdb.Errors.BadHost")));
+}
+
 QString palvelin_avaimella(const char *avain, const QString &arvo, bool *ok)
 {
     *ok = imdb::kelvollinen_palvelin(arvo);
-    if (!*ok) {
-        kieli.tyhjenna_muuttujat();
-        kieli.lisaa_muuttuja(QStringLiteral("%key%"), QString::fromLatin1(avain));
-        kieli.lisaa_muuttuja(QStringLiteral("%value%"), arvo);
-        qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Imdb.Errors.BadHost")));
-    }
+    if (!*ok)
+        huono_palvelin(avain, arvo);
     return arvo;
 }
 
@@ -331,6 +339,8 @@ void Timdb_form::FormClose()
 {
     m_suljettu = true;
     HttpCli->Abort();
+    if (m_taustasilmukka)
+        m_taustasilmukka->quit();
 }
 
 void Timdb_form::resizeEvent(QResizeEvent *event)
@@ -444,11 +454,49 @@ void Timdb_form::ajo(const std::function<void()> &tyo)
     }
 }
 
-bool Timdb_form::lataa(const QByteArray &url, const QString &kohde, bool haku)
+template <typename F> auto Timdb_form::taustalla(F tyo) -> std::optional<std::invoke_result_t<F>>
+{
+    using T = std::invoke_result_t<F>;
+    struct Tila {
+        std::atomic<bool> valmis{false};
+        std::optional<T> tulos;
+    };
+    auto tila = std::make_shared<Tila>();
+    // The thread shares nothing with the window but this state, so it may
+    // outlive a closed window.
+    std::thread([tila, tyo = std::move(tyo)]() mutable {
+        try {
+            tila->tulos.emplace(tyo());
+        } catch (...) {
+        }
+        tila->valmis.store(true, std::memory_order_release);
+    }).detach();
+
+    QEventLoop silmukka;
+    QTimer kysely;
+    kysely.setInterval(5);
+    connect(&kysely, &QTimer::timeout, &silmukka, [&] {
+        if (tila->valmis.load(std::memory_order_acquire))
+            silmukka.quit();
+    });
+    if (!tila->valmis.load(std::memory_order_acquire) && !m_suljettu) {
+        m_taustasilmukka = &silmukka;
+        kysely.start();
+        silmukka.exec();
+        m_taustasilmukka = nullptr;
+    }
+    if (m_suljettu || !tila->valmis.load(std::memory_order_acquire))
+        return std::nullopt;
+    return std::move(tila->tulos);
+}
+
+bool Timdb_form::lataa(const QByteArray &url, const QString &kohde, qint64 enintaan, bool haku)
 {
     debuggaa(QStringLiteral("IMDB: GET ") + QString::fromLatin1(url));
     HttpCli->URL = url;
     HttpCli->RcvdFile = kohde;
+    HttpCli->maxBytes = enintaan;
+    HttpCli->totalTimeoutMs = pyynnon_enimmaisaika_ms;
     QDir().mkpath(QFileInfo(kohde).path());
     // Only Abort and the close box take input while the request runs; the
     // result list gets back the focus that disabling it took away.
@@ -478,15 +526,18 @@ bool Timdb_form::lataa(const QByteArray &url, const QString &kohde, bool haku)
     return true;
 }
 
-void Timdb_form::korjaa_rivinvaihdot(const QString &fname)
+bool Timdb_form::korjaa_rivinvaihdot(const QString &fname)
 {
     tila(hae("Imdb.Statusbar.Linefeedfix"));
-    const QByteArray korjattu = imdb::korjaa_rivinvaihdot(lue_tiedosto(fname));
+    const auto korjattu = taustalla([sivu = lue_tiedosto(fname)] { return imdb::korjaa_rivinvaihdot(sivu); });
+    if (!korjattu)
+        return false;
     QSaveFile f(fname);
     if (f.open(QIODevice::WriteOnly)) {
-        f.write(korjattu);
+        f.write(*korjattu);
         f.commit();
     }
+    return true;
 }
 
 QString Timdb_form::imdb_palvelin(bool *ok)
@@ -524,16 +575,30 @@ void Timdb_form::hae_imdb()
     if (!ok)
         return;
     const QByteArray url = "http://" + host.toLatin1() + "/Tsearch?title=" + sana + "&restrict=Movies+and+TV";
-    if (!lataa(url, kSivu, true)) {
+    if (!lataa(url, kSivu, kSivuEnintaan, true)) {
         Hakutulos_lista->clear();
         QFile::remove(kSivu);
         return;
     }
-    korjaa_rivinvaihdot(kSivu);
-    const QStringList rivit = imdb::sivun_rivit(lue_tiedosto(kSivu));
-    if (imdb::on_hakusivu(rivit)) {
+    if (!korjaa_rivinvaihdot(kSivu))
+        return;
+    struct TSivu {
+        QStringList rivit;
+        bool hakusivu = false;
+    };
+    auto sivu = taustalla([tavut = lue_tiedosto(kSivu)] {
+        TSivu s{imdb::sivun_rivit(tavut)};
+        s.hakusivu = imdb::on_hakusivu(s.rivit);
+        return s;
+    });
+    if (!sivu)
+        return;
+    if (sivu->hakusivu) {
         tila(hae("Imdb.Statusbar.Cleaning"));
-        const QStringList siivottu = imdb::siivoa_hakutulokset(rivit);
+        const auto siivottu_tai = taustalla([r = std::move(sivu->rivit)] { return imdb::siivoa_hakutulokset(r); });
+        if (!siivottu_tai)
+            return;
+        const QStringList &siivottu = *siivottu_tai;
         {
             QSaveFile f(kSiivottu);
             if (f.open(QIODevice::WriteOnly)) {
@@ -542,11 +607,16 @@ void Timdb_form::hae_imdb()
             }
         }
         tila(hae("Imdb.Statusbar.ParsingSearchResults"));
-        const imdb::THakutulokset t = imdb::lue_hakutulokset(
-            imdb::sivun_rivit(lue_tiedosto(kSiivottu)),
-            {hae("Imdb.ListSeparator.MostPopular"), hae("Imdb.ListSeparator.Movies"), hae("Imdb.ListSeparator.TvMovies")});
+        const imdb::TOtsikot otsikot{hae("Imdb.ListSeparator.MostPopular"), hae("Imdb.ListSeparator.Movies"),
+                                     hae("Imdb.ListSeparator.TvMovies")};
+        const auto tulokset = taustalla([sivu = lue_tiedosto(kSiivottu), otsikot] {
+            return imdb::lue_hakutulokset(imdb::sivun_rivit(sivu), otsikot);
+        });
         QFile::remove(kSivu);
         QFile::remove(kSiivottu);
+        if (!tulokset)
+            return;
+        const imdb::THakutulokset &t = *tulokset;
         hakutulos_koodit = t.koodit;
         hakutulos_akat = t.akat;
         {
@@ -611,7 +681,7 @@ bool Timdb_form::hae_elokuvan_sivu(const QString &koodi)
     if (!ok)
         return false;
     QFile::remove(kSivu);
-    if (!lataa("http://" + host.toLatin1() + "/Title?" + imdb::koodi_osoitteeseen(koodi), kSivu)) {
+    if (!lataa("http://" + host.toLatin1() + "/Title?" + imdb::koodi_osoitteeseen(koodi), kSivu, kSivuEnintaan)) {
         QFile::remove(kSivu);
         return false;
     }
@@ -619,8 +689,7 @@ bool Timdb_form::hae_elokuvan_sivu(const QString &koodi)
         qlt::errorBox(hae("Imdb.Errors.DownloadFailed"));
         return false;
     }
-    korjaa_rivinvaihdot(kSivu);
-    return true;
+    return korjaa_rivinvaihdot(kSivu);
 }
 
 void Timdb_form::lue_elokuvan_tiedot(const QString &fname)
@@ -630,8 +699,12 @@ void Timdb_form::lue_elokuvan_tiedot(const QString &fname)
         return;
     }
     tila(hae("Imdb.Statusbar.ParsingMovieDetails"));
-    const imdb::TElokuvanTiedot t =
-        imdb::lue_elokuvan_tiedot(imdb::sivun_rivit(lue_tiedosto(fname)), imdb_asetukset(), nykyinen_juoni());
+    const auto tiedot = taustalla([sivu = lue_tiedosto(fname), a = imdb_asetukset(), juoni = nykyinen_juoni()] {
+        return imdb::lue_elokuvan_tiedot(imdb::sivun_rivit(sivu), a, juoni);
+    });
+    if (!tiedot)
+        return;
+    const imdb::TElokuvanTiedot &t = *tiedot;
     loydetty_kansi_url = t.kansi_url;
     haettu_imdb_koodi = t.haettu_koodi;
     m_import->tagline = t.tagline;
@@ -782,7 +855,7 @@ bool Timdb_form::lataa_kansikuva(const QString &osoite)
     const QString osa = kohde + QStringLiteral(".part");
     bool saatu = false;
     try {
-        saatu = lataa(osoite.toLatin1(), osa);
+        saatu = lataa(osoite.toLatin1(), osa, kKansiEnintaan);
     } catch (const EHttpTransport &e) {
         QFile::remove(osa);
         if (e.virhe != qlt::HttpError::CutOff)
@@ -831,16 +904,25 @@ void Timdb_form::hae_kansi_url(int i)
     loydetty_kansi_url.clear();
     if (!hae_elokuvan_sivu(korttilista[i].imdb_koodi))
         return;
-    const QStringList hostit = imdb_asetukset().kansikuvapalvelimet;
-    for (const QString &rivi : imdb::sivun_rivit(lue_tiedosto(kSivu))) {
+    struct TLoydetty {
+        QString url;
         QStringList loki;
-        const QString url = imdb::etsi_kansi_url(rivi, hostit, &loki);
-        for (const QString &l : loki)
-            debuggaa(l);
-        if (loydetty_kansi_url.isEmpty())
-            loydetty_kansi_url = url;
-    }
+    };
+    const auto loydetty = taustalla([sivu = lue_tiedosto(kSivu), hostit = imdb_asetukset().kansikuvapalvelimet] {
+        TLoydetty l;
+        for (const QString &rivi : imdb::sivun_rivit(sivu)) {
+            const QString url = imdb::etsi_kansi_url(rivi, hostit, &l.loki);
+            if (l.url.isEmpty())
+                l.url = url;
+        }
+        return l;
+    });
     QFile::remove(kSivu);
+    if (!loydetty)
+        return;
+    for (const QString &l : loydetty->loki)
+        debuggaa(l);
+    loydetty_kansi_url = loydetty->url;
 }
 
 void Timdb_form::hae_puuttuvat_kansikuvat()
@@ -932,15 +1014,16 @@ void Timdb_form::tarkista_versio()
     a.versio_tarkistettu = true;
     if (a.paivitysosoite.isEmpty())
         return;
-    bool ok = false;
-    const QString host = palvelin_avaimella("paivitysosoite", a.paivitysosoite, &ok);
-    if (!ok)
+    const auto versiotiedoston_osoite = imdb::paivitystiedoston_osoite(a.paivitysosoite, QStringLiteral("qlt_versio.txt"));
+    if (!versiotiedoston_osoite) {
+        huono_palvelin("paivitysosoite", a.paivitysosoite);
         return;
+    }
     tila(hae("Imdb.Statusbar.CheckingVersion"));
     QFile::remove(kVersiotiedosto);
     bool saatu = false;
     try {
-        saatu = lataa("http://" + host.toLatin1() + "/qlt_versio.txt", kVersiotiedosto);
+        saatu = lataa(*versiotiedoston_osoite, kVersiotiedosto, kVersioEnintaan);
     } catch (const EHttpTransport &e) {
         QFile::remove(kVersiotiedosto);
         if (e.peruttu())
@@ -952,7 +1035,10 @@ void Timdb_form::tarkista_versio()
         QFile::remove(kVersiotiedosto);
         return;
     }
-    korjaa_rivinvaihdot(kVersiotiedosto);
+    if (!korjaa_rivinvaihdot(kVersiotiedosto)) {
+        QFile::remove(kVersiotiedosto);
+        return;
+    }
     const imdb::TVersiotieto v = imdb::lue_versiotiedosto(imdb::sivun_rivit(lue_tiedosto(kVersiotiedosto)), versio);
     QFile::remove(kVersiotiedosto);
     if (v.uusin <= versio)

@@ -8,10 +8,13 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
+#include <type_traits>
 
 class QAction;
 class QCheckBox;
+class QEventLoop;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -42,6 +45,14 @@ public:
     static std::span<const TKomponentinPaikka> geometria();
     // One step of the missing-covers pause; a second is 100 steps. Tests shorten it.
     static inline int tauon_askel_ms = 10;
+
+    // The most one request may bring: far above any real page, cover or
+    // version file, and small enough to read without running out of memory.
+    static constexpr qint64 kSivuEnintaan = qint64(8) * 1024 * 1024;
+    static constexpr qint64 kKansiEnintaan = qint64(16) * 1024 * 1024;
+    static constexpr qint64 kVersioEnintaan = qint64(64) * 1024;
+    // The longest one request may take; tests shorten it.
+    static inline int pyynnon_enimmaisaika_ms = 5 * 60 * 1000;
 
     THttpCli *HttpCli = nullptr;
     QListWidget *Hakutulos_lista = nullptr;
@@ -87,7 +98,8 @@ public:
     void hae_puuttuvat_kansikuvat();
     void hae_kansi_url(int i);
     void tarkista_versio();
-    void korjaa_rivinvaihdot(const QString &fname);
+    // False when the window was closed meanwhile.
+    bool korjaa_rivinvaihdot(const QString &fname);
 
     // The view the window shows.
     enum class Nakyma { Tulokset, Tiedot, Kannet };
@@ -107,7 +119,11 @@ private:
     // The request routine: the address into a file. True for a 2xx reply; an
     // HTTP error status is shown in the status bar and gives false; no reply
     // at all throws EHttpTransport.
-    bool lataa(const QByteArray &url, const QString &kohde, bool haku = false);
+    bool lataa(const QByteArray &url, const QString &kohde, qint64 enintaan, bool haku = false);
+    // Runs a pure computation on a thread of its own while the window keeps
+    // painting and taking the close box; nullopt when the window was closed
+    // meanwhile (the computation then ends unseen).
+    template <typename F> auto taustalla(F tyo) -> std::optional<std::invoke_result_t<F>>;
     // Runs a job; a failure without a reply ends it with one error box, a
     // closed window ends it silently.
     void ajo(const std::function<void()> &tyo);
@@ -118,6 +134,7 @@ private:
     Nakyma m_nakyma = Nakyma::Tulokset;
     bool m_suljettu = false;
     bool m_kansiajo = false;
+    QEventLoop *m_taustasilmukka = nullptr;
     std::unique_ptr<TImport> m_import;
     // The current card as it was shown when the window opened, for Cancel.
     std::unique_ptr<TKortti> m_naytetty;

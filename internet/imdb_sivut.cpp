@@ -655,6 +655,26 @@ bool kelvollinen_palvelin(const QString &host)
     return c < 0 || (host.mid(c + 1).toInt() > 0 && host.mid(c + 1).toInt() < 65536);
 }
 
+std::optional<QByteArray> paivitystiedoston_osoite(const QString &paivitysosoite, const QString &tiedosto)
+{
+    QString rest = paivitysosoite.trimmed();
+    QString skeema = QStringLiteral("http://");
+    for (const QString &s : {QStringLiteral("http://"), QStringLiteral("https://")})
+        if (rest.startsWith(s, Qt::CaseInsensitive)) {
+            skeema = s;
+            rest = rest.mid(s.size());
+        }
+    const qsizetype vinoviiva = rest.indexOf(u'/');
+    const QString palvelin = vinoviiva < 0 ? rest : rest.left(vinoviiva);
+    QString polku = vinoviiva < 0 ? QString() : rest.mid(vinoviiva);
+    static const QRegularExpression polun_merkit(QStringLiteral("^[A-Za-z0-9/._~%!$&'()*+,;=:@-]*$"));
+    if (!kelvollinen_palvelin(palvelin) || !polun_merkit.match(polku).hasMatch())
+        return std::nullopt;
+    if (!polku.endsWith(u'/'))
+        polku += u'/';
+    return (skeema + palvelin + polku).toLatin1() + prosenttikoodaa(tiedosto);
+}
+
 bool kelvollinen_kansi_url(const QString &url, const QStringList &kansikuvapalvelimet)
 {
     QString rest;

@@ -130,4 +130,10 @@ TVersiotieto lue_versiotiedosto(const QStringList &lines, double oma_versio);
 // A host setting: a host name or host:port, nothing else.
 bool kelvollinen_palvelin(const QString &host);
 
+// The address of a file on the update server. The setting is the address of
+// the server's folder, "http://host[:port]/path/"; "host[:port]" alone, a
+// folder without its last "/" and https are taken too. nullopt when the
+// setting is empty or no such address.
+std::optional<QByteArray> paivitystiedoston_osoite(const QString &paivitysosoite, const QString &tiedosto);
+
 } // namespace imdb

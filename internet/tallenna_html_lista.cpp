@@ -137,6 +137,7 @@ void lisaa_turvallinen(QString &out, QStringView text)
         case u'<': out.append(u"&lt;"); continue;
         case u'>': out.append(u"&gt;"); continue;
         case u'"': out.append(u"&quot;"); continue;
+        case u'\'': out.append(u"&#39;"); continue;
         default: break;
         }
         if (qlt::cp1252Byte(c) >= 0) {
@@ -209,6 +210,7 @@ void lisaa_turvalliset_tavut(Puskuri &out, QStringView text)
             case u'<': kirjoita("&lt;", 4); continue;
             case u'>': kirjoita("&gt;", 4); continue;
             case u'"': kirjoita("&quot;", 6); continue;
+            case u'\'': kirjoita("&#39;", 5); continue;
             default: *p++ = char(u); continue;
             }
         }

@@ -5,11 +5,13 @@
 #include "core/main_form_text.h"
 #include "core/sisainen_haku.h"
 #include "core/tiedostonkasittely.h"
+#include "internet/imdb_sivut.h"
 #include "main/main_form_code.h"
 #include "platform/interaction.h"
 #include "platform/save_file.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFont>
@@ -43,7 +45,7 @@ int &update_pakettilaskuri()
 }
 
 Tupdate_form::Tupdate_form(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("update_form"));
     setWindowTitle(QStringLiteral("Päivitä tietokanta..."));
@@ -111,16 +113,30 @@ void Tupdate_form::paintEvent(QPaintEvent *)
 
 void Tupdate_form::reject()
 {
-    if (m_saa_sulkea)
+    if (m_http.running())
+        keskeyta();
+    else if (m_saa_sulkea)
         QDialog::reject();
 }
 
+// The close box ends a running transfer; once none runs it leaves as OK does.
 void Tupdate_form::closeEvent(QCloseEvent *event)
 {
-    if (!m_saa_sulkea)
-        event->ignore();
-    else
+    if (m_saa_sulkea) {
         QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (m_http.running())
+        keskeyta();
+    else if (ok_button->isEnabled())
+        ok_buttonClick();
+}
+
+void Tupdate_form::keskeyta()
+{
+    m_keskeytetty = true;
+    m_http.abort();
 }
 
 void Tupdate_form::ok_buttonClick()
@@ -214,15 +230,17 @@ void Tupdate_form::httpPacketRecvd()
 
 bool Tupdate_form::lataa()
 {
-    const QString osoite = asetukset_form().asetukset.paivitysosoite.trimmed();
-    if (osoite.isEmpty())
+    const auto osoite = imdb::paivitystiedoston_osoite(asetukset_form().asetukset.paivitysosoite, kPaivitys);
+    if (!osoite)
         return false;
 
     qlt::HttpRequest pyynto;
-    pyynto.url = (osoite + kPaivitys).toUtf8();
+    pyynto.url = *osoite;
     pyynto.targetFile = kPaivitys;
     pyynto.connectTimeoutMs = oletus_yhteysaika;
     pyynto.stallTimeoutMs = oletus_hiljaisuus;
+    pyynto.totalTimeoutMs = oletus_enimmaisaika;
+    pyynto.maxBytes = oletus_enimmaiskoko;
     // pyynto.proxy stays empty: the update goes without a proxy.
 
     qlt::HttpResult tulos;
@@ -232,12 +250,15 @@ bool Tupdate_form::lataa()
         silmukka.quit();
     });
     httpAboutToSend();
+    m_keskeytetty = false;
     if (!m_http.start(pyynto)) {
         disconnect(yhteys);
         httpFailure();
         return false;
     }
-    silmukka.exec(QEventLoop::ExcludeUserInputEvents);
+    // Input goes on, so that Esc and the close box can end the transfer; the
+    // disabled buttons drop what reaches them.
+    silmukka.exec();
     disconnect(yhteys);
 
     if (!tulos.headers.isEmpty()) {
@@ -258,6 +279,18 @@ bool Tupdate_form::lataa()
     case qlt::HttpError::TimedOut:
     case qlt::HttpError::CutOff:
         httpConnectionFailed();
+        return false;
+    case qlt::HttpError::TooLarge:
+        kirjaa(QStringLiteral("VIRHE: Tietokannan hakeminen epäonnistui"));
+        kirjaa(QStringLiteral("       Vastaanotettun tiedoston koko on väärä"));
+        return false;
+    case qlt::HttpError::Cancelled:
+        if (m_keskeytetty) {
+            kirjaa(QStringLiteral("VIRHE: Päivitys keskeytetty,"));
+            kirjaa(QStringLiteral("       vanha tietokanta säilyy"));
+            return false;
+        }
+        httpFailure();
         return false;
     default:
         httpFailure();
@@ -359,6 +392,9 @@ void Tupdate_form::paivita_buttonClick()
     // 7
     if (paaikkuna_esilla)
         Main_form->show();
+    // Clicks and keys that came while the buttons were disabled reach them
+    // now, still disabled, and are dropped.
+    QCoreApplication::processEvents();
     ok_button->setEnabled(true);
     paivita_button->setEnabled(true);
     activateWindow();

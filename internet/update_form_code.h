@@ -47,10 +47,16 @@ public:
     // Time limits of the transfer; tests shorten them.
     static inline int oletus_yhteysaika = 20000;
     static inline int oletus_hiljaisuus = 20000;
+    static inline int oletus_enimmaisaika = 15 * 60 * 1000;
+    // The largest database the update takes: far above any real one, and no
+    // more than the collection reader holds.
+    static inline qint64 oletus_enimmaiskoko = qint64(256) * 1024 * 1024;
     // Renames a file in the program folder; tests make it fail.
     static inline std::function<bool(const QString &from, const QString &to)> nimea_uudelleen;
 
-    void reject() override; // Esc does not leave the window
+    // Esc ends a running transfer and keeps the installed database; it does
+    // not leave the window.
+    void reject() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override; // FormPaint
@@ -65,8 +71,11 @@ private:
     void asenna();
     bool nimea(const QString &from, const QString &to);
 
+    void keskeyta();
+
     qlt::HttpClient m_http;
     bool m_saa_sulkea = false;
+    bool m_keskeytetty = false;
 };
 
 // Packets received by every update of this run; never reset.

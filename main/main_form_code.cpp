@@ -311,6 +311,9 @@ void TMain_form::rakenna_komponentit()
     label(Varit, "Varit");
     label(kuvasuhde, "kuvasuhde");
     label(tiedosto, "tiedosto");
+    // A caption or a name that comes from a file is shown as it stands, never as markup.
+    for (QLabel *tiedostosta : {Kasikirjoitus, tiedosto})
+        tiedostosta->setTextFormat(Qt::PlainText);
     label(Tietue_label, "Tietue_label");
     label(Tekija, "Tekija");
     label(arvosana_kuva, "arvosana_kuva");

@@ -178,6 +178,46 @@ TEST_F(HttpFixture, TransportFailuresAreTyped)
     }
 }
 
+// Servers that never stop, trickle, or lie about their length: every Get ends
+// within its bounds and leaves no file behind.
+TEST_F(HttpFixture, HostileRepliesEndWithinTheirBoundsAndLeaveNoFile)
+{
+    server.route(QStringLiteral("/endless"), answer({{"endless", true}, {"limit", 20}}));
+    server.route(QStringLiteral("/huge"), answer({{"body", "small"}, {"length", "10000000000"}}));
+    server.route(QStringLiteral("/big"), answer({{"body", QString(300000, u'b')}}));
+    server.route(QStringLiteral("/drip"), answer({{"drip", 0.05}, {"limit", 20}}));
+    server.route(QStringLiteral("/garbage"), answer({{"raw_hex", QString::fromLatin1(QByteArray(5000, '\x7f').toHex())}}));
+    server.route(QStringLiteral("/longheader"),
+                 answer({{"raw_hex", QString::fromLatin1(("HTTP/1.1 200 OK\r\nX-Long: " + QByteArray(2000000, 'h')).toHex())}}));
+    server.route(QStringLiteral("/ok"), answer({{"body", QString(200000, u'k')}}));
+    cli.maxBytes = 256 * 1024;
+    cli.totalTimeoutMs = 1500;
+    const struct {
+        const char *target;
+        HttpError error;
+        qint64 maxMs;
+    } cases[] = {
+        {"/endless", HttpError::TooLarge, 3000},
+        {"/huge", HttpError::TooLarge, 1000},
+        {"/big", HttpError::TooLarge, 1000},
+        {"/drip", HttpError::TimedOut, 3500},
+        {"/garbage", HttpError::NotAllowed, 1000}, // no status line: an HTTP/0.9 reply, refused
+        {"/longheader", HttpError::Other, 1000},
+        {"/ok", HttpError::None, 1000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        QFile::remove(cli.RcvdFile);
+        cli.URL = server.url(QString::fromLatin1(c.target));
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(getError(), c.error);
+        EXPECT_LT(t.elapsed(), c.maxMs);
+        EXPECT_LE(cli.RcvdCount, cli.maxBytes);
+        EXPECT_EQ(QFile::exists(cli.RcvdFile), c.error == HttpError::None);
+    }
+}
+
 TEST_F(HttpFixture, AbortEndsAStalledRequestAtOnceAndASecondGetIsRefused)
 {
     server.route(QStringLiteral("/stall"), answer({{"body", "0123456789"}, {"stall", 20}}));

@@ -397,6 +397,84 @@ TEST_F(ImdbFormTest, AStalledServerTimesOutWithOneBoxAndClosingReturnsAtOnce)
     EXPECT_TRUE(scripted().shown().empty());
 }
 
+// A server that never stops, or a page or cover larger than any real one: the
+// look-up ends within seconds with one box and leaves no file behind.
+TEST_F(ImdbFormTest, EndlessAndOversizedRepliesEndTheLookUpAndLeaveNoFile)
+{
+    const struct {
+        const char *nimi;
+        QJsonObject haku;
+        QJsonObject kansi;
+    } cases[] = {
+        {"endless search page",
+         {{"endless", true}, {"body", "<TITLE>IMDb title search</TITLE>\n"}, {"limit", 20}}, {}},
+        {"search page announcing 10 GB", {{"body", "<html>"}, {"length", "10000000000"}}, {}},
+        {"endless cover", body(alien_page()), {{"endless", true}, {"limit", 20}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nimi);
+        scripted().reset();
+        server.route(QStringLiteral("/Tsearch"), c.haku);
+        server.route(QStringLiteral("/covers/alien.jpg"), c.kansi);
+        QElapsedTimer t;
+        t.start();
+        avaa(QStringLiteral("Alien"));
+        if (w->nakyma() == Timdb_form::Nakyma::Tiedot) {
+            ASSERT_TRUE(w->download_cover->isChecked());
+            QTest::mouseClick(w->hyvaksy_button, Qt::LeftButton);
+        }
+        EXPECT_LT(t.elapsed(), 5000);
+        ASSERT_EQ(scripted().count(Shown::Message), 1);
+        EXPECT_EQ(scripted().texts().back(), QStringLiteral("Network error: The reply is too large"));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(QFile::exists(QStringLiteral("data/qlt_imdb.html")));
+        EXPECT_TRUE(temp_files().isEmpty()) << temp_files().join(u' ').toStdString();
+        EXPECT_EQ(korttilista[1].kansikuva, QString());
+    }
+}
+
+// A long page is read while the window keeps handling events, and closing
+// the window meanwhile ends the look-up without touching the card.
+TEST_F(ImdbFormTest, ALongPageIsReadWhileTheWindowKeepsResponding)
+{
+    server.route(QStringLiteral("/Tsearch"), body(QByteArray(250000, '\n') + alien_page()));
+    QElapsedTimer kello;
+    qint64 edellinen = 0, pisin = 0;
+    QTimer tikki;
+    tikki.setInterval(5);
+    QObject::connect(&tikki, &QTimer::timeout, [&] {
+        pisin = std::max(pisin, kello.elapsed() - edellinen);
+        edellinen = kello.elapsed();
+    });
+    kello.start();
+    tikki.start();
+    avaa(QStringLiteral("Alien"));
+    tikki.stop();
+    pisin = std::max(pisin, kello.elapsed() - edellinen);
+    EXPECT_EQ(form->Ohjaaja_Kentta->text(), QStringLiteral("Ridley Scott"));
+    // Reading the page takes most of the time; the window waits for none of it.
+    EXPECT_LT(pisin, kello.elapsed() / 4) << "of " << kello.elapsed() << " ms";
+
+    form->Ohjaaja_Kentta->clear();
+    w = std::make_unique<Timdb_form>(form.get());
+    w->hakusana = QStringLiteral("Alien");
+    const QString luetaan = kieli.hae(QStringLiteral("Imdb.Statusbar.ParsingMovieDetails"));
+    QObject::connect(w->StatusBar, &QStatusBar::messageChanged, w.get(), [&](const QString &teksti) {
+        if (teksti == luetaan) {
+            kello.restart();
+            w->close();
+        }
+    });
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Timer->isActive(), 5000);
+    EXPECT_LT(kello.elapsed(), 500);
+    EXPECT_FALSE(w->isVisible());
+    QTest::qWait(1500); // the reading ends unseen
+    EXPECT_EQ(form->Ohjaaja_Kentta->text(), QString());
+    EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tulokset);
+    EXPECT_TRUE(scripted().shown().empty());
+}
+
 TEST_F(ImdbFormTest, CoverDownloadsKeepOnlyPicturesOnTheCoverHosts)
 {
     server.route(QStringLiteral("/c.jpg"), body(jpeg_kuva()));
@@ -614,6 +692,30 @@ TEST_F(ImdbFormTest, VersionCheckRunsOncePerRunAndOnlyNewerVersionsSpeak)
     EXPECT_TRUE(scripted().shown().empty());
     EXPECT_EQ(server.requestLines().size(), 1);
     EXPECT_EQ(w->Hakutulos_lista->count(), 9);
+}
+
+TEST_F(ImdbFormTest, TheVersionCheckTakesTheUpdateAddressInEitherSpelling)
+{
+    server.route(QStringLiteral("/Tsearch"), body(fixture("search.html")));
+    server.route(QStringLiteral("/qlt_versio.txt"), body("1.38\n"));
+    server.route(QStringLiteral("/db/qlt_versio.txt"), body("1.38\n"));
+    const struct {
+        QString osoite;
+        const char *pyynto;
+    } cases[] = {
+        {server.host(), "GET /qlt_versio.txt HTTP/1.1"},
+        {QStringLiteral("http://%1/").arg(server.host()), "GET /qlt_versio.txt HTTP/1.1"},
+        {QStringLiteral("http://%1/db/").arg(server.host()), "GET /db/qlt_versio.txt HTTP/1.1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.osoite.toStdString());
+        server.clearLog();
+        asetukset_form().asetukset.paivitysosoite = c.osoite;
+        asetukset_form().asetukset.versio_tarkistettu = false;
+        avaa(QStringLiteral("Alien"));
+        EXPECT_EQ(server.requestLines().mid(0, 1), QStringList{QLatin1String(c.pyynto)});
+        EXPECT_TRUE(scripted().shown().empty());
+    }
 }
 
 TEST_F(ImdbFormTest, TheSettingsProxyCarriesTheRequests)

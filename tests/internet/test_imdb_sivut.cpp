@@ -371,6 +371,35 @@ TEST(ImdbCovers, AddressesTypesAndHosts)
         EXPECT_FALSE(kelvollinen_palvelin(QLatin1String(bad))) << bad;
 }
 
+TEST(UpdateAddress, BothSpellingsGiveTheFileInTheServersFolder)
+{
+    const struct {
+        const char *asetus;
+        const char *osoite; // nullptr: refused
+    } cases[] = {
+        {"updates.test:8181", "http://updates.test:8181/qlt_versio.txt"},
+        {"http://updates.test:8181/", "http://updates.test:8181/qlt_versio.txt"},
+        {"  HTTP://updates.test  ", "http://updates.test/qlt_versio.txt"},
+        {"https://updates.test/db", "https://updates.test/db/qlt_versio.txt"},
+        {"updates.test/db/2/", "http://updates.test/db/2/qlt_versio.txt"},
+        {"", nullptr},
+        {"http://", nullptr},
+        {"ftp://updates.test/", nullptr},
+        {"http://user@updates.test/", nullptr},
+        {"updates.test:99999/", nullptr},
+        {"updates.test/a b/", nullptr},
+        {"updates.test/db?x=1", nullptr},
+        {"updates.test/db#x", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.asetus);
+        const auto osoite = paivitystiedoston_osoite(QLatin1String(c.asetus), QStringLiteral("qlt_versio.txt"));
+        ASSERT_EQ(osoite.has_value(), c.osoite != nullptr);
+        if (c.osoite)
+            EXPECT_EQ(*osoite, c.osoite);
+    }
+}
+
 TEST(ImdbVersionFile, OnlyNotesOfNewerVersionsAreKept)
 {
     const QString alku = QStringLiteral("There is newer version of the program available!\r");

@@ -176,7 +176,7 @@ TEST_F(HtmlListTest, MissingTemplateOrUnwritableOutputIsAnIoErrorAndKeepsTheOldL
 
 TEST_F(HtmlListTest, EscapingKeepsMarkupOutAndUnencodableCharactersAsReferences)
 {
-    EXPECT_EQ(html_turvallinen(u"a&b<c>d\"e'f"), QStringLiteral("a&amp;b&lt;c&gt;d&quot;e'f"));
+    EXPECT_EQ(html_turvallinen(u"a&b<c>d\"e'f"), QStringLiteral("a&amp;b&lt;c&gt;d&quot;e&#39;f"));
     EXPECT_EQ(html_turvallinen(QStringLiteral("é€Š ω 😀")), QStringLiteral("é€Š &#969; &#128512;"));
     // Labels from the language file are escaped too.
     const QString lang = koti("hostile.lang");
@@ -185,6 +185,21 @@ TEST_F(HtmlListTest, EscapingKeepsMarkupOutAndUnencodableCharactersAsReferences)
     kieli.lataa(lang);
     kieli.lataa(qlt::homePath(QStringLiteral("data/lang/English.lang")));
     EXPECT_EQ(laajenna_otsikot("<th>%YEAR.fieldname%</th>"), QStringLiteral("<th>&lt;b&gt;Year &amp; &quot;when&quot;&lt;/b&gt;</th>"));
+}
+
+// A value cannot leave an attribute in single quotes of a template.
+TEST_F(HtmlListTest, AValueStaysInsideASingleQuotedAttribute)
+{
+    auto k = std::make_unique<TKortti>();
+    k->nimi = QStringLiteral("It's");
+    k->paanayttelijat = QStringLiteral("' onmouseover='alert(3)");
+    korttilista.add(std::move(k));
+    const QString tpl = koti("quotes.tpl");
+    kirjoita_tiedosto(tpl, "<!-- #BEGIN LOOP -->\r\n<td title='%cast%'>%moviename%</td>\r\n<!-- #END LOOP -->\r\n");
+    const QString out = koti("quotes_out.html");
+    Ttallenna_html_lista_form::generate_html(tpl, out);
+    EXPECT_EQ(lue_tiedosto(out), QByteArray("<!-- #BEGIN LOOP -->\r\n"
+                                            "<td title='&#39; onmouseover=&#39;alert(3)'>It&#39;s</td>\r\n"));
 }
 
 TEST_F(HtmlListTest, ImdbAnchorIsBuiltExactly)

@@ -10,7 +10,10 @@
 #include "tests/internet/http_test_server.h"
 #include "tests/main/main_form_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -91,6 +94,8 @@ protected:
         lataa_englanti();
         Tupdate_form::oletus_yhteysaika = 2000;
         Tupdate_form::oletus_hiljaisuus = 500;
+        Tupdate_form::oletus_enimmaisaika = 15 * 60 * 1000;
+        Tupdate_form::oletus_enimmaiskoko = qint64(256) * 1024 * 1024;
         Tupdate_form::nimea_uudelleen = nullptr;
         asetukset_form().asetukset.paivitysosoite = QString::fromLatin1(server.url(QStringLiteral("/db/")));
         tietokanta.clear();
@@ -248,22 +253,154 @@ TEST_F(UpdateFormTest, AnEmptyOrBadAddressEndsAsAFailure)
     EXPECT_TRUE(server.requestLines().isEmpty());
 }
 
-TEST_F(UpdateFormTest, OnlyOkLeavesTheWindow)
+TEST_F(UpdateFormTest, WhenIdleEscStaysAndTheCloseBoxLeavesAsOkDoes)
 {
     Tupdate_form form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Päivitä tietokanta..."));
     EXPECT_EQ(form.size(), QSize(370, 227));
-    EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
     scripted().answerModal([](QDialog &d) {
         auto &f = static_cast<Tupdate_form &>(d);
         QTest::keyClick(&f, Qt::Key_Escape);
+        EXPECT_TRUE(f.isVisible()) << "Esc does not leave the window";
         f.close();
-        EXPECT_TRUE(f.isVisible()) << "neither Esc nor the window manager closes it";
-        QTest::mouseClick(f.ok_button, Qt::LeftButton);
         EXPECT_FALSE(f.isVisible());
         return f.result();
     });
     EXPECT_EQ(qlt::ui().execModal(form), QDialog::Accepted);
+}
+
+// Servers that never end, trickle or announce a huge file: the update stops
+// within its bounds, deletes what it received and keeps the old database.
+TEST_F(UpdateFormTest, HostileServersAreCutOffAndTheOldDatabaseStays)
+{
+    const QByteArray vanha = arkisto(QStringLiteral("Old"), 12);
+    const QStringList vanhat = nimet(kortit(QStringLiteral("Old"), 12));
+    Tupdate_form::oletus_enimmaiskoko = 2 * 1024 * 1024;
+    Tupdate_form::oletus_enimmaisaika = 1500;
+    const QStringList kokoVaara = {kYhdistetaan, QStringLiteral("VIRHE: Tietokannan hakeminen epäonnistui"),
+                                   QStringLiteral("       Vastaanotettun tiedoston koko on väärä"), kEpaonnistui};
+    const struct {
+        const char *nimi;
+        QJsonObject reitti;
+        QStringList loki;
+    } tapaukset[] = {
+        {"endless", QJsonObject{{"endless", true}, {"limit", 20}}, kokoVaara},
+        {"announces 10 GB", QJsonObject{{"body_hex", QString::fromLatin1(vanha.toHex())}, {"length", "10000000000"}},
+         kokoVaara},
+        {"one byte at a time", QJsonObject{{"drip", 0.2}, {"limit", 20}}, kKatkesi},
+    };
+    for (const auto &t : tapaukset) {
+        SCOPED_TRACE(t.nimi);
+        server.route(QStringLiteral("/db/updated.qlt"), t.reitti);
+        aseta(kDb, vanha);
+        tietokanta.clear();
+        lue_sisainen_tietokanta();
+        Tupdate_form form;
+        form.show();
+        QElapsedTimer kello;
+        kello.start();
+        QTest::mouseClick(form.paivita_button, Qt::LeftButton);
+        EXPECT_LT(kello.elapsed(), 4000);
+        EXPECT_EQ(form.lokirivit().join(u'|').toStdString(), t.loki.join(u'|').toStdString());
+        EXPECT_EQ(tiedosto(kDb), vanha);
+        EXPECT_FALSE(QFile::exists(kUusi));
+        EXPECT_FALSE(QFile::exists(kVanha));
+        EXPECT_EQ(nimet(tietokanta), vanhat);
+    }
+}
+
+// During a slow transfer the disabled buttons drop their clicks, and Esc or
+// the close box ends the transfer with the old database in place.
+TEST_F(UpdateFormTest, EscOrTheCloseBoxEndsASlowTransfer)
+{
+    const QByteArray vanha = arkisto(QStringLiteral("Old"), 3);
+    Tupdate_form::oletus_hiljaisuus = 5000;
+    server.route(QStringLiteral("/db/updated.qlt"), QJsonObject{{"drip", 0.2}, {"limit", 20}});
+    for (const bool esc : {true, false}) {
+        SCOPED_TRACE(esc ? "Esc" : "close box");
+        server.clearLog();
+        aseta(kDb, vanha);
+        Tupdate_form form;
+        form.show();
+        QTimer::singleShot(400, &form, [&] {
+            QTest::mouseClick(form.paivita_button, Qt::LeftButton);
+            QTest::mouseClick(form.ok_button, Qt::LeftButton);
+            EXPECT_TRUE(form.isVisible());
+            if (esc)
+                QTest::keyClick(&form, Qt::Key_Escape);
+            else
+                form.close();
+        });
+        QElapsedTimer kello;
+        kello.start();
+        QTest::mouseClick(form.paivita_button, Qt::LeftButton);
+        EXPECT_LT(kello.elapsed(), 2000);
+        EXPECT_EQ(form.lokirivit(), (QStringList{kYhdistetaan, QStringLiteral("VIRHE: Päivitys keskeytetty,"),
+                                                 QStringLiteral("       vanha tietokanta säilyy"), kEpaonnistui}));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.ok_button->isEnabled());
+        EXPECT_EQ(tiedosto(kDb), vanha);
+        EXPECT_FALSE(QFile::exists(kUusi));
+        EXPECT_EQ(server.requestLines().size(), 1) << "no second update started";
+    }
+}
+
+// Clicks that the window system hands over only after the work are dropped
+// too: the buttons are still disabled when they arrive.
+TEST_F(UpdateFormTest, ClicksQueuedWhileTheButtonsAreDisabledAreNotReplayed)
+{
+    server.route(QStringLiteral("/db/updated.qlt"), vastaus(QByteArray(500, 'x')));
+    aseta(kDb, std::nullopt);
+    Tupdate_form form;
+    form.show();
+    const auto napsauta = [](QPushButton *b) {
+        const QPointF p = QRectF(b->rect()).center();
+        for (QEvent::Type tyyppi : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(b, new QMouseEvent(tyyppi, p, b->mapToGlobal(p), Qt::LeftButton,
+                                                           tyyppi == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                           Qt::NoModifier));
+    };
+    // The refused download's last line is written just before the end.
+    QObject::connect(form.logi->model(), &QAbstractItemModel::rowsInserted, &form, [&] {
+        if (form.lokirivit().last().contains(QStringLiteral("ei ole tietokanta"))) {
+            napsauta(form.paivita_button);
+            napsauta(form.ok_button);
+        }
+    });
+    QTest::mouseClick(form.paivita_button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(server.requestLines().size(), 1);
+}
+
+// The one setting serves the version check and the update, in either spelling.
+TEST_F(UpdateFormTest, TheUpdateAddressIsTakenInEitherSpelling)
+{
+    const QByteArray uusi = teksti(QStringLiteral("New"), 1);
+    server.route(QStringLiteral("/updated.qlt"), vastaus(uusi));
+    server.route(QStringLiteral("/db/updated.qlt"), vastaus(uusi));
+    const struct {
+        QString osoite;
+        const char *pyynto;
+    } tapaukset[] = {
+        {server.host(), "GET /updated.qlt HTTP/1.1"},
+        {QStringLiteral("http://%1/").arg(server.host()), "GET /updated.qlt HTTP/1.1"},
+        {QStringLiteral("HTTP://%1").arg(server.host()), "GET /updated.qlt HTTP/1.1"},
+        {QStringLiteral("http://%1/db/").arg(server.host()), "GET /db/updated.qlt HTTP/1.1"},
+        {QStringLiteral(" %1/db ").arg(server.host()), "GET /db/updated.qlt HTTP/1.1"},
+    };
+    for (const auto &t : tapaukset) {
+        SCOPED_TRACE(t.osoite.toStdString());
+        server.clearLog();
+        aseta(kDb, std::nullopt);
+        asetukset_form().asetukset.paivitysosoite = t.osoite;
+        Tupdate_form form;
+        form.show();
+        QTest::mouseClick(form.paivita_button, Qt::LeftButton);
+        EXPECT_EQ(server.requestLines(), QStringList{QLatin1String(t.pyynto)});
+        EXPECT_EQ(tiedosto(kDb), uusi);
+    }
 }
 
 TEST_F(UpdateFormTest, TheIndicatorTurnsEveryTwentyFivePacketsAcrossUpdates)

@@ -11,10 +11,11 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QMenu>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -473,6 +474,36 @@ TEST_F(ValitseOikeaTest, EnteringTheTapeFieldAfterANameRunsNoTapeRule)
         korttilista[1].nimi.clear();
     }
     a.kysy_pituus.set(false);
+}
+
+// A caption from a collection file or the shared database that looks like
+// markup is shown as it stands: the picture it names is never loaded.
+TEST_F(ValitseOikeaTest, AFieldCaptionFromAFileIsShownAsPlainText)
+{
+    QImage punainen(20, 20, QImage::Format_RGB32);
+    punainen.fill(Qt::red);
+    const QString kuva = homeFile(QStringLiteral("pwn.png"));
+    ASSERT_TRUE(punainen.save(kuva));
+    const QString otsikko = QStringLiteral("<img src='%1'>").arg(kuva);
+    const auto punaisia = [](QLabel *l) {
+        const QImage kuva = l->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < kuva.height(); ++y)
+            for (int x = 0; x < kuva.width(); ++x)
+                n += kuva.pixelColor(x, y) == QColor(Qt::red);
+        return n;
+    };
+
+    korttilista[1].lisatieto_nimi[0] = otsikko;
+    korttilista[1].lisatieto[0] = QStringLiteral("someone");
+    form->updatefields();
+    EXPECT_EQ(form->Kasikirjoitus->text(), otsikko);
+    EXPECT_EQ(punaisia(form->Kasikirjoitus), 0);
+
+    tietokanta_tiedosto = QStringLiteral("<img src='%1'>.qlt").arg(kuva);
+    form->updatefields();
+    EXPECT_TRUE(form->tiedosto->text().endsWith(tietokanta_tiedosto));
+    EXPECT_EQ(punaisia(form->tiedosto), 0);
 }
 
 } // namespace
