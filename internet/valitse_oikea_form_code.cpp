@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+Tvalitse_oikea_form *valitse_oikea_form = nullptr;
+
 QStringList vaihtoehdot;
 
 namespace {

@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+TLista_Form *Lista_Form = nullptr;
+
 QString pikahaku;
 int pikahaku_tikit = 0;
 
