@@ -1,4 +1,4 @@
-#include "main/paaohjelma.h"
+#include "app/paaohjelma.h"
 
 int main(int argc, char *argv[])
 {

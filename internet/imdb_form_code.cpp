@@ -6,7 +6,6 @@
 #include "core/lang_code.h"
 #include "core/main_form_text.h"
 #include "core/tiedostonkasittely.h"
-#include "internet/http_cli.h"
 #include "internet/imdb_warn_code.h"
 #include "main/main_form_code.h"
 #include "platform/cp1252.h"

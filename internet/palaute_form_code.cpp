@@ -2,6 +2,7 @@
 
 #include "core/asetukset_form_code.h"
 #include "core/lang_code.h"
+#include "main/main_form_code.h"
 #include "platform/interaction.h"
 
 #include <QCheckBox>
@@ -158,4 +159,17 @@ void Tpalaute_form::email_setupClick()
 void Tpalaute_form::reject()
 {
     done(kPeruuta);
+}
+
+void kytke_palaute_form(TMain_form &main)
+{
+    main.ikkunat.palaute_form = [&main](const std::optional<QString> &osoite) {
+        Tpalaute_form palaute(&main);
+        if (osoite)
+            palaute.osoitteelle(*osoite);
+        TMain_form::TPalaute tulos;
+        tulos.tulos = qlt::ui().execModal(palaute);
+        tulos.teksti = palaute.palaute_memo->toPlainText();
+        return tulos;
+    };
 }

@@ -6,6 +6,7 @@
 #include <span>
 
 class QCheckBox;
+class TMain_form;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -54,3 +55,6 @@ protected:
     // FormShow.
     void showEvent(QShowEvent *event) override;
 };
+
+// Lets the main window's e-mail commands ask for feedback through this window.
+void kytke_palaute_form(TMain_form &main);

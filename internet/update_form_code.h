@@ -3,7 +3,7 @@
 // from the update server, refuses what is no good, installs it as
 // "dbase.qlt" keeping the previous one as "vanha_dbase.qlt", and reloads the
 // database. Every step is a line in the window's log.
-#include "internet/http_client.h"
+#include "net/http_client.h"
 
 #include <QDialog>
 #include <functional>

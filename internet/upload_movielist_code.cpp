@@ -4,8 +4,9 @@
 #include "core/database_code.h"
 #include "core/debugger.h"
 #include "core/lang_code.h"
-#include "internet/mftp.h"
+#include "internet/mftp_messenger.h"
 #include "internet/tallenna_html_lista.h"
+#include "net/mftp.h"
 #include "platform/interaction.h"
 #include "platform/program_home.h"
 

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+Tvalitse_oikea_form *valitse_oikea_form = nullptr;
+
 QStringList vaihtoehdot;
 
 namespace {

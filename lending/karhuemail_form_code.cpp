@@ -4,19 +4,19 @@
 #include "core/database_code.h"
 #include "core/debugger.h"
 #include "core/lang_code.h"
-#include "internet/smtp_lahettaja.h"
 #include "lending/lainaa_form_code.h"
 #include "lending/lainaajaprofiilit_form_code.h"
-#include "lending/lainausikkunat.h"
 #include "lending/lainaus.h"
+#include "lending/lainausikkunat.h"
 #include "main/main_form_code.h"
+#include "net/smtp_lahettaja.h"
 #include "platform/cp1252.h"
 #include "platform/delphi.h"
+#include "platform/enter_button.h"
 #include "platform/interaction.h"
 #include "platform/program_home.h"
 #include "platform/stored_path.h"
 #include "platform/text_lines.h"
-#include "platform/enter_button.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

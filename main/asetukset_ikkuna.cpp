@@ -44,6 +44,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+Tasetukset_form *asetukset_ikkuna = nullptr;
+
 namespace {
 
 // The texts of the window: component, language key.

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+Tetsi_form *etsi_form = nullptr;
+
 namespace {
 
 // The text upper-cased by the ANSI rule contains the upper-cased word. The

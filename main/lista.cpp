@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+TLista_Form *Lista_Form = nullptr;
+
 QString pikahaku;
 int pikahaku_tikit = 0;
 

@@ -357,6 +357,13 @@ private:
 public:
     // The windows the menus open, filled in by those windows. Each runs its
     // window modally and releases it; an empty one does nothing.
+    // What the feedback window gave: its modal result and the text written.
+    struct TPalaute {
+        static constexpr int kLaheta = 1;
+        static constexpr int kPeruuta = 2;
+        int tulos = kPeruuta;
+        QString teksti;
+    };
     struct TIkkunaKoukut {
         std::function<void()> lainaa_form;              // loan center
         std::function<void()> lainaajaprofiilit_form;   // borrower profiles
@@ -370,6 +377,9 @@ public:
         std::function<void(const QString &)> upload_movielist_form; // FTP upload with a template name
         std::function<void(const QString &)> imdb_form; // IMDb look-up with a search word (hakusana)
         std::function<void()> taydenna_tietokanta_paremmin; // complete all cards from the shared database
+        // Feedback window: a message to the maker, or with an address the
+        // covering note of a collection sent there.
+        std::function<TPalaute(const std::optional<QString> &osoite)> palaute_form;
     };
     TIkkunaKoukut ikkunat;
 
@@ -416,6 +426,8 @@ public:
     void Laheta_tietokantaClick();
     void MailaaTietokantaClick();
     void laheta_tietokanta(bool tekijalle);
+    // The feedback window through its hook; cancelled when none is set.
+    TPalaute kysy_palaute(const std::optional<QString> &osoite);
     // Outcomes of a mail; each closes the busy window first.
     void SMTPSuccess();
     void SMTPFailure();

@@ -3,15 +3,15 @@
 // the cover popup and the cover window.
 #include "main/main_form_code.h"
 
-#include "core/ZLIBArchive.h"
 #include "core/asetukset_form_code.h"
 #include "core/debugger.h"
 #include "core/kuvatiedosto.h"
 #include "core/lang_code.h"
 #include "core/main_form_text.h"
 #include "core/tiedostonkasittely.h"
+#include "core/ZLIBArchive.h"
 #include "main/cover_form_code.h"
-#include "main/paaohjelma.h"
+#include "main/kokoelma_komennot.h"
 #include "main/palvelut.h"
 #include "main/save_options_form_code.h"
 #include "main/ulkoasu.h"

@@ -2,13 +2,12 @@
 // collection sent to the maker or to an address, with or without covers.
 #include "main/main_form_code.h"
 
-#include "core/ZLIBArchive.h"
 #include "core/asetukset_form_code.h"
 #include "core/debugger.h"
 #include "core/lang_code.h"
 #include "core/tiedostonkasittely.h"
-#include "internet/palaute_form_code.h"
-#include "internet/smtp_lahettaja.h"
+#include "core/ZLIBArchive.h"
+#include "net/smtp_lahettaja.h"
 #include "platform/interaction.h"
 #include "platform/program_home.h"
 
@@ -110,16 +109,21 @@ QString lahetettava_tiedostonimi(const QString &lahettaja)
     return QStringLiteral("snd_") + nimi + QStringLiteral(".qlt");
 }
 
+TMain_form::TPalaute TMain_form::kysy_palaute(const std::optional<QString> &osoite)
+{
+    return ikkunat.palaute_form ? ikkunat.palaute_form(osoite) : TPalaute{};
+}
+
 void TMain_form::LahetaSahkopostiaTekijalleClick()
 {
     if (!asetukset_form().tarkista_email_asetukset())
         return;
-    Tpalaute_form palaute(this);
-    if (qlt::ui().execModal(palaute) != Tpalaute_form::kLaheta)
+    const TPalaute palaute = kysy_palaute(std::nullopt);
+    if (palaute.tulos != TPalaute::kLaheta)
         return;
     // The settings are read only now: the feedback window may have changed them.
     TSmtpViesti v = perusviesti(windowTitle());
-    v.Body = palaute.palaute_memo->toPlainText();
+    v.Body = palaute.teksti;
     v.Subject = QStringLiteral("Palautetta, ") + windowTitle();
     v.ToAddress = asetukset_form().asetukset.palauteosoite;
     laheta_sahkoposti(v, kieli.hae(QStringLiteral("Main.Emailing")));
@@ -163,9 +167,9 @@ void TMain_form::laheta_tietokanta(bool tekijalle)
         if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("EmailDB.IncludeFeedback")), qlt::MsgType::Confirmation,
                                  qlt::Buttons::YesNo)
             == qlt::mrYes) {
-            Tpalaute_form palaute(this);
-            if (qlt::ui().execModal(palaute) != Tpalaute_form::kPeruuta)
-                viesti = palaute.palaute_memo->toPlainText();
+            const TPalaute palaute = kysy_palaute(std::nullopt);
+            if (palaute.tulos != TPalaute::kPeruuta)
+                viesti = palaute.teksti;
         }
     } else {
         const QString otsikko = kieli.hae(QStringLiteral("EmailDB.SendEmailAttachment"));
@@ -180,10 +184,9 @@ void TMain_form::laheta_tietokanta(bool tekijalle)
         if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("EmailDB.IncludeMSG")), qlt::MsgType::Confirmation,
                                  qlt::Buttons::YesNo)
             == qlt::mrYes) {
-            Tpalaute_form palaute(this);
-            palaute.osoitteelle(osoite);
-            if (qlt::ui().execModal(palaute) != Tpalaute_form::kPeruuta)
-                viesti = palaute.palaute_memo->toPlainText();
+            const TPalaute palaute = kysy_palaute(osoite);
+            if (palaute.tulos != TPalaute::kPeruuta)
+                viesti = palaute.teksti;
         }
         if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("EmailDB.IncludeCovers")), qlt::MsgType::Confirmation,
                                  qlt::Buttons::YesNo)

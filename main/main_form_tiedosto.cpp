@@ -6,7 +6,7 @@
 #include "core/debugger.h"
 #include "core/lang_code.h"
 #include "core/tiedostonkasittely.h"
-#include "main/paaohjelma.h"
+#include "main/kokoelma_komennot.h"
 #include "main/palvelut.h"
 #include "platform/interaction.h"
 #include "platform/program_home.h"

@@ -1,8 +1,8 @@
 #include "main/main_form_vaikutukset.h"
 
 #include "main/asetukset_ikkuna.h"
+#include "main/kokoelma_komennot.h"
 #include "main/main_form_code.h"
-#include "main/paaohjelma.h"
 #include "main/palvelut.h"
 #include "platform/interaction.h"
 

@@ -21,6 +21,8 @@
 #include <string>
 #include <unordered_map>
 
+TSort_Form *Sort_Form = nullptr;
+
 namespace {
 
 enum Avain {

@@ -1,6 +1,6 @@
 // The HTTP layer against the local test server: bodies whatever the status,
 // redirects within http(s) only, proxies, timeouts, cut-off replies and abort.
-#include "internet/http_cli.h"
+#include "net/http_cli.h"
 #include "tests/internet/http_test_server.h"
 
 #include <QElapsedTimer>

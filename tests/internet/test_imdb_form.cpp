@@ -1,10 +1,10 @@
 // The IMDb window end to end: the real window, real mouse and keys, the
 // scripted seam, and the local test server standing in for the movie site.
-#include "internet/http_cli.h"
 #include "internet/imdb_form_code.h"
 #include "internet/imdb_warn_code.h"
 #include "main/main_form_code.h"
 #include "main/peruuta_muutokset.h"
+#include "net/http_cli.h"
 #include "support/recording_opener.h"
 #include "support/test_home.h"
 #include "tests/internet/http_test_server.h"

@@ -1,7 +1,7 @@
 // The FTP client's own rules, and its events straight from a local server.
 #include "ftp_palvelin.h"
 
-#include "internet/mftp.h"
+#include "net/mftp.h"
 
 #include <QTemporaryDir>
 #include <QThread>

@@ -1,7 +1,7 @@
 // The mail layer: the MIME text, the checks before connecting, and sending
 // through a real SMTP server on 127.0.0.1.
-#include "internet/smtp_lahettaja.h"
-#include "internet/smtp_viesti.h"
+#include "net/smtp_lahettaja.h"
+#include "net/smtp_viesti.h"
 
 #include "support/smtp_test_server.h"
 

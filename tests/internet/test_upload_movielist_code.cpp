@@ -4,9 +4,10 @@
 
 #include "core/asetukset_form_code.h"
 #include "core/debugger.h"
-#include "internet/mftp.h"
+#include "internet/mftp_messenger.h"
 #include "internet/tallenna_html_lista.h"
 #include "internet/upload_movielist_code.h"
+#include "net/mftp.h"
 
 #include <QElapsedTimer>
 #include <QComboBox>

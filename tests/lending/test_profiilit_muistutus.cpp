@@ -3,10 +3,10 @@
 #include "lending_fixture.h"
 
 #include "core/tiedostonkasittely.h"
-#include "internet/smtp_lahettaja.h"
 #include "lending/karhuemail_form_code.h"
 #include "lending/lainaa_form_code.h"
 #include "lending/lainaajaprofiilit_form_code.h"
+#include "net/smtp_lahettaja.h"
 #include "support/smtp_test_server.h"
 
 #include <QAbstractItemView>

@@ -2,12 +2,12 @@
 // The whole program started on a collection in the test home, with every
 // window wired as at a real start; Ctrl+S writes the file that the tests read
 // back with the collection reader.
+#include "app/paaohjelma.h"
 #include "core/asetukset_form_code.h"
 #include "core/database_code.h"
 #include "core/lang_code.h"
 #include "core/tiedostonkasittely.h"
 #include "main/main_form_code.h"
-#include "main/paaohjelma.h"
 #include "main/palvelut.h"
 #include "skin_fixture.h"
 #include "support/scripted_interaction.h"

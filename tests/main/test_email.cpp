@@ -2,11 +2,11 @@
 // real SMTP server on 127.0.0.1.
 #include "card_editor_fixture.h"
 
-#include "core/ZLIBArchive.h"
 #include "core/tiedostonkasittely.h"
+#include "core/ZLIBArchive.h"
 #include "internet/palaute_form_code.h"
-#include "internet/smtp_lahettaja.h"
 #include "main/progress_form_code.h"
+#include "net/smtp_lahettaja.h"
 #include "support/smtp_test_server.h"
 #include "support/test_home.h"
 
@@ -67,6 +67,7 @@ protected:
     {
         CardEditorTest::SetUp();
         kytke_progress_form();
+        kytke_palaute_form(*form);
         Tprogress_form::main_form() = form.get();
         smtp_aikarajat() = {2000, 4000};
         asetukset_form().asetukset.palauteosoite = QStringLiteral("author@example.invalid");

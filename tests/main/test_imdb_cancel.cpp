@@ -2,7 +2,7 @@
 // to what it held when the look-up began, typing and earlier stores included.
 #include "card_editor_fixture.h"
 
-#include "internet/http_cli.h"
+#include "net/http_cli.h"
 #include "internet/imdb_form_code.h"
 #include "tests/internet/http_test_server.h"
 

@@ -1,20 +1,20 @@
+#include "app/first_time_startup_code.h"
+#include "app/paaohjelma.h"
 #include "core/asetukset_form_code.h"
 #include "core/database_code.h"
 #include "core/debugger.h"
 #include "core/lang_code.h"
-#include "main/first_time_startup_code.h"
 #include "main/lista.h"
 #include "main/main_form_code.h"
-#include "main/VelaButton.h"
-#include "main/paaohjelma.h"
 #include "main/palvelut.h"
+#include "main/VelaButton.h"
 #include "platform/program_home.h"
 #include "platform/single_instance.h"
 
+#include "skin_fixture.h"
 #include "support/recording_opener.h"
 #include "support/scripted_interaction.h"
 #include "support/test_home.h"
-#include "skin_fixture.h"
 
 #include <QAction>
 #include <QCheckBox>

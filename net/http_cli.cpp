@@ -1,4 +1,4 @@
-#include "internet/http_cli.h"
+#include "net/http_cli.h"
 
 #include <QEventLoop>
 

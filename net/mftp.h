@@ -3,7 +3,6 @@
 // and run one at a time; every event reaches the GUI thread through the event
 // loop, in the order things happened. Transfers are passive and binary.
 #include <QObject>
-#include <QPlainTextEdit>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -86,12 +85,4 @@ private:
 
     std::unique_ptr<Tyolainen> m_tyolainen;
     std::atomic<bool> m_connected{false};
-};
-
-// Shows the conversation of a client: read-only, no wrapping, keeps the last line in view.
-class TMFtpMessenger : public QPlainTextEdit {
-    Q_OBJECT
-public:
-    explicit TMFtpMessenger(QWidget *parent = nullptr);
-    void setFtp(TMFtp *ftp);
 };

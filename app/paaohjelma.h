@@ -52,14 +52,3 @@ private:
 
 // The whole program: initialise, start up, run the message loop.
 int paaohjelma(int argc, char *argv[]);
-
-// When the collection is modified, asks whether to save it; on Yes stores the
-// shown card and saves in update mode. False when the edits could not be
-// saved (a nameless card holds typing, no file name was given, the save
-// failed): the caller then stays where it is.
-bool ask4save();
-// Creates a new collection file with one card and makes it the open one.
-void uusi_tietokanta(const QString &fileName);
-// The shut-down sequence; runs once per main window. False when the program
-// stays open because the edits could not be saved.
-bool lopeta_ohjelma();

@@ -1,8 +1,7 @@
-#include "internet/mftp.h"
+#include "net/mftp.h"
 
 #include <QFile>
 #include <QMetaObject>
-#include <QScrollBar>
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
@@ -518,20 +517,4 @@ void TMFtp::Quit()
 void TMFtp::Abort()
 {
     m_tyolainen->keskeyta();
-}
-
-// ---------------------------------------------------------------- the conversation view
-
-TMFtpMessenger::TMFtpMessenger(QWidget *parent) : QPlainTextEdit(parent)
-{
-    setReadOnly(true);
-    setLineWrapMode(QPlainTextEdit::NoWrap);
-}
-
-void TMFtpMessenger::setFtp(TMFtp *ftp)
-{
-    connect(ftp, &TMFtp::Message, this, [this](const QString &line) {
-        appendPlainText(line);
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Sends one e-mail with libcurl on a worker thread and reports the outcome to
 // the thread that owns the sender (the GUI thread).
-#include "internet/smtp_viesti.h"
+#include "net/smtp_viesti.h"
 
 #include <QObject>
 #include <QStringList>

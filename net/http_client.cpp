@@ -1,4 +1,4 @@
-#include "internet/http_client.h"
+#include "net/http_client.h"
 
 #include <QFile>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "main/first_time_startup_code.h"
+#include "app/first_time_startup_code.h"
 
 #include "platform/program_home.h"
 

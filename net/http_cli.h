@@ -2,7 +2,7 @@
 // THttpCli: the synchronous HTTP component of the look-up windows. Get() waits
 // in a local event loop for the worker of qlt::HttpClient, so the window
 // keeps painting and its Abort button stays live while a page downloads.
-#include "internet/http_client.h"
+#include "net/http_client.h"
 
 #include <QObject>
 #include <QString>

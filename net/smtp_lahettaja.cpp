@@ -1,4 +1,4 @@
-#include "internet/smtp_lahettaja.h"
+#include "net/smtp_lahettaja.h"
 
 #include <QMetaObject>
 #include <QUrl>

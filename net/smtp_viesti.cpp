@@ -1,4 +1,4 @@
-#include "internet/smtp_viesti.h"
+#include "net/smtp_viesti.h"
 
 #include <QRegularExpression>
 

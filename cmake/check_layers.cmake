@@ -1,0 +1,52 @@
+# Checks that the production folders include one another one way only:
+#   platform <- core <- net <- main <- lending, tapes, internet <- app
+# A file may include headers of its own folder and of the folders below it;
+# folders of the same level do not include each other. With WIDGETS_DIR (Qt's
+# QtWidgets header folder), core/ and net/ may include no widget header.
+# Run as: cmake -DROOT=<source folder> [-DWIDGETS_DIR=<folder>] -P check_layers.cmake
+if(NOT ROOT)
+  message(FATAL_ERROR "check_layers: give -DROOT=<source folder>")
+endif()
+
+set(_levels platform=0 core=1 net=2 main=3 lending=4 tapes=4 internet=4 app=5)
+set(_folders)
+foreach(_pair ${_levels})
+  string(REPLACE "=" ";" _pair "${_pair}")
+  list(GET _pair 0 _name)
+  list(GET _pair 1 _level)
+  set(_level_${_name} ${_level})
+  list(APPEND _folders ${_name})
+endforeach()
+
+set(_wrong)
+foreach(_folder ${_folders})
+  file(GLOB_RECURSE _files ${ROOT}/${_folder}/*.h ${ROOT}/${_folder}/*.cpp)
+  foreach(_file ${_files})
+    file(RELATIVE_PATH _rel ${ROOT} ${_file})
+    if(WIDGETS_DIR AND (_folder STREQUAL "core" OR _folder STREQUAL "net"))
+      file(STRINGS ${_file} _qt REGEX "^[ \t]*#[ \t]*include[ \t]*<Q[A-Za-z]+>")
+      foreach(_line ${_qt})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<(Q[A-Za-z]+)>.*$" "\\1" _header "${_line}")
+        if(EXISTS ${WIDGETS_DIR}/${_header})
+          list(APPEND _wrong "  ${_rel}: widget header <${_header}>")
+        endif()
+      endforeach()
+    endif()
+    file(STRINGS ${_file} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z_]+/")
+    foreach(_line ${_includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z_]+)/.*$" "\\1" _target "${_line}")
+      if(NOT DEFINED _level_${_target} OR _target STREQUAL _folder)
+        continue()
+      endif()
+      if(NOT _level_${_target} LESS _level_${_folder})
+        string(STRIP "${_line}" _line)
+        list(APPEND _wrong "  ${_rel}: ${_line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(_wrong)
+  list(JOIN _wrong "\n" _text)
+  message(FATAL_ERROR "Includes against the folder order (platform <- core <- net <- main <- lending, tapes, internet <- app):\n${_text}")
+endif()
