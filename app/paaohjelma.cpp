@@ -28,6 +28,7 @@
 #include "platform/opener.h"
 #include "platform/program_home.h"
 #include "platform/single_instance.h"
+#include "platform/window_hints.h"
 #include "tapes/nauhaikkunat.h"
 
 #include <QApplication>
@@ -285,6 +286,7 @@ void TOhjelma::ensimmainen_kaynnistys()
 int paaohjelma(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    qlt::installWindowHints(&app);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     TOhjelma ohjelma;
