@@ -34,6 +34,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QAbstractItemDelegate>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QValidator>
 #include <QStyledItemDelegate>
@@ -633,6 +634,10 @@ void TMain_form::tallenna_esilla_oleva()
 
 void TMain_form::suorita_komento(const std::function<void()> &komento, TEnnenKomentoa ennen)
 {
+    // Work the store posts has had its moment once the command runs: it may
+    // not come over the command's windows or act on what the command changed.
+    ++m_komento_kesken;
+    const auto valmis = qScopeGuard([this] { --m_komento_kesken; });
     qlt::guarded([&] {
         if (ennen == TEnnenKomentoa::Tallenna)
             tallenna_esilla_oleva();

@@ -346,6 +346,7 @@ private:
     void postaa_kortille(std::function<void()> tyo);
     bool m_kysyy_pituutta = false;
     int m_saannot_kesken = 0; // inside a field's leave rules
+    int m_komento_kesken = 0; // inside a command of the command table
     bool m_uusi_kaynnissa = false;
     bool m_uusi_uudestaan = false;
     QPoint m_viime_hiiri{-1, -1};

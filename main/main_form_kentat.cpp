@@ -381,8 +381,10 @@ void TMain_form::postaa_kortille(std::function<void()> tyo)
         this,
         [this, tyo = std::move(tyo), kortti, osoite] {
             // The moment has passed when a command's window or the busy
-            // window came up meanwhile, or another card shows.
-            if (progress_form || QApplication::activeModalWidget() || lopetettu || kortti != nykyinen_kortti
+            // window came up meanwhile, a command is still running, or another
+            // card shows.
+            if (progress_form || QApplication::activeModalWidget() || m_komento_kesken || lopetettu
+                || kortti != nykyinen_kortti
                 || kortti < 1 || kortti >= korttilista.count() || &korttilista[kortti] != osoite)
                 return;
             // The focus is in the next field by now, which was not left:
