@@ -8,6 +8,7 @@
 #include "core/tiedostonkasittely.h"
 #include "internet/imdb_warn_code.h"
 #include "main/main_form_code.h"
+#include "net/http_cli.h"
 #include "platform/cp1252.h"
 #include "platform/interaction.h"
 #include "platform/stored_path.h"
