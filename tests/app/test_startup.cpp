@@ -11,10 +11,10 @@
 #include "platform/program_home.h"
 #include "platform/single_instance.h"
 
-#include "skin_fixture.h"
 #include "support/recording_opener.h"
 #include "support/scripted_interaction.h"
 #include "support/test_home.h"
+#include "tests/main/skin_fixture.h"
 
 #include <QAction>
 #include <QCheckBox>

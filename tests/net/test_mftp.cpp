@@ -1,5 +1,5 @@
 // The FTP client's own rules, and its events straight from a local server.
-#include "ftp_palvelin.h"
+#include "tests/internet/ftp_palvelin.h"
 
 #include "net/mftp.h"
 
