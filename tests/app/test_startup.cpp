@@ -14,6 +14,7 @@
 #include "support/recording_opener.h"
 #include "support/scripted_interaction.h"
 #include "support/test_home.h"
+#include "tests/main/program_fixture.h"
 #include "tests/main/skin_fixture.h"
 
 #include <QAction>
@@ -43,18 +44,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(lockDir.isValid());
-        qlt::test::varmista_oletusskin();
-        kieli.nollaa();
-        palvelut() = TOhjelman_palvelut{};
-        auto &s = asetukset_form();
-        s.default_open.set(QString());
-        s.skin_dir.set(QString());
-        s.button_dir.set(QString());
+        qlt::test::nollaa_ohjelman_tila();
         QFile::remove(qlt::test::homeFile("default.qlt"));
         QFile::setPermissions(Tasetukset_store::ini_tiedosto(), QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(Tasetukset_store::ini_tiedosto());
-        korttilista.clear();
-        korttilista.muutettu = false;
         // Record the collection files the start-up reads and writes.
         palvelut().lue_tiedosto = [this](const QString &path) {
             read << path;

@@ -24,6 +24,23 @@
 
 namespace qlt::test {
 
+// The program's shared state as before its first start: the default skin, no
+// language texts, the program's own services, no default collection or skin
+// chosen, no cards, and a seam that has shown nothing.
+inline void nollaa_ohjelman_tila()
+{
+    varmista_oletusskin();
+    kieli.nollaa();
+    palvelut() = TOhjelman_palvelut{};
+    auto &s = asetukset_form();
+    s.default_open.set(QString());
+    s.skin_dir.set(QString());
+    s.button_dir.set(QString());
+    korttilista.clear();
+    korttilista.muutettu = false;
+    scripted().reset();
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     static constexpr const char *kKokoelma = "cards.qlt";
@@ -31,22 +48,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(lockDir.isValid());
-        varmista_oletusskin();
-        kieli.nollaa();
-        palvelut() = TOhjelman_palvelut{};
-        auto &s = asetukset_form();
-        s.default_open.set(QString());
-        s.skin_dir.set(QString());
-        s.button_dir.set(QString());
+        nollaa_ohjelman_tila();
         QFile::remove(Tasetukset_store::ini_tiedosto());
         // No service of the outside world is reachable from a test.
         writeHomeFile(QStringLiteral("data/preferences.ini"),
                       "[Palvelimet]\r\nimdb_us_palvelin=127.0.0.1:9\r\nimdb_alias_palvelin=127.0.0.1:9\r\n"
                       "kansikuvapalvelin1=127.0.0.1:9\r\nkansikuvapalvelin2=127.0.0.1:9\r\n"
                       "kotisivun_osoite=http://127.0.0.1:9/\r\n");
-        korttilista.clear();
-        korttilista.muutettu = false;
-        scripted().reset();
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 // files: opening, saving, deleting and leaving must never lose or overwrite
 // a collection.
 #include "card_editor_fixture.h"
+#include "program_fixture.h"
 #include "skin_fixture.h"
 
 #include "app/paaohjelma.h"
@@ -687,17 +688,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(lockDir.isValid());
-        qlt::test::varmista_oletusskin();
-        kieli.nollaa();
-        palvelut() = TOhjelman_palvelut{};
-        auto &s = asetukset_form();
-        s.default_open.set(QString());
-        s.skin_dir.set(QString());
-        s.button_dir.set(QString());
+        qlt::test::nollaa_ohjelman_tila();
         QFile::remove(Tasetukset_store::ini_tiedosto());
-        korttilista.clear();
-        korttilista.muutettu = false;
-        scripted().reset();
     }
     void TearDown() override
     {

@@ -26,6 +26,7 @@
 #include "tapes/tarrat_preview_code.h"
 
 #include "card_editor_fixture.h"
+#include "program_fixture.h"
 #include "skin_fixture.h"
 #include "support/scripted_interaction.h"
 #include "support/test_home.h"
@@ -275,16 +276,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(lockDir.isValid());
-        qlt::test::varmista_oletusskin();
-        kieli.nollaa();
-        palvelut() = TOhjelman_palvelut{};
-        scripted().reset();
-        auto &s = asetukset_form();
-        s.default_open.set(QString());
-        s.skin_dir.set(QString());
-        s.button_dir.set(QString());
-        korttilista.clear();
-        korttilista.muutettu = false;
+        qlt::test::nollaa_ohjelman_tila();
 
         // Cards that show every kind of row: tapes of known and unknown
         // length, a lent card, a DVD with its extra fields.
