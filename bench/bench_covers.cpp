@@ -24,20 +24,7 @@
 
 namespace {
 
-class SilentUi final : public qlt::Interaction {
-public:
-    int messageDlg(const QString &text, qlt::MsgType, qlt::Buttons) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return qlt::mrNo;
-    }
-    void showMessage(const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    std::optional<QString> openFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const qlt::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    int execModal(QDialog &) override { return qlt::mrCancel; }
-    void beep() override {}
-};
+using qlt::bench::SilentUi;
 
 std::map<std::string, double> g_ajat;
 
