@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
 
@@ -35,15 +36,19 @@ void setHints(QWidget &window)
     if (!x11 || !x11->connection())
         return;
     xcb_connection_t *c = x11->connection();
-    static const char kName[] = "_MOTIF_WM_HINTS";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(kName), kName), nullptr);
-    if (!atom)
+    // One round trip for the atom per run, not per window.
+    static const xcb_atom_t atom = [c] {
+        static const char kName[] = "_MOTIF_WM_HINTS";
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(kName), kName), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }();
+    if (atom == XCB_ATOM_NONE)
         return;
     const uint32_t words[5] = {hints.flags, hints.functions, hints.decorations, 0, 0};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom->atom, atom->atom, 32, 5,
-                        words);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom, atom, 32, 5, words);
     xcb_flush(c);
-    std::free(atom);
 }
 
 class WindowHintFilter : public QObject {
