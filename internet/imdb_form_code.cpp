@@ -339,6 +339,7 @@ void Timdb_form::FormClose()
 {
     m_suljettu = true;
     HttpCli->Abort();
+    m_tyo.request_stop();
     if (m_taustasilmukka)
         m_taustasilmukka->quit();
 }
@@ -361,9 +362,12 @@ void Timdb_form::keyPressEvent(QKeyEvent *event)
 {
     FormKeyDown(event->key(), event->modifiers());
     if (event->key() == Qt::Key_Escape) {
-        // Esc is Cancel's key, and only Cancel's.
+        // Esc is Cancel's key; while a request or a page's reading runs, it
+        // leaves the window as the close box does.
         if (peruuta_button->isVisible() && peruuta_button->isEnabled())
             peruuta_button->click();
+        else if (m_taustasilmukka || HttpCli->kaynnissa())
+            reject();
         event->accept();
         return;
     }
@@ -454,23 +458,27 @@ void Timdb_form::ajo(const std::function<void()> &tyo)
     }
 }
 
-template <typename F> auto Timdb_form::taustalla(F tyo) -> std::optional<std::invoke_result_t<F>>
+template <typename F> auto Timdb_form::taustalla(F tyo) -> std::optional<std::invoke_result_t<F, std::stop_token>>
 {
-    using T = std::invoke_result_t<F>;
+    using T = std::invoke_result_t<F, std::stop_token>;
     struct Tila {
         std::atomic<bool> valmis{false};
         std::optional<T> tulos;
     };
     auto tila = std::make_shared<Tila>();
-    // The thread shares nothing with the window but this state, so it may
-    // outlive a closed window.
-    std::thread([tila, tyo = std::move(tyo)]() mutable {
+    if (m_tyo.joinable()) {
+        m_tyo.request_stop();
+        m_tyo.join();
+    }
+    ++s_taustatyot;
+    m_tyo = std::jthread([tila, tyo = std::move(tyo)](std::stop_token stop) mutable {
         try {
-            tila->tulos.emplace(tyo());
+            tila->tulos.emplace(tyo(stop));
         } catch (...) {
         }
         tila->valmis.store(true, std::memory_order_release);
-    }).detach();
+        --s_taustatyot;
+    });
 
     QEventLoop silmukka;
     QTimer kysely;
@@ -485,8 +493,11 @@ template <typename F> auto Timdb_form::taustalla(F tyo) -> std::optional<std::in
         silmukka.exec();
         m_taustasilmukka = nullptr;
     }
-    if (m_suljettu || !tila->valmis.load(std::memory_order_acquire))
+    if (m_suljettu || !tila->valmis.load(std::memory_order_acquire)) {
+        m_tyo.request_stop();
         return std::nullopt;
+    }
+    m_tyo.join();
     return std::move(tila->tulos);
 }
 
@@ -529,7 +540,7 @@ bool Timdb_form::lataa(const QByteArray &url, const QString &kohde, qint64 enint
 bool Timdb_form::korjaa_rivinvaihdot(const QString &fname)
 {
     tila(hae("Imdb.Statusbar.Linefeedfix"));
-    const auto korjattu = taustalla([sivu = lue_tiedosto(fname)] { return imdb::korjaa_rivinvaihdot(sivu); });
+    const auto korjattu = taustalla([sivu = lue_tiedosto(fname)](std::stop_token) { return imdb::korjaa_rivinvaihdot(sivu); });
     if (!korjattu)
         return false;
     QSaveFile f(fname);
@@ -586,16 +597,16 @@ void Timdb_form::hae_imdb()
         QStringList rivit;
         bool hakusivu = false;
     };
-    auto sivu = taustalla([tavut = lue_tiedosto(kSivu)] {
+    auto sivu = taustalla([tavut = lue_tiedosto(kSivu)](std::stop_token stop) {
         TSivu s{imdb::sivun_rivit(tavut)};
-        s.hakusivu = imdb::on_hakusivu(s.rivit);
+        s.hakusivu = imdb::on_hakusivu(s.rivit, stop);
         return s;
     });
     if (!sivu)
         return;
     if (sivu->hakusivu) {
         tila(hae("Imdb.Statusbar.Cleaning"));
-        const auto siivottu_tai = taustalla([r = std::move(sivu->rivit)] { return imdb::siivoa_hakutulokset(r); });
+        const auto siivottu_tai = taustalla([r = std::move(sivu->rivit)](std::stop_token stop) { return imdb::siivoa_hakutulokset(r, stop); });
         if (!siivottu_tai)
             return;
         const QStringList &siivottu = *siivottu_tai;
@@ -609,8 +620,8 @@ void Timdb_form::hae_imdb()
         tila(hae("Imdb.Statusbar.ParsingSearchResults"));
         const imdb::TOtsikot otsikot{hae("Imdb.ListSeparator.MostPopular"), hae("Imdb.ListSeparator.Movies"),
                                      hae("Imdb.ListSeparator.TvMovies")};
-        const auto tulokset = taustalla([sivu = lue_tiedosto(kSiivottu), otsikot] {
-            return imdb::lue_hakutulokset(imdb::sivun_rivit(sivu), otsikot);
+        const auto tulokset = taustalla([sivu = lue_tiedosto(kSiivottu), otsikot](std::stop_token stop) {
+            return imdb::lue_hakutulokset(imdb::sivun_rivit(sivu), otsikot, stop);
         });
         QFile::remove(kSivu);
         QFile::remove(kSiivottu);
@@ -699,8 +710,8 @@ void Timdb_form::lue_elokuvan_tiedot(const QString &fname)
         return;
     }
     tila(hae("Imdb.Statusbar.ParsingMovieDetails"));
-    const auto tiedot = taustalla([sivu = lue_tiedosto(fname), a = imdb_asetukset(), juoni = nykyinen_juoni()] {
-        return imdb::lue_elokuvan_tiedot(imdb::sivun_rivit(sivu), a, juoni);
+    const auto tiedot = taustalla([sivu = lue_tiedosto(fname), a = imdb_asetukset(), juoni = nykyinen_juoni()](std::stop_token stop) {
+        return imdb::lue_elokuvan_tiedot(imdb::sivun_rivit(sivu), a, juoni, stop);
     });
     if (!tiedot)
         return;
@@ -908,9 +919,11 @@ void Timdb_form::hae_kansi_url(int i)
         QString url;
         QStringList loki;
     };
-    const auto loydetty = taustalla([sivu = lue_tiedosto(kSivu), hostit = imdb_asetukset().kansikuvapalvelimet] {
+    const auto loydetty = taustalla([sivu = lue_tiedosto(kSivu), hostit = imdb_asetukset().kansikuvapalvelimet](std::stop_token stop) {
         TLoydetty l;
         for (const QString &rivi : imdb::sivun_rivit(sivu)) {
+            if (stop.stop_requested())
+                break;
             const QString url = imdb::etsi_kansi_url(rivi, hostit, &l.loki);
             if (l.url.isEmpty())
                 l.url = url;

@@ -7,9 +7,12 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
+#include <thread>
 #include <type_traits>
 
 class QAction;
@@ -53,6 +56,8 @@ public:
     static constexpr qint64 kVersioEnintaan = qint64(64) * 1024;
     // The longest one request may take; tests shorten it.
     static inline int pyynnon_enimmaisaika_ms = 5 * 60 * 1000;
+    // How many readers of pages run now, in all windows.
+    static int taustatyot() { return s_taustatyot.load(); }
 
     THttpCli *HttpCli = nullptr;
     QListWidget *Hakutulos_lista = nullptr;
@@ -120,10 +125,11 @@ private:
     // HTTP error status is shown in the status bar and gives false; no reply
     // at all throws EHttpTransport.
     bool lataa(const QByteArray &url, const QString &kohde, qint64 enintaan, bool haku = false);
-    // Runs a pure computation on a thread of its own while the window keeps
-    // painting and taking the close box; nullopt when the window was closed
-    // meanwhile (the computation then ends unseen).
-    template <typename F> auto taustalla(F tyo) -> std::optional<std::invoke_result_t<F>>;
+    // Runs a pure computation on the window's worker thread while the window
+    // keeps painting and taking Esc and the close box; nullopt when the window
+    // was closed meanwhile. Closing asks the computation to stop, and the
+    // window waits for it when it goes.
+    template <typename F> auto taustalla(F tyo) -> std::optional<std::invoke_result_t<F, std::stop_token>>;
     // Runs a job; a failure without a reply ends it with one error box, a
     // closed window ends it silently.
     void ajo(const std::function<void()> &tyo);
@@ -135,10 +141,12 @@ private:
     bool m_suljettu = false;
     bool m_kansiajo = false;
     QEventLoop *m_taustasilmukka = nullptr;
+    static inline std::atomic<int> s_taustatyot{0};
     std::unique_ptr<TImport> m_import;
     // The current card as it was shown when the window opened, for Cancel.
     std::unique_ptr<TKortti> m_naytetty;
     quint64 m_naytetty_tunniste = 0;
+    std::jthread m_tyo; // last: stopped and joined first
 };
 
 // The result list's codes and alternate titles by item, the cover and title

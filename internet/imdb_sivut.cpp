@@ -144,18 +144,23 @@ QString poista_tagit(const QString &text)
 
 QString pura_html_merkit(const QString &text)
 {
-    QString s = text;
-    if (s.size() > 5) {
-        const qsizetype alku = s.size();
-        for (qsizetype p = 0; p + 2 < alku && p + 5 <= s.size(); ++p) {
-            if (s[p] != u'&' || s[p + 1] != u'#')
-                continue;
-            const QString luku = s.mid(p + 2, 3);
-            if (luku.size() != 3 || !on_numero(luku))
-                continue;
-            const QString kuusi = s.mid(p, 6);
-            s = korvaa_kaikki(s, kuusi, QString(qlt::cp1252Char(uchar(luku.toInt() % 256))));
+    // "&#" and three digits, with the character after them, become the one
+    // character. One pass from left to right: a decoded character is never
+    // read again, so a line costs its length however many references it has.
+    QString s;
+    if (text.size() > 5) {
+        s.reserve(text.size());
+        const qsizetype n = text.size();
+        for (qsizetype p = 0; p < n;) {
+            if (p + 5 <= n && text[p] == u'&' && text[p + 1] == u'#' && on_numero(text.mid(p + 2, 3))) {
+                s += qlt::cp1252Char(uchar(text.mid(p + 2, 3).toInt() % 256));
+                p += std::min<qsizetype>(6, n - p);
+            } else {
+                s += text[p++];
+            }
         }
+    } else {
+        s = text;
     }
     for (const char *roomalainen : {" (I)", " (II)", " (III)", " (IV)", " (V)", " (VI)"})
         s = korvaa_kaikki(s, QLatin1String(roomalainen), QString());
@@ -172,25 +177,28 @@ QString poista_muotoilut(const QString &text)
 
 // ---------------------------------------------------------------- search page
 
-bool on_hakusivu(const QStringList &lines)
+bool on_hakusivu(const QStringList &lines, std::stop_token stop)
 {
-    for (const QString &line : lines)
+    for (const QString &line : lines) {
+        if (stop.stop_requested())
+            return false;
         if (sisaltaa_(line, QStringLiteral("<TITLE>IMDb title search</TITLE>")))
             return true;
+    }
     return false;
 }
 
-QStringList siivoa_hakutulokset(const QStringList &lines)
+QStringList siivoa_hakutulokset(const QStringList &lines, std::stop_token stop)
 {
     QStringList out;
     Rivit r(lines);
-    while (!r.loppu()) {
+    while (!r.loppu() && !stop.stop_requested()) {
         const QString line = r.lue();
         if (!sisaltaa_(line, QStringLiteral("<A NAME=\"top\">Most popular searches</A>")) &&
             !sisaltaa_(line, QStringLiteral("<H2><A NAME=\"mov\">Movies</A></H2>")))
             continue;
         out << poista_tagit(line);
-        while (!r.loppu()) {
+        while (!r.loppu() && !stop.stop_requested()) {
             QString s = poista_muotoilut(r.lue());
             if (sisaltaa_(s, QStringLiteral("<A NAME=")))
                 s = poista_tagit(s);
@@ -228,7 +236,7 @@ QString eroita_aka(const QString &line)
     return poista_tagit(line.mid(a + 3, b - a - 3));
 }
 
-THakutulokset lue_hakutulokset(const QStringList &cleaned, const TOtsikot &otsikot)
+THakutulokset lue_hakutulokset(const QStringList &cleaned, const TOtsikot &otsikot, std::stop_token stop)
 {
     THakutulokset t;
     int i = -1;
@@ -238,7 +246,7 @@ THakutulokset lue_hakutulokset(const QStringList &cleaned, const TOtsikot &otsik
                 return false;
         return true;
     };
-    for (qsizetype n = 0; n < cleaned.size(); ++n) {
+    for (qsizetype n = 0; n < cleaned.size() && !stop.stop_requested(); ++n) {
         QString line = cleaned[n];
         if (sisaltaa_(line, QStringLiteral("Most popular"))) {
             t.rivit << otsikot.suosituimmat;
@@ -374,16 +382,29 @@ QString eroita_arvosana(const QString &line, bool rounded, std::vector<TViesti> 
 {
     QString t;
     const qsizetype raja = line.size() - 4; // never past the fifth-last character
+    // The next "</B>" and the next "<B>" are looked for only when the last
+    // ones found lie behind, so the line is read once. A piece ends at the
+    // next "<B>" too: pieces never overlap, and the text is never longer than
+    // the line.
+    qsizetype sulkeva = -2, seuraava = -2;
+    const auto seuraava_kohta = [&](qsizetype &kohta, QLatin1String mika, qsizetype alku) {
+        if (kohta == -2 || (kohta >= 0 && kohta < alku))
+            kohta = line.indexOf(mika, alku);
+        return kohta;
+    };
     for (qsizetype i = 0; i + 1 <= line.size() - 10; ++i) {
-        if (line.mid(i, 3) != QLatin1String("<B>"))
+        if (line[i] != u'<' || line[i + 1] != u'B' || line[i + 2] != u'>')
             continue;
         if (line[i + 4] != u'.' && line[i + 5] != u'.')
             continue;
-        qsizetype loppu = line.indexOf(QLatin1String("</B>"), i + 3);
+        qsizetype loppu = seuraava_kohta(sulkeva, QLatin1String("</B>"), i + 3);
         if (loppu < 0 || loppu > raja)
             loppu = raja;
+        const qsizetype toinen = seuraava_kohta(seuraava, QLatin1String("<B>"), i + 3);
+        if (toinen >= 0 && toinen < loppu)
+            loppu = toinen;
         if (loppu > i + 3)
-            t += line.mid(i + 3, loppu - i - 3);
+            t += QStringView(line).mid(i + 3, loppu - i - 3);
     }
     if (!rounded)
         return t;
@@ -467,11 +488,15 @@ QStringList tee_kestolista(const QString &line)
     t = korvaa_kaikki(t, QStringLiteral("Runtime: "), QString());
     t.replace(u'\t', u' ');
     QStringList l;
-    for (qsizetype i = t.indexOf(u'/'); i >= 0; i = t.indexOf(u'/')) {
-        l << t.left(std::max<qsizetype>(0, i - 1));
-        t = t.mid(i + 2);
+    for (qsizetype alku = 0; l.size() < kKestojaEnintaan;) {
+        const qsizetype i = t.indexOf(u'/', alku);
+        if (i < 0) {
+            l << t.mid(alku);
+            break;
+        }
+        l << t.mid(alku, std::max<qsizetype>(0, i - 1 - alku));
+        alku = std::min(i + 2, t.size());
     }
-    l << t;
     return l;
 }
 
@@ -511,7 +536,8 @@ QString lue_otsikko_teksti(const QString &line)
 
 } // namespace
 
-TElokuvanTiedot lue_elokuvan_tiedot(const QStringList &lines, const TImdbAsetukset &a, const QString &juoni_nyt)
+TElokuvanTiedot lue_elokuvan_tiedot(const QStringList &lines, const TImdbAsetukset &a, const QString &juoni_nyt,
+                                    std::stop_token stop)
 {
     TElokuvanTiedot t;
     t.aaniraidat = oletus_aaniraidat();
@@ -519,7 +545,7 @@ TElokuvanTiedot lue_elokuvan_tiedot(const QStringList &lines, const TImdbAsetuks
     QString juoni = juoni_nyt;
     Rivit r(lines);
     auto sisaltaa_l = [](const QString &line, const char *part) { return sisaltaa_(line, QString::fromUtf8(part)); };
-    while (!r.loppu()) {
+    while (!r.loppu() && !stop.stop_requested()) {
         QString line = pura_html_merkit(r.lue());
         if (sisaltaa_l(line, "Access Denied"))
             t.viestit.push_back({false, QString::fromLatin1(kieliavain("Imdb.Errors.AccessDenied")), QString()});
@@ -545,7 +571,7 @@ TElokuvanTiedot lue_elokuvan_tiedot(const QStringList &lines, const TImdbAsetuks
         if (sisaltaa_l(line, "CLASS=\"blackcatheader\">Writing credits")) {
             QString kk;
             for (;;) {
-                if (r.loppu()) {
+                if (r.loppu() || stop.stop_requested()) {
                     line.clear();
                     break;
                 }

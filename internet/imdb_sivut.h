@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace imdb {
@@ -39,9 +40,13 @@ QString poista_muotoilut(const QString &text);
 // Every occurrence of `from` replaced by `to`, ignoring case by the ANSI rules.
 QString korvaa_kaikki(const QString &text, const QString &from, const QString &to);
 
+// Every reader of a page costs time in proportion to the page's size. The
+// readers of whole pages stop at the next line once `stop` is requested; what
+// they return then is incomplete and is thrown away.
+
 // ---------------------------------------------------------------- search page
-bool on_hakusivu(const QStringList &lines);
-QStringList siivoa_hakutulokset(const QStringList &lines);
+bool on_hakusivu(const QStringList &lines, std::stop_token stop = {});
+QStringList siivoa_hakutulokset(const QStringList &lines, std::stop_token stop = {});
 
 inline constexpr int kHakutuloksia = 601;
 
@@ -60,7 +65,7 @@ struct THakutulokset {
     std::vector<TViesti> viestit;
 };
 
-THakutulokset lue_hakutulokset(const QStringList &cleaned, const TOtsikot &otsikot);
+THakutulokset lue_hakutulokset(const QStringList &cleaned, const TOtsikot &otsikot, std::stop_token stop = {});
 // The title of a result line; nullopt when the line has no closing tag.
 std::optional<QString> eroita_nimi(const QString &line);
 QString eroita_koodi(const QString &line);
@@ -95,7 +100,8 @@ QStringList oletus_kestot();
 
 // `juoni_nyt` is the plot the card holds now: a plot or tagline is only taken
 // while it is empty.
-TElokuvanTiedot lue_elokuvan_tiedot(const QStringList &lines, const TImdbAsetukset &asetukset, const QString &juoni_nyt);
+TElokuvanTiedot lue_elokuvan_tiedot(const QStringList &lines, const TImdbAsetukset &asetukset, const QString &juoni_nyt,
+                                    std::stop_token stop = {});
 
 // Field rules of the title page.
 QString eroita_teksti(const QString &line, std::vector<TViesti> *viestit);
@@ -107,6 +113,9 @@ QString eroita_arvosana(const QString &line, bool rounded, std::vector<TViesti> 
 QString eroita_maa(const QString &line);
 QString eroita_aka_nimi(const QString &line, const QString &key, bool use_akas);
 QStringList tee_aanilista(const QString &line);
+// A runtime line gives one item per "/", at most kKestojaEnintaan: a real page
+// has a handful, and the list is a choice the user reads.
+inline constexpr int kKestojaEnintaan = 100;
 QStringList tee_kestolista(const QString &line);
 QString kesto_minuuteiksi(const QString &text);
 

@@ -475,6 +475,44 @@ TEST_F(ImdbFormTest, ALongPageIsReadWhileTheWindowKeepsResponding)
     EXPECT_TRUE(scripted().shown().empty());
 }
 
+// A page made to be read slowly: Esc or the close box ends the window at once,
+// and the reader stops with it instead of running on unseen.
+TEST_F(ImdbFormTest, EscOrTheCloseBoxWhileAPageIsReadStopsItsReader)
+{
+    QByteArray sivu = "<TITLE>Alien (1979)</TITLE>\n";
+    const QByteArray kesto = "<B CLASS=\"ch\">Runtime:</B> " + QByteArray("/ ").repeated(32 * 1024) + "\n";
+    while (sivu.size() < Timdb_form::kSivuEnintaan / 2)
+        sivu += kesto;
+    server.route(QStringLiteral("/Tsearch"), body(sivu));
+    const QString luetaan = kieli.hae(QStringLiteral("Imdb.Statusbar.ParsingMovieDetails"));
+    for (const bool esc : {true, false}) {
+        SCOPED_TRACE(esc ? "Esc" : "close box");
+        w = std::make_unique<Timdb_form>(form.get());
+        w->hakusana = QStringLiteral("Alien");
+        int lukijoita = -1;
+        QObject::connect(w->StatusBar, &QStatusBar::messageChanged, w.get(), [&](const QString &teksti) {
+            if (teksti != luetaan)
+                return;
+            // Once the reading has begun: the window's own loop runs it.
+            QTimer::singleShot(0, w.get(), [&, esc] {
+                lukijoita = Timdb_form::taustatyot();
+                if (esc)
+                    QTest::keyClick(w->Hakutulos_lista, Qt::Key_Escape);
+                else
+                    w->close();
+            });
+        });
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+        EXPECT_EQ(lukijoita, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Timdb_form::taustatyot(), 0, 5000);
+        EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tulokset);
+        EXPECT_EQ(form->AlkupNimi_kentta->text(), QString());
+        EXPECT_TRUE(scripted().shown().empty());
+        w.reset();
+    }
+}
+
 TEST_F(ImdbFormTest, CoverDownloadsKeepOnlyPicturesOnTheCoverHosts)
 {
     server.route(QStringLiteral("/c.jpg"), body(jpeg_kuva()));

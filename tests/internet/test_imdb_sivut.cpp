@@ -3,8 +3,10 @@
 #include "internet/imdb_sivut.h"
 #include "platform/cp1252.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <stop_token>
 
 using namespace imdb;
 
@@ -318,6 +320,67 @@ TEST(ImdbTitlePage, HostileMarkupNeverBreaksTheReader)
     EXPECT_EQ(t.paanayttelijat, QString());
     EXPECT_FALSE(t.nimi); // its line was one of the six cast lines
     EXPECT_EQ(sivun_rivit(page)[6], qlt::fromCp1252(QByteArray::fromHex("808182838485868788898a8b8c8d8e8f909192939495969798999a9b9c9d9e9f")));
+}
+
+// Lines built to make a reader go back over what it has read: each costs
+// time in proportion to its length, and what it gives stays within the line.
+TEST(ImdbTitlePage, HostileLinesAreReadInTimeInProportionToTheirLength)
+{
+    constexpr int kToistoja = 1 << 19; // about a megabyte per line
+    QByteArray viitteet; // some 26,000 different references
+    for (int i = 0; i < kToistoja / 3; ++i)
+        viitteet += "&#" + QByteArray::number(i % 1000).rightJustified(3, '0') + char('A' + (i / 1000) % 26);
+    const struct {
+        const char *nimi;
+        QByteArray rivi;
+    } cases[] = {
+        {"runtime of slashes", "<B CLASS=\"ch\">Runtime:</B> " + QByteArray("/ ").repeated(kToistoja)},
+        {"runtime of slashes without blanks", "<B CLASS=\"ch\">Runtime:</B> " + QByteArray("/").repeated(2 * kToistoja)},
+        {"character references", viitteet + " <B CLASS=\"ch\">Runtime:</B> 9 min"},
+        {"rating pieces without an end", QByteArray("<B>1.").repeated(kToistoja / 2) + " (12 votes)"},
+        {"rating pieces with one end", QByteArray("<B>1.").repeated(kToistoja / 2) + "</B>/10 (12 votes)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nimi);
+        QElapsedTimer kello;
+        kello.start();
+        const TElokuvanTiedot t = lue_elokuvan_tiedot(sivun_rivit(c.rivi), asetukset(), QString());
+        // A bound far above the real cost: reading back over the line for
+        // every slash, reference or piece takes minutes here.
+        EXPECT_LT(kello.elapsed(), 10000);
+        EXPECT_LE(t.kestot.size(), kKestojaEnintaan);
+        if (t.imdb_arvosana) {
+            EXPECT_LE(t.imdb_arvosana->size(), c.rivi.size());
+            EXPECT_EQ(t.arvosana, QStringLiteral("0"));
+        }
+    }
+    // The shapes the rules give on ordinary lines stay.
+    EXPECT_EQ(tee_kestolista(QStringLiteral("Runtime: 117 min / Finland:114 min / USA:116 min")),
+              (QStringList{"117 min", "Finland:114 min", "USA:116 min"}));
+    QStringList sata;
+    for (int i = 0; i < 150; ++i)
+        sata << QString::number(i);
+    EXPECT_EQ(tee_kestolista(sata.join(QStringLiteral(" / "))), sata.mid(0, kKestojaEnintaan));
+    EXPECT_EQ(eroita_arvosana(QStringLiteral("<B>7.5</B>/10 (12,345 votes)"), false, nullptr), QStringLiteral("7.5"));
+    EXPECT_EQ(pura_html_merkit(QStringLiteral("&#065;&#066;&#067")), QStringLiteral("ABC"));
+}
+
+// A reader asked to stop ends at its next line and gives nothing more.
+TEST(ImdbPages, ReadersStopWhenAsked)
+{
+    std::stop_source lahde;
+    lahde.request_stop();
+    const TElokuvanTiedot t = lue_elokuvan_tiedot(sivun_rivit(alien_page()), asetukset(), QString(), lahde.get_token());
+    EXPECT_FALSE(t.alkup_nimi);
+    EXPECT_FALSE(t.ohjaaja);
+    EXPECT_TRUE(t.haettu_koodi.isEmpty());
+    const QStringList haku = sivun_rivit(fixture("search.html"));
+    EXPECT_FALSE(on_hakusivu(haku, lahde.get_token()));
+    EXPECT_TRUE(siivoa_hakutulokset(haku, lahde.get_token()).isEmpty());
+    EXPECT_TRUE(lue_hakutulokset(siivoa_hakutulokset(haku), otsikot, lahde.get_token()).rivit.isEmpty());
+    // Unasked, the same pages read in full.
+    EXPECT_TRUE(lue_elokuvan_tiedot(sivun_rivit(alien_page()), asetukset(), QString()).ohjaaja);
+    EXPECT_TRUE(on_hakusivu(haku));
 }
 
 TEST(ImdbPages, LineFeedsAreRepairedOnlyWhereBare)

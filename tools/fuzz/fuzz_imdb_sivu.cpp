@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(t.haettu_koodi.isEmpty() || t.haettu_koodi.size() == 7);
         check(!t.aaniraidat.isEmpty());
         check(t.kesto_valinta == (t.kestot.isEmpty() ? -1 : 0));
+        check(t.kestot.size() <= imdb::kKestojaEnintaan);
+        check(!t.imdb_arvosana || t.imdb_arvosana->size() <= qsizetype(size));
         if (!juoni.isEmpty())
             check(!t.juoni && t.tagline.isEmpty());
         if (t.arvosana)
