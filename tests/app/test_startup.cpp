@@ -18,6 +18,9 @@
 #include "tests/main/skin_fixture.h"
 
 #include <QAction>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -28,6 +31,10 @@
 #include <QPushButton>
 #include <QHelpEvent>
 #include <QStyle>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QSysInfo>
 #include <QToolTip>
 #include <QTemporaryDir>
@@ -179,6 +186,106 @@ TEST_F(StartupTest, ALockLeftByADeadProcessDoesNotBlock)
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("3999999\nquillotheque\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     stale.close();
+    qlt::SingleInstance lock(lockDir.path());
+    EXPECT_TRUE(lock.tryLock());
+}
+
+// Another user of the machine can put anything where the lock goes: a folder
+// of the lock's name, a lock file no one may read. None of it passes for a
+// running copy, and the lock ends up in a folder only this user can enter.
+TEST_F(StartupTest, AStrangersFilesNeverPassForARunningCopy)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t stranger = 65534;
+    const QString own = QStringLiteral("/quillotheque-") + QString::number(::geteuid());
+    const struct {
+        const char *nimi;
+        std::function<void(const QString &tmp)> valmistele;
+        bool omaan; // the folder under the temporary folder is taken
+    } cases[] = {
+        {"nothing there", [](const QString &) {}, true},
+        {"the old fixed name taken, unreadable",
+         [](const QString &tmp) {
+             QFile f(tmp + QStringLiteral("/GCquillothequeGC.lock"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.close();
+             ::chmod(QFile::encodeName(f.fileName()).constData(), 0);
+         },
+         true},
+        {"our folder's name a link to another folder",
+         [&](const QString &tmp) {
+             QDir().mkpath(tmp + QStringLiteral("/elsewhere"));
+             ASSERT_EQ(::symlink(QFile::encodeName(tmp + QStringLiteral("/elsewhere")).constData(),
+                                 QFile::encodeName(tmp + own).constData()),
+                       0);
+         },
+         false},
+        {"our folder's name taken by a stranger's folder",
+         [&](const QString &tmp) {
+             ASSERT_TRUE(QDir().mkpath(tmp + own));
+             if (root)
+                 ASSERT_EQ(::chown(QFile::encodeName(tmp + own).constData(), stranger, stranger), 0);
+             else // what we cannot give away stands for it: a file of that name
+                 ASSERT_TRUE(QDir().rmdir(tmp + own) && QFile(tmp + own).open(QIODevice::WriteOnly));
+         },
+         false},
+        {"our own folder left open to others",
+         [&](const QString &tmp) {
+             ASSERT_TRUE(QDir().mkpath(tmp + own));
+             ::chmod(QFile::encodeName(tmp + own).constData(), 0777);
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nimi);
+        QTemporaryDir tmp, cache;
+        c.valmistele(tmp.path());
+        const QString folder = qlt::SingleInstance::lockFolder({QString(), tmp.path(), cache.path()});
+        EXPECT_EQ(folder, c.omaan ? tmp.path() + own : cache.path() + QStringLiteral("/quillotheque"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+        qlt::SingleInstance first(folder), second(folder);
+        EXPECT_TRUE(first.tryLock());
+        EXPECT_FALSE(second.tryLock()) << "a running copy is still told";
+    }
+
+    // A runtime folder that is not safe is passed over too.
+    QTemporaryDir runtime, tmp;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0755);
+    EXPECT_EQ(qlt::SingleInstance::lockFolder({runtime.path(), tmp.path(), QString()}), tmp.path() + own);
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    EXPECT_EQ(qlt::SingleInstance::lockFolder({runtime.path(), tmp.path(), QString()}), runtime.path());
+
+    // In the lock's own folder, a lock file that is not ours or may not be
+    // opened is no running copy.
+    QFile f(lockDir.path() + QStringLiteral("/GCquillothequeGC.lock"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ::chmod(QFile::encodeName(f.fileName()).constData(), 0);
+    if (root)
+        ASSERT_EQ(::chown(QFile::encodeName(f.fileName()).constData(), stranger, stranger), 0);
+    qlt::SingleInstance lock(lockDir.path());
+    EXPECT_TRUE(lock.tryLock());
+}
+
+// A copy that runs holds the lock for as long as it lives, and no longer.
+TEST_F(StartupTest, ALockHeldByAnotherProcessBlocksUntilThatProcessEnds)
+{
+    const QString path = lockDir.path() + QStringLiteral("/GCquillothequeGC.lock");
+    // flock holds the lock until cat, reading from us, ends.
+    QProcess holder;
+    holder.start(QStringLiteral("/usr/bin/flock"), {QStringLiteral("--close"), path, QStringLiteral("cat")});
+    ASSERT_TRUE(holder.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!qlt::SingleInstance(lockDir.path()).tryLock(), 5000);
+    EXPECT_EQ(start({}), 1);
+    ASSERT_EQ(scripted().shown().size(), 1u);
+    EXPECT_EQ(scripted().shown()[0].text, QStringLiteral("Error: Quillotheque is already running"));
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(5000));
     qlt::SingleInstance lock(lockDir.path());
     EXPECT_TRUE(lock.tryLock());
 }
