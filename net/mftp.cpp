@@ -74,6 +74,7 @@ struct TMFtp::Komento {
     QString kansio;
     int connectTimeout = 30000;
     int replyTimeout = 60000;
+    int totalTimeout = 10 * 60 * 1000;
     QString local;
     QString remote;
 };
@@ -250,7 +251,8 @@ private:
                 break;
             }
             const int raja = m_vastattu || m_kirjautunut ? m_replyTimeout : m_connectTimeout;
-            if (Kello::now() - m_viimeksi > std::chrono::milliseconds(raja)) {
+            const auto nyt = Kello::now();
+            if (nyt - m_viimeksi > std::chrono::milliseconds(raja) || nyt > m_takaraja) {
                 r.aikakatkaisu = true;
                 break;
             }
@@ -272,7 +274,9 @@ private:
         if (r.keskeytetty)
             return; // the abort marker reports it
         if (r.aikakatkaisu) {
-            virhe(ftpTimeout, m_vastaus.isEmpty() ? QStringLiteral("No answer from the server") : m_vastaus);
+            virhe(ftpTimeout, Kello::now() > m_takaraja ? QStringLiteral("The server took too long")
+                              : m_vastaus.isEmpty()     ? QStringLiteral("No answer from the server")
+                                                        : m_vastaus);
             return;
         }
         long oserr = 0;
@@ -306,6 +310,9 @@ private:
         curl_easy_setopt(m_easy, CURLOPT_PROXY, ""); // no proxy from the environment
         curl_easy_setopt(m_easy, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
         curl_easy_setopt(m_easy, CURLOPT_TRANSFERTEXT, 0L);
+        // A passive reply naming another host is not followed: its port is
+        // taken on the control connection's host.
+        curl_easy_setopt(m_easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
     }
 
     void kirjaudu(const Komento &k)
@@ -333,6 +340,7 @@ private:
         m_pass = k.password.toUtf8();
         m_connectTimeout = k.connectTimeout;
         m_replyTimeout = k.replyTimeout;
+        m_takaraja = Kello::now() + std::chrono::milliseconds(k.totalTimeout);
         m_kirjautunut = false;
         m_vastaus.clear();
         const QString hostUrl = host.contains(u':') && !host.startsWith(u'[') ? u'[' + host + u']' : host;
@@ -450,6 +458,7 @@ private:
     QString m_juuri;
     int m_connectTimeout = 30000;
     int m_replyTimeout = 60000;
+    Kello::time_point m_takaraja = Kello::time_point::max(); // of the session, from its login
     bool m_kirjautunut = false;
     Kello::time_point m_viimeksi;
     bool m_vastattu = false;
@@ -479,6 +488,7 @@ void TMFtp::lisaa(Komento komento)
     komento.kansio = InitialDirectory;
     komento.connectTimeout = ConnectTimeout;
     komento.replyTimeout = ReplyTimeout;
+    komento.totalTimeout = TotalTimeout;
     m_tyolainen->lisaa(std::move(komento));
 }
 

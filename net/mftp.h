@@ -1,7 +1,8 @@
 #pragma once
 // Our FTP client: libcurl on a worker thread of its own. Operations are queued
 // and run one at a time; every event reaches the GUI thread through the event
-// loop, in the order things happened. Transfers are passive and binary.
+// loop, in the order things happened. Transfers are passive and binary, and
+// data connections go only to the server's own address.
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -48,6 +49,9 @@ public:
     // Milliseconds without a sign of life before an operation fails with ftpTimeout.
     int ConnectTimeout = 30000;
     int ReplyTimeout = 60000;
+    // Milliseconds from Login that the whole session (log in, upload) may take,
+    // however steadily the server keeps talking; then ftpTimeout.
+    int TotalTimeout = 10 * 60 * 1000;
 
     // Connect, log in and go to the initial folder: LoggedIn or FtpError.
     void Login();

@@ -22,6 +22,8 @@ struct FtpPalvelimenAsetukset {
     QString password = QStringLiteral("pw-Zq81!x");
     QStringList readonly; // folders below the home where the user may not write
     bool silent = false;  // accept connections and never answer
+    double drip = 0;      // seconds of continuation lines before every reply after the login
+    QString pasvHost;     // the host every PASV reply names instead of the server's
 };
 
 class FtpPalvelin {
@@ -38,6 +40,10 @@ public:
             args << QStringLiteral("--user") << a.user << QStringLiteral("--password") << a.password;
         for (const QString &ro : a.readonly)
             args << QStringLiteral("--readonly") << ro;
+        if (a.drip > 0)
+            args << QStringLiteral("--drip") << QString::number(a.drip);
+        if (!a.pasvHost.isEmpty())
+            args << QStringLiteral("--pasv-host") << a.pasvHost;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("/usr/bin/python3"), args);
         QElapsedTimer t;

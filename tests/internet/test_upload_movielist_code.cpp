@@ -255,6 +255,46 @@ TEST_F(UploadTest, ServerThatNeverAnswersTimesOut)
     EXPECT_TRUE(form->isVisible());
 }
 
+// A server that keeps every reply going with continuation lines, each well
+// within the reply timeout, is cut off when the whole upload has taken too long.
+TEST_F(UploadTest, AServerThatDripsItsRepliesIsCutAtTheTotalBound)
+{
+    FtpPalvelin::Asetukset drip;
+    drip.drip = 1.5;
+    FtpPalvelin server(drip);
+    kayta(server);
+    QElapsedTimer t;
+    t.start();
+    form = std::make_unique<Tupload_movielist_form>();
+    form->template_nimi = QStringLiteral("default.html");
+    form->MFtp->ConnectTimeout = 3000;
+    form->MFtp->ReplyTimeout = 3000;
+    form->MFtp->TotalTimeout = 2500;
+    form->show();
+    ASSERT_TRUE(odota([&] { return loki().join("").contains(failed()) || loki().contains(teksti("HtmlList.Ftp.Disconnected")); }))
+        << loki().join(" | ").toStdString();
+    EXPECT_EQ(loki().last(), failed() + " Connection timeout") << loki().join(" | ").toStdString();
+    EXPECT_GE(t.elapsed(), 2500);
+    EXPECT_LT(t.elapsed(), 6000); // the whole upload takes some 9 seconds
+    EXPECT_FALSE(QFile::exists(server.koti() + "/Leffat.html"));
+    EXPECT_TRUE(form->isVisible());
+}
+
+// A passive reply that names another host: the data goes to the server's own
+// address and the named host hears nothing.
+TEST_F(UploadTest, APassiveReplyNamingAnotherHostIsNotFollowed)
+{
+    FtpPalvelin::Asetukset pasv;
+    pasv.pasvHost = QStringLiteral("127.0.0.2");
+    FtpPalvelin server(pasv);
+    kayta(server);
+    aja();
+    EXPECT_TRUE(loki().contains(teksti("HtmlList.Ftp.UploadedSuccessfully"))) << loki().join(" | ").toStdString();
+    EXPECT_EQ(lue_tiedosto(server.koti() + "/Leffat.html"), odotettu());
+    EXPECT_TRUE(server.komennot().contains("PASV")) << server.komennot().join(" | ").toStdString();
+    EXPECT_TRUE(server.komennot().filter("TRAP").isEmpty()) << server.komennot().join(" | ").toStdString();
+}
+
 TEST_F(UploadTest, FolderWithoutWritePermissionRefusesTheStore)
 {
     FtpPalvelin::Asetukset a;
