@@ -7,6 +7,7 @@
 #include "internet/valitse_oikea_form_code.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
