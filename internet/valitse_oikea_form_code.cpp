@@ -107,6 +107,8 @@ Tvalitse_oikea_form::Tvalitse_oikea_form(QWidget *parent)
 void Tvalitse_oikea_form::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    m_odottaa_taukoa = avautuu_itsestaan;
+    m_edellinen.start();
     if (QWidget *p = parentWidget() ? parentWidget()->window() : Main_form) {
         move(pos() + p->frameGeometry().center() - frameGeometry().center());
     }
@@ -195,11 +197,33 @@ bool Tvalitse_oikea_form::FormKeyDown(int key)
     }
 }
 
+bool Tvalitse_oikea_form::kirjoitusta_jatkuu()
+{
+    if (!m_odottaa_taukoa)
+        return false;
+    if (m_edellinen.elapsed() < kKirjoitustauko) {
+        m_edellinen.restart();
+        return true;
+    }
+    m_odottaa_taukoa = false;
+    return false;
+}
+
 bool Tvalitse_oikea_form::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && isVisible())
-        return FormKeyDown(static_cast<QKeyEvent *>(event)->key());
+        return kirjoitusta_jatkuu() || FormKeyDown(static_cast<QKeyEvent *>(event)->key());
     return QDialog::eventFilter(watched, event);
+}
+
+void Tvalitse_oikea_form::keyPressEvent(QKeyEvent *event)
+{
+    // Reached only by keys that no control took, or while none has the focus.
+    if (kirjoitusta_jatkuu()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void Tvalitse_oikea_form::FormClose()
@@ -326,39 +350,53 @@ void kopioi_vaihtoehto()
 {
     TMain_form *m = Main_form;
     const TKortti *c = valittu_ehdokas();
-    if (!m || !c)
+    const TKortti *k = nykyinen();
+    if (!m || !c || !k)
         return;
     // Showing a candidate is no edit; accepting it is.
     const bool muutettu = korttilista.muutettu;
     const bool paivitys = !valitse_oikea_form->nayta_alkup_button->isHidden();
-    const TKortti *k = nykyinen();
 
-    m->nimi_kentta->setText(c->nimi);
-    m->AlkupNimi_kentta->setText(c->alkup_nimi);
-    m->luokitus_kentta->setEditText(c->luokitus);
-    m->maa_kentta->setEditText(c->maa);
-    m->kesto_kentta->setText(c->kesto);
-    m->Vuosi_Kentta->setText(c->vuosi);
-    m->vari_kentta->setEditText(c->varit);
-    m->paanayttelijat_kentta->setText(c->paanayttelijat);
-    m->Ohjaaja_Kentta->setText(c->ohjaaja);
+    // Each candidate is shown over the card as stored, never over another
+    // candidate; what the candidate leaves empty keeps the card's own value.
+    valitse_oikea_form->odottava_juoni.reset();
+    m->updatefields();
+    const auto teksti = [](QLineEdit *kentta, const QString &arvo) {
+        if (!arvo.isEmpty())
+            kentta->setText(arvo);
+    };
+    const auto valinta = [](QComboBox *kentta, const QString &arvo) {
+        if (!arvo.isEmpty())
+            kentta->setEditText(arvo);
+    };
+    teksti(m->nimi_kentta, c->nimi);
+    teksti(m->AlkupNimi_kentta, c->alkup_nimi);
+    valinta(m->luokitus_kentta, c->luokitus);
+    valinta(m->maa_kentta, c->maa);
+    teksti(m->kesto_kentta, c->kesto);
+    teksti(m->Vuosi_Kentta, c->vuosi);
+    valinta(m->vari_kentta, c->varit);
+    teksti(m->paanayttelijat_kentta, c->paanayttelijat);
+    teksti(m->Ohjaaja_Kentta, c->ohjaaja);
 
-    const bool juoni_tyhja = !k || k->juoni.isEmpty();
-    if (!paivitys || juoni_tyhja) {
+    // In update mode the plot, format and audio only fill what is empty.
+    if (!c->juoni.isEmpty() && (!paivitys || k->juoni.isEmpty())) {
         // The memo holds the plot only in its plot view; the comments and the
         // extras are never written over.
-        if (k && k->muistionakyma != 0)
+        if (k->muistionakyma != 0)
             valitse_oikea_form->odottava_juoni = c->juoni;
         else
             m->Kommentti_Kentta->setPlainText(c->juoni);
     }
     if (!paivitys || m->formaatti_kentta->currentText().isEmpty())
-        m->formaatti_kentta->setEditText(c->formaatti);
+        valinta(m->formaatti_kentta, c->formaatti);
     if (!paivitys || m->aani_kentta->currentText().isEmpty())
-        m->aani_kentta->setEditText(c->aani);
+        valinta(m->aani_kentta, c->aani);
 
-    if (m->Kasikirjoitus_kentta->text().isEmpty() && m->Kasikirjoitus->text() == u"Käsikirjoitus:") {
-        m->Kasikirjoitus->setText(c->lisatieto_nimi[0]);
+    if (!c->lisatieto[0].isEmpty() && m->Kasikirjoitus_kentta->text().isEmpty()
+        && m->Kasikirjoitus->text() == u"Käsikirjoitus:") {
+        if (!c->lisatieto_nimi[0].isEmpty())
+            m->Kasikirjoitus->setText(c->lisatieto_nimi[0]);
         m->Kasikirjoitus_kentta->setText(c->lisatieto[0]);
     }
     korttilista.muutettu = muutettu;
@@ -408,6 +446,11 @@ void WMHaeSisaisesta()
     if (QFile::exists(qlt::homePath(QString::fromUtf16(kAvattu))) || !Main_form || Main_form->lopetettu
         || !Main_form->isVisible() || (valitse_oikea_form && valitse_oikea_form->isVisible()))
         return;
+    valitse_oikea_form->avautuu_itsestaan = true;
+    const auto valmis = qScopeGuard([] {
+        if (valitse_oikea_form)
+            valitse_oikea_form->avautuu_itsestaan = false;
+    });
     hae_sisaisesta_tietokannasta(false);
 }
 

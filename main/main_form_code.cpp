@@ -665,6 +665,10 @@ void TMain_form::updatefields()
     debuggaa_aika(QStringLiteral("[updatefields BEGIN]"));
     debuggaa(QStringLiteral("[updatefields] nauhaa = ") + k.nauhan_pituus);
 
+    // Another card or another name shown is what a look-up compares with;
+    // a redisplay of the name being typed, once stored, is not.
+    if (!m_kortti_esilla || m_esilla != k.tunniste || nimi_kentta->text() != k.nimi)
+        m_nimi_haettu = k.nimi;
     nimi_kentta->setText(k.nimi);
     AlkupNimi_kentta->setText(k.alkup_nimi);
     nayta_valinta(luokitus_kentta, k.luokitus);
@@ -706,10 +710,6 @@ void TMain_form::updatefields()
     if (otsikko.isEmpty())
         otsikko = kieli.hae(QStringLiteral("Main.ScriptNotDefined"));
     Kasikirjoitus->setText(otsikko);
-    // A redisplay of the same card, once stored as DVD by Enter or a save
-    // while its format is being edited, keeps the format it was edited from.
-    if (m_esilla != k.tunniste || !sisaltaa(QStringLiteral("DVD"), k.formaatti))
-        m_formaatti_ennen = k.formaatti;
     m_kortti_esilla = true;
     m_esilla = k.tunniste;
 

@@ -209,9 +209,9 @@ private:
     bool m_paivittaa = false; // true while code fills the controls
     std::vector<TKomento> m_komennot;
     quint64 m_esilla = 0; // the card the fields show (its tunniste)
-    // The format before the format field's current edit: the card's own when
-    // it was shown, then what the field held when it was last left.
-    QString m_formaatti_ennen;
+    // The name the shown card had when it was shown, or that was last looked
+    // up in the shared database: leaving the name field looks up another one.
+    QString m_nimi_haettu;
     bool m_naytetty = false;
     bool m_kortti_esilla = false; // a card has been shown in the controls
     bool m_lihavoitu = false;

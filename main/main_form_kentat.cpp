@@ -340,16 +340,13 @@ void TMain_form::processfields(QObject *sender)
     }
 
     if (sender == formaatti_kentta) {
-        const QString formaatti = formaatti_kentta->currentText();
-        const bool tuli_dvd = !sisaltaa(QStringLiteral("DVD"), m_formaatti_ennen);
-        m_formaatti_ennen = formaatti;
-        if (sisaltaa(QStringLiteral("DVD"), formaatti)) {
+        if (sisaltaa(QStringLiteral("DVD"), formaatti_kentta->currentText())) {
             nayta_dvd_kentat();
-            // The defaults are for a card whose format has just become DVD:
-            // passing through a DVD card keeps its own audio and picture.
-            if (asetukset.jos_dvd_muuta_aani.value() && (tuli_dvd || aani_kentta->currentText().isEmpty()))
+            // The defaults fill what is missing: an audio track or a picture
+            // the card already has is its own, typed or stored.
+            if (asetukset.jos_dvd_muuta_aani.value() && aani_kentta->currentText().isEmpty())
                 aani_kentta->setEditText(asetukset.aani_kentta_jos_dvd.value());
-            if (asetukset.jos_dvd_muuta_kuva.value() && (tuli_dvd || kuvasuhde_kentta->currentText().isEmpty()))
+            if (asetukset.jos_dvd_muuta_kuva.value() && kuvasuhde_kentta->currentText().isEmpty())
                 kuvasuhde_kentta->setEditText(asetukset.kuva_kentta_jos_dvd.value());
             dosavefields();
         } else {
@@ -367,9 +364,17 @@ void TMain_form::processfields(QObject *sender)
 void TMain_form::nimi_kentta2Exit()
 {
     resizeNimiFields();
+    // Only a name typed or changed since the card was shown is looked up:
+    // passing through the name of a stored card leaves the card alone.
+    if (nimi_kentta->text() == m_nimi_haettu)
+        return;
     postaa_kortille([this] {
+        m_nimi_haettu = nimi_kentta->text();
         if (komennot.hae_tietokannasta)
             komennot.hae_tietokannasta();
+        // What the look-up left in the field (a chosen candidate's name) has
+        // been looked up as well.
+        m_nimi_haettu = nimi_kentta->text();
     });
 }
 

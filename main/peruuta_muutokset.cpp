@@ -60,7 +60,15 @@ bool TPeruuta_muutokset::palauta()
             m_kopio->kansikuva.clear();
         }
     }
-    korttilista[nykyinen_kortti].Assign(*m_kopio);
+    // A loan is made for every movie of a tape at once, often in another
+    // window, and the history only grows: undoing one card never takes back
+    // its part of a loan, so the card keeps its loan state and history.
+    TKortti &kortti = korttilista[nykyinen_kortti];
+    QString lainassa = kortti.lainassa;
+    QStringList lainahistoria = kortti.lainahistoria;
+    kortti.Assign(*m_kopio);
+    kortti.lainassa = std::move(lainassa);
+    kortti.lainahistoria = std::move(lainahistoria);
     if (paivita)
         paivita();
     return true;

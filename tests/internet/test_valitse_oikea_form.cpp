@@ -119,6 +119,8 @@ TEST_F(ValitseOikeaTest, LeavingTheNameFieldOffersCandidatesAndCopiesTheFirstAtO
         EXPECT_EQ(v.windowTitle(), QStringLiteral("Valitse oikeat tiedot [3 löytyi]"));
         EXPECT_TRUE(v.nayta_alkup_button->isHidden());
         EXPECT_EQ(v.focusWidget(), v.lista);
+        // It came up by itself: the keys answer once the typing has paused.
+        QTest::qWait(Tvalitse_oikea_form::kKirjoitustauko + 150);
         QTest::keyClick(v.lista, Qt::Key_Down);
         vuosi_nuolella = form->Vuosi_Kentta->text();
         QTest::keyClick(v.lista, Qt::Key_Return);

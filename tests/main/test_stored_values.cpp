@@ -77,10 +77,14 @@ TEST_F(StoredValuesTest, PassingThroughTheFormatOfADvdCardKeepsItsAudioAndPictur
     EXPECT_EQ(f->kuvasuhde_kentta->currentText(), QStringLiteral("2.35:1 Letterbox"));
 }
 
-TEST_F(StoredValuesTest, AFormatThatBecomesDvdTakesTheDefaultsWhetherLeftWithTabOrEnter)
+TEST_F(StoredValuesTest, AFormatThatBecomesDvdFillsEmptyAudioAndPictureWhetherLeftWithTabOrEnter)
 {
     for (Qt::Key poistu : {Qt::Key_Tab, Qt::Key_Return}) {
         SCOPED_TRACE(poistu == Qt::Key_Tab ? "Tab" : "Enter");
+        TKortti &nauha = korttilista[indeksi(QStringLiteral("Tape"))];
+        nauha.formaatti = QStringLiteral("VHS");
+        nauha.aani.clear();
+        nauha.kuvasuhde.clear();
         nayta("Tape");
         kentaan(f->formaatti_kentta);
         f->formaatti_kentta->lineEdit()->selectAll();
@@ -94,12 +98,47 @@ TEST_F(StoredValuesTest, AFormatThatBecomesDvdTakesTheDefaultsWhetherLeftWithTab
         const TKortti *k = nimella(*luettu(), QStringLiteral("Tape"));
         EXPECT_EQ(k->aani, QStringLiteral("Dolby Digital 5.1"));
         EXPECT_EQ(k->kuvasuhde, QStringLiteral("2.35:1 Letterbox"));
-        // Back to a tape for the next round.
-        TKortti &nauha = korttilista[indeksi(QStringLiteral("Tape"))];
-        nauha.formaatti = QStringLiteral("VHS");
-        nauha.aani = QStringLiteral("Hifi Stereo");
-        nauha.kuvasuhde = QStringLiteral("4:3");
     }
+}
+
+TEST_F(StoredValuesTest, DvdDefaultsNeverReplaceAnAudioOrPictureTheCardHas)
+{
+    const auto muoto = [this](const QString &formaatti) {
+        kentaan(f->formaatti_kentta);
+        f->formaatti_kentta->lineEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), formaatti);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+    };
+
+    // A tape whose picture was just typed becomes a disc.
+    nayta("Tape");
+    kentaan(f->kuvasuhde_kentta);
+    f->kuvasuhde_kentta->lineEdit()->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("16:9"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    muoto(QStringLiteral("DVD"));
+    EXPECT_EQ(f->kuvasuhde_kentta->currentText(), QStringLiteral("16:9"));
+    EXPECT_EQ(f->aani_kentta->currentText(), QStringLiteral("Hifi Stereo"));
+
+    // A disc made a tape and a disc again.
+    nayta("Disc");
+    muoto(QStringLiteral("VHS"));
+    muoto(QStringLiteral("DVD"));
+    EXPECT_EQ(f->aani_kentta->currentText(), QStringLiteral("Mono"));
+    EXPECT_EQ(f->kuvasuhde_kentta->currentText(), QStringLiteral("4:3"));
+
+    tallenna();
+    const auto l = luettu();
+    const TKortti *nauha = nimella(*l, QStringLiteral("Tape"));
+    const TKortti *levy = nimella(*l, QStringLiteral("Disc"));
+    ASSERT_TRUE(nauha && levy);
+    EXPECT_TRUE(nauha->formaatti.startsWith(QStringLiteral("DVD")));
+    EXPECT_EQ(nauha->kuvasuhde, QStringLiteral("16:9"));
+    EXPECT_EQ(nauha->aani, QStringLiteral("Hifi Stereo"));
+    EXPECT_TRUE(levy->formaatti.startsWith(QStringLiteral("DVD")));
+    EXPECT_EQ(levy->aani, QStringLiteral("Mono"));
+    EXPECT_EQ(levy->kuvasuhde, QStringLiteral("4:3"));
 }
 
 TEST_F(StoredValuesTest, BackspaceRemovesOneCharacterOrTheSelection)

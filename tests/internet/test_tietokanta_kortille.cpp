@@ -1,0 +1,223 @@
+// What the shared movie database may do to a card of a running program: the
+// whole program on a collection file, real keys and clicks, and the saved
+// file read back.
+#include "tests/main/program_fixture.h"
+
+#include "core/tiedostonkasittely.h"
+#include "internet/valitse_oikea_form_code.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace qlt::test;
+
+namespace {
+
+class TietokantaKortilleTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        // The richer candidates leave the cast, colour and plot empty, the
+        // first also the original title.
+        TOmaList kanta;
+        kanta.add(luo_nollakortti());
+        const struct {
+            const char *nimi, *vuosi, *ohjaaja;
+            const char *alkup_nimi;
+        } elokuvat[] = {{"Aliens", "1986", "James Cameron", ""},
+                        {"Alien Nation", "1988", "Graham Baker", "Alien Nation (1988)"}};
+        for (const auto &e : elokuvat) {
+            auto k = std::make_unique<TKortti>();
+            k->nimi = QString::fromLatin1(e.nimi);
+            k->alkup_nimi = QString::fromLatin1(e.alkup_nimi);
+            k->vuosi = QString::fromLatin1(e.vuosi);
+            k->ohjaaja = QString::fromLatin1(e.ohjaaja);
+            k->maa = QStringLiteral("USA");
+            k->luokitus = QStringLiteral("Action");
+            k->kesto = QStringLiteral("137 min");
+            kanta.add(std::move(k));
+        }
+        writeHomeFile(QStringLiteral("dbase.qlt"), "Hae Quillotheque\r\n" + kokoelman_teksti(kanta));
+
+        kaynnista([](TOmaList &l) {
+            TKortti &k = kortti(l, QStringLiteral("Alien"));
+            k.alkup_nimi = QStringLiteral("Alien (1979)");
+            k.paanayttelijat = QStringLiteral("Sigourney Weaver");
+            k.varit = QStringLiteral("Colour");
+            k.juoni = QStringLiteral("My plot");
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        asetukset_form().enable_internal_db.set(true);
+    }
+    void TearDown() override
+    {
+        QFile::remove(homeFile(QStringLiteral("dbase.qlt")));
+        tietokanta.clear();
+        ProgramTest::TearDown();
+    }
+
+    // The card's own details, read back from the saved file, that no
+    // candidate may take away.
+    static void omat_tiedot_tallessa(const TKortti &k)
+    {
+        EXPECT_EQ(k.alkup_nimi, QStringLiteral("Alien (1979)"));
+        EXPECT_EQ(k.paanayttelijat, QStringLiteral("Sigourney Weaver"));
+        EXPECT_EQ(k.varit, QStringLiteral("Colour"));
+        EXPECT_TRUE(k.juoni.contains(QStringLiteral("My plot"))) << k.juoni.toStdString();
+    }
+
+    // Gives the name field a new name and leaves it with Tab.
+    void uusi_nimi(const QString &nimi)
+    {
+        f->nimi_kentta->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        f->nimi_kentta->selectAll();
+        QTest::keyClicks(f->nimi_kentta, nimi);
+        QTest::keyClick(f->nimi_kentta, Qt::Key_Tab);
+    }
+
+    static void klikkaa(Tvalitse_oikea_form &v, int rivi)
+    {
+        QTest::mouseClick(v.lista->viewport(), Qt::LeftButton, {}, v.lista->visualItemRect(v.lista->item(rivi)).center());
+    }
+};
+
+TEST_F(TietokantaKortilleTest, PassingThroughAStoredNameLooksNothingUp)
+{
+    ASSERT_EQ(QApplication::focusWidget(), f->nimi_kentta);
+    // Were the choose window to come up, the typing would go on into it.
+    scripted().answerModal([](QDialog &d) {
+        QTest::keyClicks(static_cast<Tvalitse_oikea_form &>(d).lista, QStringLiteral("Kubrick"));
+        return d.result();
+    });
+    QTest::keyClick(f->nimi_kentta, Qt::Key_J, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), f->Kommentti_Kentta);
+    QTest::keyClicks(f->Kommentti_Kentta, QStringLiteral(" Kubrick"));
+    QTest::qWait(50);
+    EXPECT_EQ(scripted().count(Shown::Modal), 0);
+
+    // The same through Tab and back.
+    f->nimi_kentta->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(f->nimi_kentta, Qt::Key_Tab);
+    QTest::qWait(50);
+    EXPECT_EQ(scripted().count(Shown::Modal), 0);
+
+    tallenna();
+    const auto l = luettu();
+    ASSERT_EQ(l->count(), 2);
+    const TKortti &k = l->at(1);
+    EXPECT_EQ(k.nimi, QStringLiteral("Alien"));
+    EXPECT_TRUE(k.ohjaaja.isEmpty());
+    EXPECT_TRUE(k.vuosi.isEmpty());
+    omat_tiedot_tallessa(k);
+    EXPECT_TRUE(k.juoni.contains(QStringLiteral("Kubrick")));
+}
+
+TEST_F(TietokantaKortilleTest, ANewNameIsLookedUpAndTheTypingGoingOnNeitherAcceptsNorDeclines)
+{
+    const struct {
+        Qt::Key nappain;
+        const char *nimi;
+    } nappaimet[] = {
+        {Qt::Key_K, "K"}, {Qt::Key_Y, "Y"}, {Qt::Key_Return, "Enter"}, {Qt::Key_N, "N"},
+        {Qt::Key_Escape, "Esc"}, {Qt::Key_Down, "Down"},
+    };
+    for (const auto &n : nappaimet) {
+        SCOPED_TRACE(n.nimi);
+        scripted().reset();
+        bool auki_kirjoituksen_jalkeen = false;
+        QString rivi_kirjoituksen_jalkeen;
+        scripted().answerModal([&](QDialog &d) {
+            auto &v = static_cast<Tvalitse_oikea_form &>(d);
+            // The user, still typing, has not seen the window yet.
+            QTest::keyClick(v.lista, n.nappain);
+            QTest::keyClicks(v.lista, QStringLiteral("ubrick"));
+            auki_kirjoituksen_jalkeen = v.isVisible();
+            rivi_kirjoituksen_jalkeen = v.lista->currentItem() ? v.lista->currentItem()->text() : QString();
+            // After a pause the keys answer.
+            QTest::qWait(Tvalitse_oikea_form::kKirjoitustauko + 150);
+            QTest::keyClick(v.lista, Qt::Key_N);
+            EXPECT_FALSE(v.isVisible());
+            return v.result();
+        });
+        uusi_nimi(QStringLiteral("Alie"));
+        QTRY_COMPARE(scripted().count(Shown::Modal), 1);
+        EXPECT_TRUE(auki_kirjoituksen_jalkeen);
+        EXPECT_EQ(rivi_kirjoituksen_jalkeen, QStringLiteral("Aliens"));
+
+        tallenna();
+        const auto l = luettu();
+        ASSERT_EQ(l->count(), 2);
+        EXPECT_EQ(l->at(1).nimi, QStringLiteral("Alie")) << "the typed name was stored";
+        EXPECT_TRUE(l->at(1).ohjaaja.isEmpty()) << "declined";
+        omat_tiedot_tallessa(l->at(1));
+        korttilista[1].nimi = QStringLiteral("Alien");
+        f->updatefields();
+    }
+}
+
+TEST_F(TietokantaKortilleTest, AnAcceptedCandidateFillsButNeverEmptiesTheCard)
+{
+    // For a new name, after a pause; and in update mode from the Tools menu.
+    for (const bool tyokalu : {false, true}) {
+        SCOPED_TRACE(tyokalu ? "Tools" : "new name");
+        scripted().reset();
+        QStringList nakyi;
+        scripted().answerModal([&](QDialog &d) {
+            auto &v = static_cast<Tvalitse_oikea_form &>(d);
+            if (tyokalu) {
+                klikkaa(v, 1);
+                klikkaa(v, 0);
+            } else {
+                QTest::keyClick(v.lista, Qt::Key_Down);
+                QTest::qWait(Tvalitse_oikea_form::kKirjoitustauko + 150);
+                QTest::keyClick(v.lista, Qt::Key_Down);
+                QTest::keyClick(v.lista, Qt::Key_Up);
+            }
+            nakyi = {f->AlkupNimi_kentta->text(), f->paanayttelijat_kentta->text(), f->vari_kentta->currentText(),
+                     f->Kommentti_Kentta->toPlainText(), f->Ohjaaja_Kentta->text(), f->Vuosi_Kentta->text()};
+            QTest::mouseClick(v.hyvaksy_button, Qt::LeftButton);
+            return v.result();
+        });
+        if (tyokalu) {
+            QAction *komento = f->findChild<QAction *>(QStringLiteral("taydenna_tietokanta_paremmin"));
+            ASSERT_NE(komento, nullptr);
+            f->Toiminnot->popup(f->mapToGlobal(QPoint(20, 20)));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(f->Toiminnot));
+            QTest::mouseClick(f->Toiminnot, Qt::LeftButton, {}, f->Toiminnot->actionGeometry(komento).center());
+        } else {
+            uusi_nimi(QStringLiteral("Alie"));
+        }
+        QTRY_COMPARE(scripted().count(Shown::Modal), 1);
+        EXPECT_EQ(nakyi, (QStringList{"Alien (1979)", "Sigourney Weaver", "Colour", "My plot", "James Cameron", "1986"}))
+            << "the window shows the card with the candidate's details";
+
+        tallenna();
+        const auto l = luettu();
+        ASSERT_EQ(l->count(), 2);
+        const TKortti &k = l->at(1);
+        EXPECT_EQ(k.nimi, QStringLiteral("Aliens"));
+        EXPECT_EQ(k.ohjaaja, QStringLiteral("James Cameron"));
+        EXPECT_EQ(k.vuosi, QStringLiteral("1986"));
+        EXPECT_EQ(k.maa, QStringLiteral("USA"));
+        omat_tiedot_tallessa(k);
+
+        // The next round starts from the card as it was.
+        TKortti &nyt = korttilista[1];
+        nyt.nimi = QStringLiteral("Alien");
+        nyt.ohjaaja.clear();
+        nyt.vuosi.clear();
+        nyt.maa.clear();
+        nyt.luokitus.clear();
+        nyt.kesto.clear();
+        f->updatefields();
+    }
+}
+
+} // namespace
