@@ -38,6 +38,7 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QProxyStyle>
 #include <QToolTip>
@@ -66,11 +67,22 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A hint belongs to the window under the mouse: another window that
+        // opens, a box or dialog above all, takes it away.
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto *ikkuna = static_cast<QWidget *>(watched);
+            if (ikkuna->isWindow() && ikkuna->windowType() != Qt::ToolTip && QToolTip::isVisible())
+                QToolTip::hideText();
+            return false;
+        }
         if (event->type() != QEvent::ToolTip)
             return false;
         auto *w = qobject_cast<QWidget *>(watched);
         if (!w || w->toolTip().isEmpty())
             return false;
+        // Nor does a window behind an open dialog show one.
+        if (const QWidget *modaali = QApplication::activeModalWidget(); modaali && modaali != w->window())
+            return true;
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), w->toolTip(), w, {}, kVihjeenKesto);
         return true;
     }
@@ -240,6 +252,10 @@ int TOhjelma::kaynnista_suojattuna(const QStringList &args)
     nykyinen_kortti = 1;
     debuggaa(QStringLiteral("[paaohjelma 4/4] ajetaan sovellus"));
     m_main->show();
+    // The questions of the read may have shown the window while the busy
+    // window kept it from taking the focus: whatever was asked, typing goes
+    // to the name field.
+    m_main->nimi_kentta->setFocus(Qt::OtherFocusReason);
     return -1;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/interaction.h"
 #include "platform/stored_path.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -149,9 +151,22 @@ void aseta_juoni(const QString &juoni)
 
 void imdb_form(const QString &hakusana)
 {
-    Timdb_form form(Main_form);
-    form.hakusana = hakusana;
-    qlt::ui().execModal(form);
+    const QPointer<QWidget> kentta = QApplication::focusWidget();
+    {
+        Timdb_form form(Main_form);
+        form.hakusana = hakusana;
+        qlt::ui().execModal(form);
+    }
+    // When the agreement and this window close one right after the other,
+    // window managers may leave no window active: the main window takes the
+    // keyboard back itself, in the field the look-up started from.
+    if (!Main_form || !Main_form->isVisible())
+        return;
+    QWidget *kohde = Main_form->nimi_kentta;
+    if (kentta && kentta->window() == Main_form && kentta->isVisible() && kentta->isEnabled())
+        kohde = kentta;
+    Main_form->activateWindow();
+    kohde->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------- the window
@@ -362,11 +377,11 @@ void Timdb_form::keyPressEvent(QKeyEvent *event)
 {
     FormKeyDown(event->key(), event->modifiers());
     if (event->key() == Qt::Key_Escape) {
-        // Esc is Cancel's key; while a request or a page's reading runs, it
-        // leaves the window as the close box does.
+        // Esc is Cancel's key; the result list, which has no Cancel, and a
+        // request or a page's reading that runs, it leaves as the close box does.
         if (peruuta_button->isVisible() && peruuta_button->isEnabled())
             peruuta_button->click();
-        else if (m_taustasilmukka || HttpCli->kaynnissa())
+        else if (m_nakyma == Nakyma::Tulokset || m_taustasilmukka || HttpCli->kaynnissa())
             reject();
         event->accept();
         return;

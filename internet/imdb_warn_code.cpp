@@ -4,6 +4,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace {
 const QString viiva(59, u'_');
@@ -50,13 +51,23 @@ Timdb_warning::Timdb_warning(QWidget *parent) : QDialog(parent)
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setPlainText(teksti());
-    agree_button = new QPushButton(QStringLiteral("I Agree"), this);
+    agree_button = new QPushButton(QStringLiteral("&I Agree"), this);
     agree_button->setObjectName(QStringLiteral("agree_button"));
     agree_button->setGeometry(304, 284, 81, 27);
     cancel_button = new QPushButton(QStringLiteral("&Abort"), this);
     cancel_button->setObjectName(QStringLiteral("cancel_button"));
     cancel_button->setGeometry(392, 284, 81, 27);
     cancel_button->setDefault(true);
+    // The keyboard starts on the default button: Enter and Esc both decline,
+    // Alt+I agrees.
+    cancel_button->setFocus();
     connect(agree_button, &QPushButton::clicked, this, [this] { done(qlt::mrOk); });
     connect(cancel_button, &QPushButton::clicked, this, [this] { done(qlt::mrCancel); });
+}
+
+void Timdb_warning::showEvent(QShowEvent *event)
+{
+    // The focus marker shows from the start, not only after the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QDialog::showEvent(event);
 }

@@ -16,4 +16,7 @@ public:
     QPlainTextEdit *Memo = nullptr;
     QPushButton *agree_button = nullptr;  // modal result 1
     QPushButton *cancel_button = nullptr; // modal result 2, also Esc and the close box
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };

@@ -1,5 +1,6 @@
 #include "main/kiitokset_form_code.h"
 
+#include "core/lang_code.h"
 #include "main/main_form_code.h"
 #include "platform/interaction.h"
 
@@ -9,10 +10,15 @@
 
 namespace {
 
-QString nappainrivi(const char *nappain, const char *merkitys)
+QString nappainrivi(const char *nappain, const QString &merkitys)
 {
     return QStringLiteral("  ") + QString::fromLatin1(nappain).leftJustified(19, u' ') + QStringLiteral("=  ")
-           + QLatin1String(merkitys);
+           + merkitys;
+}
+
+QString nappainrivi(const char *nappain, const char *merkitys)
+{
+    return nappainrivi(nappain, QString::fromLatin1(merkitys));
 }
 
 } // namespace
@@ -55,6 +61,8 @@ QStringList Tkiitokset_form::pikanappainrivit()
         nappainrivi("F6", "Add card"),
         QString(),
         nappainrivi("AltGr + Lef/Right", "Change card"),
+        nappainrivi("Alt + Left/Right", kieli.hae(QStringLiteral("Shortkeys.PreviousNextCard"))),
+        nappainrivi("Ctrl + PgUp/PgDn", kieli.hae(QStringLiteral("Shortkeys.PreviousNextCard"))),
         nappainrivi("Ctrl + Home", "First card"),
         nappainrivi("Ctrl + End", "Last card"),
         QString(),

@@ -478,7 +478,11 @@ bool TLista_Form::ListaGridKeyPress(QChar key)
         c = QChar(char16_t(c.unicode() - 0x20));
     pikahaku_tikit = 0;
     if (c == u'\r' || c == u'\n') {
-        close();
+        // While picking for the loan center Enter picks the row, as a double click does.
+        if (lainaustila)
+            ListaGridDblClick();
+        else
+            close();
         return true;
     }
     const bool lisataan = c == u' ' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == QChar(0xE4)

@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -111,6 +112,27 @@ public:
             rajaa_tallennettaviin(e);
         }
         return w;
+    }
+
+protected:
+    // Tab in a cell keeps what was typed and leaves the grid, as it leaves
+    // every other control, instead of going on to the next cell.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        auto *grid = qobject_cast<QWidget *>(parent());
+        if (editor && grid && event->type() == QEvent::KeyPress) {
+            const auto *ke = static_cast<const QKeyEvent *>(event);
+            const bool tab = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
+            if (tab && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+                emit commitData(editor);
+                emit closeEditor(editor, NoHint);
+                QKeyEvent siirto(QEvent::KeyPress, ke->key(), ke->modifiers());
+                QCoreApplication::sendEvent(grid, &siirto);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 };
 
@@ -402,6 +424,9 @@ void TMain_form::rakenna_komponentit()
                 grid->setItem(r, c, new QTableWidgetItem);
     }
     custom_kentat_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes on to the next control, not round the cells.
+    for (QTableWidget *grid : {custom_kentat_grid, Muut_elokuvat_grid})
+        grid->setTabKeyNavigation(false);
     cover_image->hide();
 
     auto nappi = [this](TVelaButton *&b, const char *name) {

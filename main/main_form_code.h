@@ -294,6 +294,10 @@ public:
     // Keys.
     void FormKeyDown(int key, Qt::KeyboardModifiers shift, quint32 nativeKey = 0);
     void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+    // Alt+Left/Right and Ctrl+Page Up/Down: -1 or 1 for a step to the
+    // previous or next card, else 0. No desktop takes these keys, and they
+    // go no further than the card change.
+    static int kortin_vaihto(int key, Qt::KeyboardModifiers shift);
     void nayta_pikanappaimet();
     void nayta_kenttien_nimet();
     QAction *pikanappain(int i) const; // the field shortcut items in table order

@@ -206,6 +206,9 @@ private:
         // the focus away, as the window's own key).
         if (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F35)
             return true;
+        // Nor would a field or grid of the new card use the keys that changed it.
+        if (TMain_form::kortin_vaihto(e->key(), e->modifiers()) != 0)
+            return true;
         QObject *kentta = qobject_cast<QComboBox *>(o) ? o : kentta_olio(o);
         if (!kentta && o == f->Extra_info)
             kentta = o;

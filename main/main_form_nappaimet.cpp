@@ -66,9 +66,10 @@ QString pikakirjain(const QString &caption)
     return et >= 0 ? caption.mid(et + 1, 1) : caption.left(1);
 }
 
-// Another window that becomes active takes the release of Ctrl with it, so
-// the main window gives its labels the normal captions back when it stops
-// being the active window.
+// Another window that becomes active takes the release of Ctrl with it, and
+// so does the busy window, which leaves the main window active but disabled.
+// The main window gives its labels the normal captions back when it stops
+// being the active window and when it takes input again.
 class TKenttienNimienPalautus final : public QObject {
 public:
     explicit TKenttienNimienPalautus(TMain_form *ikkuna)
@@ -78,9 +79,10 @@ public:
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        const bool paattyi = event->type() == QEvent::WindowDeactivate
+            || (event->type() == QEvent::EnabledChange && m_ikkuna->isEnabled());
         // While the window is being destroyed it is no longer a main window.
-        if (watched != m_ikkuna || event->type() != QEvent::WindowDeactivate
-            || !qobject_cast<TMain_form *>(watched))
+        if (watched != m_ikkuna || !paattyi || !qobject_cast<TMain_form *>(watched))
             return false;
         // Only the short-key captions are rich text.
         if (m_ikkuna->Nimi->textFormat() == Qt::RichText)
@@ -179,13 +181,23 @@ void TMain_form::FormKeyDown(int key, Qt::KeyboardModifiers shift, quint32 nativ
         del_buttonClick();
     } else if (key == Qt::Key_F6) {
         new_buttonClick();
-    } else if (ctrl_alt && key == Qt::Key_Right) {
+    } else if ((ctrl_alt && key == Qt::Key_Right) || kortin_vaihto(key, shift) > 0) {
         dosavefields();
         next_buttonMouseDown(Qt::LeftButton);
-    } else if (ctrl_alt && key == Qt::Key_Left) {
+    } else if ((ctrl_alt && key == Qt::Key_Left) || kortin_vaihto(key, shift) < 0) {
         dosavefields();
         prev_buttonMouseDown(Qt::LeftButton);
     }
+}
+
+int TMain_form::kortin_vaihto(int key, Qt::KeyboardModifiers shift)
+{
+    const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (mods == Qt::AltModifier && (key == Qt::Key_Left || key == Qt::Key_Right))
+        return key == Qt::Key_Right ? 1 : -1;
+    if (mods == Qt::ControlModifier && (key == Qt::Key_PageUp || key == Qt::Key_PageDown))
+        return key == Qt::Key_PageDown ? 1 : -1;
+    return 0;
 }
 
 void TMain_form::FormKeyUp(int, Qt::KeyboardModifiers)

@@ -43,7 +43,9 @@ QPointer<QWidget> &Tprogress_form::lista_form()
 }
 
 Tprogress_form::Tprogress_form(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    // A dialog-type window: the X11 backend states the transient-for hint
+    // only for those, and window managers keep such a window above its owner.
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("progress_form"));
     setAttribute(Qt::WA_ShowWithoutActivating);

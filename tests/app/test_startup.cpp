@@ -8,7 +8,9 @@
 #include "main/main_form_code.h"
 #include "main/palvelut.h"
 #include "main/VelaButton.h"
+#include "platform/delphi.h"
 #include "platform/program_home.h"
+#include "platform/qt_interaction.h"
 #include "platform/single_instance.h"
 
 #include "support/recording_opener.h"
@@ -28,6 +30,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QHelpEvent>
 #include <QStyle>
@@ -526,4 +529,60 @@ TEST_F(RealFilesStartupTest, AMissingNamedCollectionIsReportedAndOneEmptyCardSho
     ASSERT_EQ(korttilista.count(), 2);
     EXPECT_EQ(korttilista[1].nimi, QString());
     EXPECT_EQ(nykyinen_kortti, 1);
+}
+
+// The overdue questions come while the collection is read and the busy window
+// keeps the main window from taking the focus. Whatever the user answers, and
+// however the reminder is left, typing goes to the name field afterwards.
+TEST_F(RealFilesStartupTest, AfterTheLoanQuestionsTheNameFieldHasTheKeyboard)
+{
+    qlt::test::writeHomeFile("data/templates/Reminder.txt", "Subject\r\nHi\r\n");
+    tyhjenna_lista();
+    for (const char *lainaaja : {"Matti", "Maija"}) {
+        auto k = std::make_unique<TKortti>();
+        k->nimi = QString::fromLatin1(lainaaja) + QStringLiteral("'s movie");
+        k->kasetilla = QString::fromLatin1(lainaaja);
+        k->lainassa = QString::fromLatin1(lainaaja) + QStringLiteral(", lent on: ") + qlt::formatShortDate(QDate(2020, 1, 1));
+        korttilista.add(std::move(k));
+    }
+    const QString tiedosto = qlt::test::homeFile("loans.qlt");
+    tallenna_tiedosto(tiedosto, korttilista, false);
+    korttilista.clear();
+
+    // The real boxes and windows, answered with the keys and clicks of a user:
+    // Yes, Esc in the reminder, No.
+    qlt::QtInteraction oikea;
+    qlt::setUi(&oikea);
+    QStringList vaiheet;
+    QTimer vastaaja;
+    QObject::connect(&vastaaja, &QTimer::timeout, [&] {
+        QWidget *modaali = QApplication::activeModalWidget();
+        if (!modaali || !modaali->isVisible() || !modaali->isActiveWindow())
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(modaali)) {
+            const bool kylla = vaiheet.isEmpty();
+            vaiheet << (kylla ? "Yes" : "No");
+            QTest::mouseClick(box->button(kylla ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+        } else {
+            vaiheet << modaali->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+    });
+    vastaaja.start(10);
+    const int rc = start({tiedosto});
+    vastaaja.stop();
+    qlt::setUi(&scripted());
+    QFile::remove(tiedosto);
+    QFile::remove(qlt::test::homeFile("data/templates/Reminder.txt"));
+    ASSERT_EQ(rc, -1);
+    ASSERT_EQ(vaiheet, QStringList({"Yes", "karhuemail_form", "No"}));
+
+    TMain_form *f = ohjelma->main();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(f));
+    EXPECT_TRUE(f->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), f->nimi_kentta);
+    const QString nimi = f->nimi_kentta->text();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), "!");
+    EXPECT_EQ(f->nimi_kentta->text(), nimi + QStringLiteral("!"));
 }

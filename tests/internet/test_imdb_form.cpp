@@ -21,6 +21,8 @@
 #include <QImage>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -168,6 +170,53 @@ TEST_F(ImdbFormTest, AgreementDeclinedClosesTheWindowAndAcceptedIsKept)
     EXPECT_EQ(asetukset_form().asetukset.warn_imdb, 1);
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(w->Hakutulos_lista->count(), 9);
+}
+
+// The agreement declined with the keyboard from the main window: it starts
+// on its default button, Abort, with the focus marker shown and an Alt letter
+// on "I Agree"; Esc or Enter declines, and the main window has the keyboard
+// back in the field the look-up started from.
+TEST_F(ImdbFormTest, TheAgreementDeclinedByKeyGivesTheFieldTheKeyboardBack)
+{
+    asetukset_form().asetukset.warn_imdb = 0;
+    server.route(QStringLiteral("*"), body(fixture("search.html")));
+    form->ikkunat.imdb_form = [](const QString &sana) { imdb_form(sana); };
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (Qt::Key nappain : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(QKeySequence(nappain).toString().toStdString());
+        form->paanayttelijat_kentta->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        scripted().answerModal([](QDialog &d) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }, 10000));
+            return d.result();
+        });
+        scripted().answerModal([&](QDialog &d) {
+            auto &v = static_cast<Timdb_warning &>(d);
+            d.activateWindow();
+            QApplication::setActiveWindow(&d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            EXPECT_EQ(QApplication::focusWidget(), v.cancel_button) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() + " in " + QApplication::focusWidget()->window()->objectName().toStdString() : "none");
+            EXPECT_TRUE(v.cancel_button->isDefault());
+            QStyleOptionButton tila;
+            tila.initFrom(v.cancel_button);
+            EXPECT_TRUE(tila.state & QStyle::State_HasFocus);
+            EXPECT_TRUE(tila.state & QStyle::State_KeyboardFocusChange) << "the focus marker is drawn";
+            EXPECT_EQ(v.agree_button->text(), QStringLiteral("&I Agree"));
+            EXPECT_EQ(v.cancel_button->text(), QStringLiteral("&Abort"));
+            QTest::keyClick(QApplication::focusWidget(), nappain);
+            EXPECT_FALSE(d.isVisible());
+            return d.result();
+        });
+        QTest::keyClick(form->paanayttelijat_kentta, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(scripted().count(Shown::Modal), 2);
+        EXPECT_EQ(asetukset_form().asetukset.warn_imdb, 0);
+        EXPECT_TRUE(server.requests().isEmpty());
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(form.get()));
+        EXPECT_EQ(QApplication::focusWidget(), form->paanayttelijat_kentta);
+        scripted().reset();
+    }
 }
 
 TEST_F(ImdbFormTest, SearchRequestsCarryTheEncodedWordAndHeadersToTheChosenHost)
@@ -321,12 +370,21 @@ TEST_F(ImdbFormTest, DetailsViewControlsHintAndCoverDefault)
     EXPECT_TRUE(temp_files().isEmpty());
 }
 
-TEST_F(ImdbFormTest, CancelRestoresTheCardAndEscOnlyWorksWhileCancelIsShown)
+// Esc closes the result list as the close box does, and in the details view
+// it is Cancel, which restores the card.
+TEST_F(ImdbFormTest, EscClosesTheResultListAndCancelsTheDetails)
 {
     korttilista[1].juoni = QString();
     hae_alien();
-    QTest::keyClick(w->Hakutulos_lista, Qt::Key_Escape); // result view: Cancel is hidden
-    EXPECT_TRUE(w->isVisible());
+    server.clearLog();
+    QTest::keyClick(w->Hakutulos_lista, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), QDialog::Rejected) << "as the close box leaves it";
+    EXPECT_TRUE(server.requests().isEmpty()) << "no title was fetched";
+    EXPECT_EQ(korttilista[1].nimi, QStringLiteral("First"));
+    EXPECT_EQ(korttilista[1].imdb_koodi, QString());
+
+    hae_alien();
     QTest::keyClick(w->Hakutulos_lista, Qt::Key_Return);
     QTRY_COMPARE(w->nakyma(), Timdb_form::Nakyma::Tiedot);
     EXPECT_EQ(form->AlkupNimi_kentta->text(), QStringLiteral("Alien"));

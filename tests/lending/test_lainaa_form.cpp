@@ -232,6 +232,46 @@ TEST_F(LoanCenter, PickingFromTheCardListKeepsTheRunAndAppendsThePicks)
     EXPECT_FALSE(korttilista[2].lainassa.isEmpty()) << "a picked nameless card lends by its quoted name";
 }
 
+// In the card list opened for picking, Enter picks the selected row as a
+// double click does, and the list stays open for more; Esc ends the picking.
+TEST_F(LoanCenter, EnterPicksFromTheCardListAndEscEndsThePicking)
+{
+    elokuvat({{"Alien", "7"}, {"Heat", "8"}, {"Nameless", ""}});
+    avaa([&](Tlainaa_form &f) {
+        kirjoita(f.kasetit_edit, "1");
+        QTest::mouseClick(f.select_from_list, Qt::LeftButton);
+    });
+    QStringList poimitut;
+    scripted().answerModal([&](QDialog &d) {
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        QWidget *g = lista->ListaGrid;
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_Home, Qt::ControlModifier);
+        for (int rivi = 1; rivi <= 3; ++rivi) {
+            if (rivi > 1)
+                QTest::keyClick(g, Qt::Key_Down);
+            if (rivi == 2)
+                continue; // passed over, not picked
+            poimitut << lista->solu(2, lista->Row());
+            QTest::keyClick(g, Qt::Key_Return);
+            EXPECT_TRUE(d.isVisible()) << "Enter picks and the list stays open";
+        }
+        QTest::keyClick(g, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+        return d.result();
+    });
+    QString kasetit;
+    avaa([&](Tlainaa_form &f) { kasetit = f.kasetit_edit->text(); });
+    lainaa_form();
+    ASSERT_EQ(poimitut.size(), 2);
+    QStringList odotetut{"1"};
+    for (const QString &nimi : poimitut)
+        odotetut << (nimi == "Alien" ? "7" : nimi == "Heat" ? "8" : "\"" + nimi + "\"");
+    EXPECT_EQ(kasetit, odotetut.join(", "));
+    EXPECT_FALSE(lista->lainaustila);
+}
+
 TEST_F(LoanCenter, BorrowerBoxCompletesFromTheProfiles)
 {
     profiilit_tiedostoon("Matti\r\n\r\nm@x\r\n## next profile\r\nMaija\r\n\r\n\r\n## next profile\r\n");

@@ -497,6 +497,56 @@ TEST_F(CardEditorTest, FunctionKeysRunTheirCommands)
     EXPECT_EQ(nykyinen_kortti, 3);
 }
 
+// Alt+Left/Right and Ctrl+Page Up/Down, which no desktop takes, change the
+// card from every kind of control, store the shown card first and go no
+// further: the control keeps its place and the new card's value.
+TEST_F(CardEditorTest, CardKeysThatNoDesktopTakesStepThroughTheCards)
+{
+    kortit({"A", "B", "C"});
+    QComboBox *formaatti = form->formaatti_kentta;
+    ASSERT_GE(formaatti->count(), 3);
+    for (int i = 1; i <= 3; ++i)
+        korttilista[i].formaatti = formaatti->itemText(i - 1);
+    form->updatefields();
+    struct Tapaus {
+        QWidget *kentta;
+        Qt::Key nappain;
+        Qt::KeyboardModifiers mods;
+        int kortti;
+    };
+    const Tapaus tapaukset[] = {
+        {form->Vuosi_Kentta, Qt::Key_Right, Qt::AltModifier, 2},
+        {formaatti, Qt::Key_PageDown, Qt::ControlModifier, 3},
+        {form->Kommentti_Kentta, Qt::Key_PageUp, Qt::ControlModifier, 2},
+        {form->custom_kentat_grid, Qt::Key_Left, Qt::AltModifier, 1},
+        {form->nimi_kentta, Qt::Key_PageDown, Qt::ControlModifier, 2},
+        {form->nimi_kentta, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier, 2},
+        {form->nimi_kentta, Qt::Key_PageDown, Qt::ControlModifier | Qt::ShiftModifier, 2},
+    };
+    for (const Tapaus &t : tapaukset) {
+        SCOPED_TRACE(t.kentta->objectName().toStdString() + " " + QKeySequence(t.nappain | t.mods).toString().toStdString());
+        t.kentta->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        if (t.kentta == form->custom_kentat_grid)
+            form->custom_kentat_grid->setCurrentCell(1, 1);
+        const int ennen = nykyinen_kortti;
+        if (t.kentta == form->Vuosi_Kentta)
+            QTest::keyClicks(form->Vuosi_Kentta, "1950");
+        QTest::keyClick(QApplication::focusWidget(), t.nappain, t.mods);
+        EXPECT_EQ(nykyinen_kortti, t.kortti);
+        if (t.kentta == form->Vuosi_Kentta)
+            EXPECT_EQ(korttilista[ennen].vuosi, QStringLiteral("1950")) << "stored before the change";
+        EXPECT_EQ(formaatti->currentText(), korttilista[nykyinen_kortti].formaatti);
+        if (t.kentta == form->custom_kentat_grid)
+            EXPECT_EQ(form->custom_kentat_grid->currentColumn(), 1) << "the grid kept its cell";
+        QWidget *nyt = QApplication::focusWidget();
+        EXPECT_TRUE(nyt == t.kentta || t.kentta->isAncestorOf(nyt)) << "the keyboard stays where it was";
+    }
+    EXPECT_EQ(korttilista[1].formaatti, formaatti->itemText(0));
+    EXPECT_EQ(korttilista[2].formaatti, formaatti->itemText(1));
+    EXPECT_EQ(korttilista[3].formaatti, formaatti->itemText(2));
+}
+
 TEST_F(CardEditorTest, F2F3F5AndF6ActWhateverModifiersAreHeld)
 {
     int list = 0, next = 0;

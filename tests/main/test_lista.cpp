@@ -273,7 +273,7 @@ TEST_F(SelausTest, PickerCollectsTapeIdsAndQuotedNames)
         }
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(lista->windowTitle(), QStringLiteral("Chosen: 7, \"Nameless tape\", \"A 1\", \"Say \"\"hi\"\"\""));
-        QTest::keyClick(lista->ListaGrid, Qt::Key_Return);
+        QTest::keyClick(lista->ListaGrid, Qt::Key_Escape);
         EXPECT_FALSE(d.isVisible());
         return 1;
     });

@@ -94,7 +94,7 @@ TEST(SmallDialogs, WhichListAnswersOneTwoOrThree)
     EXPECT_EQ(kysy_kumpi_lista(nullptr), 3);
 }
 
-TEST(SmallDialogs, ShortcutListLineByLine)
+TEST_F(SelausTest, ShortcutListLineByLine)
 {
     const QStringList rivit = Tkiitokset_form::pikanappainrivit();
     const QStringList odotetut = {
@@ -110,6 +110,8 @@ TEST(SmallDialogs, ShortcutListLineByLine)
         "  F6                 =  Add card",
         "",
         "  AltGr + Lef/Right  =  Change card",
+        "  Alt + Left/Right   =  Previous / next card",
+        "  Ctrl + PgUp/PgDn   =  Previous / next card",
         "  Ctrl + Home        =  First card",
         "  Ctrl + End         =  Last card",
         "",

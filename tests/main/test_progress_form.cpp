@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using qlt::test::scripted;
@@ -122,6 +123,29 @@ TEST_F(BusyWindow, TheMainWindowTakesNoClicksWhileItShows)
     }
     QTest::mouseClick(nappi, Qt::LeftButton);
     EXPECT_EQ(painallukset, 1);
+}
+
+// Window managers keep a window above its owner by the transient-for hint,
+// which the X11 backend states only for dialog-like windows. The busy window
+// is one, stays non-modal and is not kept above other programs.
+TEST_F(BusyWindow, IsATransientOfTheMainWindowForTheWindowManager)
+{
+    Tprogress_form ikkuna;
+    ikkuna.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ikkuna));
+    QWindow *w = ikkuna.windowHandle();
+    ASSERT_NE(w, nullptr);
+    const Qt::WindowType tyyppi = w->type();
+    EXPECT_TRUE(tyyppi == Qt::Dialog || tyyppi == Qt::Tool) << "window type " << int(tyyppi);
+    EXPECT_EQ(w->transientParent(), paa.windowHandle());
+    EXPECT_EQ(w->modality(), Qt::NonModal);
+    EXPECT_FALSE(w->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w->flags() & Qt::FramelessWindowHint);
+
+    // Hidden for a box and shown again, it is still the main window's.
+    ikkuna.hide();
+    ikkuna.show();
+    EXPECT_EQ(ikkuna.windowHandle()->transientParent(), paa.windowHandle());
 }
 
 TEST_F(BusyWindow, WithoutItsPictureTheWindowStillWorks)
@@ -340,6 +364,33 @@ TEST_F(BusyMainWindow, InputMadeWhileItShowsIsNeverCarriedOutAfterwards)
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
     EXPECT_EQ(korttilista.count(), 5);
+}
+
+// Ctrl held for Ctrl+S shows the short-key captions; its release during a
+// long save goes to the busy window's drop, so the captions go when the busy
+// window does.
+TEST_F(BusyMainWindow, ShortKeyCaptionsGoWhenTheBusyWindowCloses)
+{
+    QWidget *kentta = form->nimi_kentta;
+    QTest::mouseClick(kentta, Qt::LeftButton);
+    QTest::keyPress(kentta, Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_EQ(form->Nimi->text(), QStringLiteral("<u>N</u>ame (Ctrl+N)"));
+    auto &h = tiedostohookit();
+    const auto sulje = h.sulje_progress;
+    bool kiire_oli = false;
+    h.sulje_progress = [&] {
+        kiire_oli = kiire_oli || progress_form;
+        QTest::keyRelease(kentta, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyRelease(kentta, Qt::Key_Control, Qt::NoModifier);
+        sulje();
+    };
+    QTest::keyPress(kentta, Qt::Key_S, Qt::ControlModifier);
+    h.sulje_progress = sulje;
+    ASSERT_TRUE(kiire_oli);
+    ASSERT_EQ(progress_form, nullptr);
+    EXPECT_TRUE(QFile::exists(tallenna)) << "the save ran";
+    EXPECT_EQ(form->Nimi->text(), kieli.hae("Main.MovieName"));
+    EXPECT_EQ(form->Kesto->text(), kieli.hae("Main.Runtime"));
 }
 
 TEST_F(BusyMainWindow, AMessageBoxShownDuringAReadIsTheTopWindow)

@@ -300,6 +300,60 @@ TEST_F(SidePanelTest, EnteringTheFieldsGridShowsTheFields)
     EXPECT_FALSE(form->Muut_elokuvat_grid->isVisible());
 }
 
+// Tab and Shift+Tab go from either grid to the neighbouring control and
+// back, also from an open cell editor, whose text is kept.
+TEST_F(SidePanelTest, TabLeavesTheGridsForTheNeighbouringControls)
+{
+    struct Tapaus {
+        const char *nimi;
+        QTableWidget *grid;
+        int nakyma;
+        bool muokataan;
+        Qt::Key nappain;
+    };
+    const Tapaus tapaukset[] = {
+        {"fields, Tab", form->custom_kentat_grid, 2, false, Qt::Key_Tab},
+        {"fields, Shift+Tab", form->custom_kentat_grid, 2, false, Qt::Key_Backtab},
+        {"fields, Tab from a cell editor", form->custom_kentat_grid, 2, true, Qt::Key_Tab},
+        {"fields, Shift+Tab from a cell editor", form->custom_kentat_grid, 2, true, Qt::Key_Backtab},
+        {"other movies, Tab", form->Muut_elokuvat_grid, 1, false, Qt::Key_Tab},
+        {"other movies, Shift+Tab", form->Muut_elokuvat_grid, 1, false, Qt::Key_Backtab},
+    };
+    for (const Tapaus &t : tapaukset) {
+        SCOPED_TRACE(t.nimi);
+        nauhat({{"A", "1", "1"}, {"B", "1", "2"}, {"C", "1", "3"}});
+        form->valitse_nakyma(t.nakyma);
+        form->aseta_nakyma(false);
+        QTableWidget *g = t.grid;
+        ASSERT_TRUE(g->isVisible());
+        // The other movies' row of the shown card, or the first field's value.
+        const QRect solu = g == form->Muut_elokuvat_grid ? g->visualRect(g->model()->index(0, 0))
+                                                         : g->visualRect(g->model()->index(1, 1));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, solu.center());
+        ASSERT_EQ(QApplication::focusWidget(), g);
+        if (t.muokataan) {
+            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, solu.center());
+            ASSERT_NE(QApplication::focusWidget(), g) << "a cell editor is open";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QTest::keyClicks(QApplication::focusWidget(), "typed");
+        }
+        const Qt::KeyboardModifiers mods = t.nappain == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::keyClick(QApplication::focusWidget(), t.nappain, mods);
+        QWidget *naapuri = QApplication::focusWidget();
+        ASSERT_NE(naapuri, nullptr);
+        EXPECT_NE(naapuri, g);
+        EXPECT_FALSE(g->isAncestorOf(naapuri)) << naapuri->objectName().toStdString();
+        EXPECT_EQ(naapuri->window(), form.get());
+        if (t.muokataan)
+            EXPECT_EQ(g->item(1, 1)->text(), QStringLiteral("typed"));
+        // The way back leads into the grid again.
+        const Qt::Key takaisin = t.nappain == Qt::Key_Tab ? Qt::Key_Backtab : Qt::Key_Tab;
+        QTest::keyClick(naapuri, takaisin, takaisin == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(QApplication::focusWidget(), g);
+        form->nimi_kentta->setFocus();
+    }
+}
+
 TEST_F(SidePanelTest, ARightClickOnTheEmptyPanelOpensTheViewPopupThere)
 {
     form->valitse_nakyma(-1);
