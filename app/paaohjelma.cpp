@@ -27,6 +27,7 @@
 #include "platform/interaction.h"
 #include "platform/opener.h"
 #include "platform/program_home.h"
+#include "platform/session_end.h"
 #include "platform/single_instance.h"
 #include "platform/window_hints.h"
 #include "tapes/nauhaikkunat.h"
@@ -41,6 +42,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QProxyStyle>
+#include <QSessionManager>
 #include <QToolTip>
 #include <QUrl>
 
@@ -115,6 +117,8 @@ TOhjelma::TOhjelma(const QString &lockFolder)
 
 TOhjelma::~TOhjelma()
 {
+    m_istunnon_loppu.reset();
+    QObject::disconnect(m_istunnonhallinta);
     if (m_vaikutukset)
         asetukset_form().aseta_vaikutukset(nullptr);
     // Windows go before the lock, the main window last.
@@ -251,6 +255,7 @@ int TOhjelma::kaynnista_suojattuna(const QStringList &args)
     m_main->Timer2->start();
     nykyinen_kortti = 1;
     debuggaa(QStringLiteral("[paaohjelma 4/4] ajetaan sovellus"));
+    kuuntele_istunnon_loppua();
     m_main->show();
     // The questions of the read may have shown the window while the busy
     // window kept it from taking the focus: whatever was asked, typing goes
@@ -286,6 +291,19 @@ void TOhjelma::kytke_ikkunat()
     };
     debugLog().setCaptionAccess(h.hae_otsikko, h.aseta_otsikko);
     f->ikkunat.imdb_form = [](const QString &hakusana) { imdb_form(hakusana); };
+}
+
+// Logout, shutdown and a hang-up end the program as its close box does; what
+// no one is there to save is kept for the next start.
+void TOhjelma::kuuntele_istunnon_loppua()
+{
+    m_istunnon_loppu = std::make_unique<qlt::SessionEndSignals>([](int) { istunto_paattyy(true); });
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        m_istunnonhallinta = QObject::connect(app, &QGuiApplication::commitDataRequest, app,
+                                              [](QSessionManager &hallinta) {
+                                                  istunto_paattyy(hallinta.allowsInteraction());
+                                                  hallinta.release();
+                                              });
 }
 
 void TOhjelma::ensimmainen_kaynnistys()

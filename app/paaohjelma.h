@@ -1,6 +1,7 @@
 #pragma once
 // The program's main block: start-up in its fixed order, the windows that
 // live for the whole run, and the shut-down.
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -15,6 +16,7 @@ class Tasetukset_form;
 class TPaaikkunan_vaikutukset;
 namespace qlt {
 class SingleInstance;
+class SessionEndSignals;
 }
 
 class TOhjelma {
@@ -36,8 +38,11 @@ private:
     int kaynnista_suojattuna(const QStringList &args);
     void ensimmainen_kaynnistys();
     void kytke_ikkunat();
+    void kuuntele_istunnon_loppua();
 
     std::unique_ptr<qlt::SingleInstance> m_lukko;
+    std::unique_ptr<qlt::SessionEndSignals> m_istunnon_loppu;
+    QMetaObject::Connection m_istunnonhallinta;
     std::unique_ptr<TPaaikkunan_vaikutukset> m_vaikutukset;
     QString m_lukkokansio;
     // The windows of the whole run, destroyed in reverse order of creation.

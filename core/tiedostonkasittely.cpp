@@ -1088,6 +1088,17 @@ QByteArray kokoelman_teksti(const TOmaList &list)
     return kokoelman_teksti_kutsuin(list, {});
 }
 
+bool kirjoita_palautustiedosto(const TOmaList &list)
+{
+    QSaveFile ulos(avattuPolku());
+    return ulos.open(QIODevice::WriteOnly) && qlt::writeAndCommit(ulos, kokoelman_teksti(list));
+}
+
+void poista_palautustiedosto()
+{
+    poista_avattu();
+}
+
 void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
 {
     auto &h = tiedostohookit();

@@ -74,6 +74,12 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys);
 // The collection text of a list (header and card blocks, Windows-1252, CR LF).
 QByteArray kokoelman_teksti(const TOmaList &list);
 
+// Keeps the collection text of list as the working file, which the next read
+// offers to recover as after a crash; false when it could not be written.
+bool kirjoita_palautustiedosto(const TOmaList &list);
+// Discards that working file.
+void poista_palautustiedosto();
+
 // True for a plain file, not a link, right in one of the program's cover
 // folders, data\temp and data\kannet: the only files that a cover path read
 // from a file may have the program change or delete.

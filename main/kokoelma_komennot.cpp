@@ -7,15 +7,89 @@
 #include "main/lista.h"
 #include "main/main_form_code.h"
 #include "main/palvelut.h"
+#include "main/progress_form_code.h"
 #include "main/ulkoasu.h"
 #include "platform/interaction.h"
 #include "platform/program_home.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+
+namespace {
+
+// This run left the open collection's text where the next start offers it.
+bool g_palautus_tallessa = false;
+// The end of the session waits for a window that needs the user.
+bool g_lopetus_odottaa = false;
+constexpr int kOdotusMs = 250;
+
+// Keeps what is unsaved, the shown card's typing included, for the next start.
+void kirjoita_palautus()
+{
+    // The shut-down has already freed the collection.
+    if (korttilista.count() == 0)
+        return;
+    // A window open over the main window works on the card itself.
+    if (Main_form && !QApplication::activeModalWidget()) {
+        Main_form->paata_solun_muokkaus();
+        dosavefields();
+    }
+    if (korttilista.muutettu && kirjoita_palautustiedosto(korttilista))
+        g_palautus_tallessa = true;
+}
+
+// A deliberate No discards what was kept as well.
+void hylkaa_palautus()
+{
+    if (!g_palautus_tallessa)
+        return;
+    g_palautus_tallessa = false;
+    poista_palautustiedosto();
+}
+
+// Closes the main window as its close box does, once nothing else needs the
+// user: a question or window still open is answered first.
+void lopeta_kun_voi()
+{
+    TMain_form *f = Main_form;
+    if (!f || f->lopetettu)
+        return;
+    while (QWidget *valikko = QApplication::activePopupWidget())
+        valikko->close();
+    if (QApplication::activeModalWidget() || progress_form) {
+        if (!g_lopetus_odottaa) {
+            g_lopetus_odottaa = true;
+            QTimer::singleShot(kOdotusMs, f, [] {
+                g_lopetus_odottaa = false;
+                lopeta_kun_voi();
+            });
+        }
+        return;
+    }
+    kirjoita_palautus();
+    // The edits could not be saved and the program stays open on them.
+    if (!f->close())
+        kirjoita_palautus();
+}
+
+} // namespace
+
+void istunto_paattyy(bool voi_kysya)
+{
+    if (!Main_form)
+        return;
+    // A read or save in progress owns the working file until it is done.
+    if (progress_form) {
+        QTimer::singleShot(kOdotusMs, Main_form, [voi_kysya] { istunto_paattyy(voi_kysya); });
+        return;
+    }
+    kirjoita_palautus();
+    if (voi_kysya)
+        lopeta_kun_voi();
+}
 
 bool ask4save()
 {
@@ -25,8 +99,10 @@ bool ask4save()
     if (!korttilista.muutettu)
         return true;
     if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("Question.SaveChanges")), qlt::MsgType::Information,
-                             qlt::Buttons::YesNo) != qlt::mrYes)
+                             qlt::Buttons::YesNo) != qlt::mrYes) {
+        hylkaa_palautus();
         return true;
+    }
     dosavefields();
     if (Main_form && Main_form->nimeton_kortti_estaa())
         return false;
@@ -42,7 +118,11 @@ bool ask4save()
     if (palvelut().tallenna_tiedosto)
         palvelut().tallenna_tiedosto(nimi, true);
     // A save that failed said so; the edits are still here to save again.
-    return !korttilista.muutettu;
+    if (korttilista.muutettu)
+        return false;
+    // The save replaced the kept text with the file itself.
+    g_palautus_tallessa = false;
+    return true;
 }
 
 void uusi_tietokanta(const QString &fileName)

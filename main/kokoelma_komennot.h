@@ -13,3 +13,7 @@ void uusi_tietokanta(const QString &fileName);
 // The shut-down sequence; runs once per main window. False when the program
 // stays open because the edits could not be saved.
 bool lopeta_ohjelma();
+// The desktop session ends (a signal, the session manager). What is unsaved
+// is kept where the next start offers it, as after a crash; when someone can
+// answer, the program then ends as its close box does.
+void istunto_paattyy(bool voi_kysya);

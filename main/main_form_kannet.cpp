@@ -527,7 +527,9 @@ void TMain_form::WMDropFiles(const QStringList &files)
         korttilista.muutettu = true;
     } else if (paate == u".qlt") {
         dosavefields();
-        ask4save();
+        // Edits that could not be saved keep their collection open.
+        if (!ask4save())
+            return;
         if (palvelut().lue_tiedosto)
             palvelut().lue_tiedosto(tiedosto);
         if (korttilista.count() < 2)

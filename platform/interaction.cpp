@@ -89,6 +89,17 @@ void setUi(Interaction *implementation)
     g_installed = implementation;
 }
 
+std::optional<int> escapeAnswer(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok: return mrOk;
+    case Buttons::YesNo: return std::nullopt;
+    case Buttons::OkCancel:
+    case Buttons::YesNoCancel: return mrCancel;
+    }
+    return mrCancel;
+}
+
 void errorBox(const QString &text)
 {
     ui().messageDlg(text, MsgType::Error, Buttons::Ok);

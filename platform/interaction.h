@@ -54,6 +54,11 @@ public:
     virtual void beep() = 0;
 };
 
+// What Esc or the window's close box answers at a box with these buttons.
+// Nothing at a Yes/No question: it stays open until Yes or No is pressed, so
+// that only a deliberate No discards anything.
+std::optional<int> escapeAnswer(Buttons buttons);
+
 // The one way in: every call runs between the step-aside hooks below and
 // then reaches the installed implementation.
 Interaction &ui();

@@ -1,10 +1,12 @@
 #include "platform/qt_interaction.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <memory>
@@ -50,6 +52,41 @@ QString shownText(const QString &text)
     return t;
 }
 
+// A box that Esc and the close box answer only where they have an answer.
+class MessageBox final : public QMessageBox {
+public:
+    MessageBox(Icon icon, const QString &title, const QString &text, StandardButtons buttons, QWidget *parent,
+               bool mustAnswer)
+        : QMessageBox(icon, title, text, buttons, parent)
+        , m_mustAnswer(mustAnswer)
+    {
+        if (m_mustAnswer)
+            setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+                           & ~Qt::WindowCloseButtonHint);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (m_mustAnswer && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (m_mustAnswer) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    bool m_mustAnswer;
+};
+
 } // namespace
 
 QFileDialog *makeFileDialog(const FileDialogRequest &r, bool save)
@@ -83,14 +120,15 @@ int QtInteraction::messageDlg(const QString &text, MsgType type, Buttons buttons
     case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     }
-    QMessageBox box(icon, title(type), shownText(text), set, dialogParent());
+    const std::optional<int> onEscape = escapeAnswer(buttons);
+    MessageBox box(icon, title(type), shownText(text), set, dialogParent(), !onEscape);
     box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
     case QMessageBox::Ok: return mrOk;
     case QMessageBox::Yes: return mrYes;
     case QMessageBox::No: return mrNo;
     case QMessageBox::Cancel: return mrCancel;
-    default: return buttons == Buttons::YesNo ? mrNo : mrCancel;
+    default: return onEscape.value_or(mrNo);
     }
 }
 

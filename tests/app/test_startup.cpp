@@ -4,6 +4,7 @@
 #include "core/database_code.h"
 #include "core/debugger.h"
 #include "core/lang_code.h"
+#include "core/tiedostonkasittely.h"
 #include "main/lista.h"
 #include "main/main_form_code.h"
 #include "main/palvelut.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -44,6 +46,10 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 using qlt::test::scripted;
 
@@ -585,4 +591,170 @@ TEST_F(RealFilesStartupTest, AfterTheLoanQuestionsTheNameFieldHasTheKeyboard)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
     QTest::keyClicks(QApplication::focusWidget(), "!");
     EXPECT_EQ(f->nimi_kentta->text(), nimi + QStringLiteral("!"));
+}
+
+// ---------------------------------------------------------------- the end of the session
+
+namespace {
+
+// A collection file of one card named "Alien".
+QString alien(const QString &path)
+{
+    tyhjenna_lista();
+    auto k = std::make_unique<TKortti>();
+    k->nimi = QStringLiteral("Alien");
+    korttilista.add(std::move(k));
+    tallenna_tiedosto(path, korttilista, false);
+    korttilista.clear();
+    return path;
+}
+
+QString savedName(const QString &path)
+{
+    TOmaList l;
+    if (!lue_kokoelma_hiljaa(path, l) || l.count() < 2)
+        return QStringLiteral("<unreadable>");
+    return l[1].nimi;
+}
+
+void typeName(TMain_form *f, const char *text)
+{
+    f->nimi_kentta->setFocus();
+    f->nimi_kentta->selectAll();
+    QTest::keyClicks(f->nimi_kentta, text);
+}
+
+} // namespace
+
+// SIGTERM, as a logout sends it, asks the question of the close box; its
+// answer ends the program, and a save that is refused keeps it open with the
+// typing kept for the next start as well.
+TEST_F(RealFilesStartupTest, SigtermAsksAsTheCloseBoxDoes)
+{
+    struct Case {
+        const char *what;
+        int answer;
+        bool readOnly;
+        const char *inFile;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"Yes", qlt::mrYes, false, "Typed", true},
+        {"No", qlt::mrNo, false, "Alien", true},
+        {"Yes, the file is read-only", qlt::mrYes, true, "Alien", false},
+    };
+    const QString collection = qlt::test::homeFile("mine.qlt");
+    const QString kept = qlt::test::homeFile("avattu.$$$");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::setPermissions(collection, QFile::ReadOwner | QFile::WriteOwner);
+        alien(collection);
+        if (c.readOnly)
+            ASSERT_TRUE(QFile::setPermissions(collection, QFile::ReadOwner));
+        scripted().reset();
+        ASSERT_EQ(start({collection}), -1);
+        TMain_form *f = ohjelma->main();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        typeName(f, "Typed");
+        scripted().answer(c.answer);
+        ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(scripted().count(qlt::test::Shown::Message) > 0, 5000);
+        QApplication::processEvents();
+        EXPECT_EQ(scripted().texts().front(), QStringLiteral("The collection has changed. Save the changes?"));
+        EXPECT_EQ(f->lopetettu, c.ends);
+        EXPECT_EQ(f->isVisible(), !c.ends);
+        EXPECT_EQ(savedName(collection), QLatin1String(c.inFile));
+        if (c.ends) {
+            EXPECT_FALSE(QFile::exists(kept)) << "an answered question leaves nothing to recover";
+        } else {
+            EXPECT_TRUE(qlt::test::readHomeFile("avattu.$$$").contains("\r\nTyped\r\n"));
+            EXPECT_EQ(korttilista[1].nimi, QStringLiteral("Typed"));
+        }
+        ohjelma.reset();
+        QFile::remove(kept);
+    }
+    QFile::setPermissions(collection, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(collection);
+}
+
+// No one answers at the end of a session: the program, sent SIGTERM, asks and
+// waits until it is killed. The next start offers what was typed.
+TEST_F(RealFilesStartupTest, TypingLeftAtTheEndOfASessionIsOfferedAtTheNextStart)
+{
+    static const char kChild[] = "QLT_SESSION_END_CHILD";
+    if (const QByteArray childHome = qgetenv(kChild); !childHome.isEmpty()) {
+        // The child: the program on the parent's folder, with real message boxes.
+        const QString koti = QString::fromLocal8Bit(childHome);
+        qputenv("QUILLOTHEQUE_HOME", childHome);
+        qlt::setProgramHome(koti);
+        QDir::setCurrent(koti);
+        ASSERT_EQ(start({koti + "/mine.qlt"}), -1);
+        TMain_form *f = ohjelma->main();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        typeName(f, "Typed before logout");
+        qlt::setUi(nullptr);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                std::printf("@@asked %s\n", qPrintable(box->text()));
+                std::fflush(stdout);
+                poll.stop();
+            }
+        });
+        poll.start(20);
+        std::printf("@@ready\n");
+        std::fflush(stdout);
+        QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
+        QApplication::exec();
+        qlt::setUi(&scripted());
+        return;
+    }
+
+    const QString collection = alien(qlt::test::homeFile("mine.qlt"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChild, qlt::programHome());
+    // What the killed child leaves behind goes with the test.
+    QTemporaryDir childTemp;
+    env.insert("TMPDIR", childTemp.path());
+    child.setProcessEnvironment(env);
+    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray out;
+    const auto line = [&](const QByteArray &marker) -> QByteArray {
+        QDeadlineTimer deadline(20000);
+        for (;;) {
+            out += child.readAllStandardOutput();
+            const qsizetype at = out.indexOf(marker);
+            if (at >= 0 && out.indexOf('\n', at) > at)
+                return out.mid(at, out.indexOf('\n', at) - at);
+            if (deadline.hasExpired() || child.state() == QProcess::NotRunning)
+                return {};
+            child.waitForReadyRead(100);
+        }
+    };
+    ASSERT_FALSE(line("@@ready").isEmpty()) << out.toStdString() << child.readAllStandardError().toStdString();
+
+    ASSERT_EQ(::kill(pid_t(child.processId()), SIGTERM), 0);
+    EXPECT_EQ(line("@@asked").toStdString(), "@@asked The collection has changed. Save the changes?")
+        << "the program ended without a word";
+    EXPECT_EQ(child.state(), QProcess::Running);
+    EXPECT_TRUE(qlt::test::readHomeFile("avattu.$$$").contains("Typed before logout"));
+    // The session's end does not wait for an answer.
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished(10000);
+
+    scripted().reset();
+    scripted().answer(qlt::mrYes);
+    ASSERT_EQ(start({collection}), -1);
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{kieli.hae("IO.Read.CrashRecovery")});
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[1].nimi, QStringLiteral("Typed before logout"));
+    EXPECT_EQ(ohjelma->main()->nimi_kentta->text(), QStringLiteral("Typed before logout"));
+    EXPECT_EQ(savedName(collection), QStringLiteral("Alien")) << "the collection file itself is untouched";
+    ohjelma.reset();
+    for (const char *name : {"mine.qlt", "resume.qlt", "avattu.$$$"})
+        QFile::remove(qlt::test::homeFile(name));
 }

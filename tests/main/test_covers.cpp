@@ -310,6 +310,59 @@ TEST_F(DropTest, ACollectionIsOpenedAfterTheSaveQuestion)
     EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("From the drop"));
 }
 
+// As at File > Open: when the edits cannot be saved, the dropped collection
+// waits and the typing stays on screen and in the open collection.
+TEST_F(DropTest, ACollectionDroppedAfterARefusedSaveIsNotOpened)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> refuse;
+    };
+    const QString mine = homeFile("mine.qlt");
+    const Case cases[] = {
+        {"a read-only file", [&] {
+             ASSERT_TRUE(QFile::setPermissions(mine, QFile::ReadOwner | QFile::ReadGroup));
+             kirjoita_ja_poistu(form->Ohjaaja_Kentta, "Typed");
+         }},
+        {"a nameless card", [&] {
+             kirjoita_ja_poistu(form->Ohjaaja_Kentta, "Typed");
+             form->nimi_kentta->setFocus();
+             form->nimi_kentta->clear();
+         }},
+    };
+    tallenna_tiedosto(mine, korttilista, false);
+    tyhjenna_lista();
+    qlt::test::lisaa_kortti("From the drop");
+    const QString dropped = dir.filePath("other.qlt");
+    tallenna_tiedosto(dropped, korttilista, false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::setPermissions(mine, QFile::ReadOwner | QFile::WriteOwner);
+        lue_tiedosto(mine, false, false, korttilista);
+        nykyinen_kortti = 1;
+        form->updatefields();
+        c.refuse();
+        ASSERT_TRUE(korttilista.muutettu || form->nimi_kentta->text().isEmpty());
+        scripted().reset();
+        scripted().answer(qlt::mrYes);
+        pudota({dropped});
+        ASSERT_FALSE(scripted().texts().empty());
+        EXPECT_EQ(scripted().texts().front(), kieli.hae("Question.SaveChanges"));
+        EXPECT_EQ(tietokanta_tiedosto, mine);
+        ASSERT_EQ(korttilista.count(), 3);
+        EXPECT_EQ(korttilista[1].ohjaaja, QStringLiteral("Typed"));
+        EXPECT_EQ(form->Ohjaaja_Kentta->text(), QStringLiteral("Typed"));
+        EXPECT_TRUE(korttilista.muutettu);
+        TOmaList saved;
+        ASSERT_TRUE(lue_kokoelma_hiljaa(mine, saved));
+        ASSERT_EQ(saved.count(), 3);
+        EXPECT_EQ(saved[1].nimi, QStringLiteral("Target"));
+        EXPECT_EQ(saved[1].ohjaaja, QString());
+    }
+    QFile::setPermissions(mine, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(mine);
+}
+
 TEST_F(DropTest, ADroppedHostileCollectionChangesNoProgramFile)
 {
     qlt::test::writeHomeFile("default.qlt", "the user's collection");

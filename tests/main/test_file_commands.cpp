@@ -127,6 +127,39 @@ TEST_F(FileCommandsTest, OpenAsksToSaveAModifiedCollection)
     }
 }
 
+// Esc and the box's close button answer nothing at the question: the edits go
+// only on a deliberate No, and here the answer that follows is Yes.
+TEST_F(FileCommandsTest, EscAtTheSaveQuestionDiscardsNothing)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"opening another collection", [&] {
+             scripted().answerFile(koti("beta.qlt"));
+             ctrl(Qt::Key_A);
+         }},
+        {"Exit", [&] {
+             form->Lopeta_Menu->trigger();
+             EXPECT_TRUE(form->lopetettu);
+             qlt::test::lataa_englanti();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        avaa("alpha.qlt");
+        muokkaa("Edited");
+        scripted().reset();
+        scripted().answerEscape(); // Esc
+        scripted().answerEscape(); // the close box
+        scripted().answer(qlt::mrYes);
+        c.run();
+        EXPECT_EQ(viestit(), QStringList{kieli.hae("Question.SaveChanges")});
+        EXPECT_EQ(nimet(koti("alpha.qlt")), QStringList{"Edited"});
+    }
+}
+
 TEST_F(FileCommandsTest, OpenClosesAShownCardListButQuickOpenAndCancelDoNot)
 {
     bool listShown = true;

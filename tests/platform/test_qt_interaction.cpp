@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -94,5 +95,45 @@ TEST(QtInteraction, QuestionsAnswerWithTheButtonPressed)
         box.answerNext(button);
         EXPECT_EQ(ui.messageDlg("Save?", qlt::MsgType::Confirmation, qlt::Buttons::YesNo), result);
         EXPECT_TRUE(box.seen);
+    }
+}
+
+// At a Yes/No question Esc and the close box do nothing: the box waits for
+// Yes or No. Boxes with an OK or a Cancel button still close on them.
+TEST(QtInteraction, EscAndTheCloseBoxAnswerOnlyBoxesThatCanBeCancelled)
+{
+    struct Case {
+        qlt::Buttons buttons;
+        std::optional<int> onEscape; // nothing: the box stays open
+    } cases[] = {
+        {qlt::Buttons::YesNo, std::nullopt},
+        {qlt::Buttons::Ok, qlt::mrOk},
+        {qlt::Buttons::OkCancel, qlt::mrCancel},
+        {qlt::Buttons::YesNoCancel, qlt::mrCancel},
+    };
+    qlt::QtInteraction ui;
+    for (const Case &c : cases) {
+        for (bool closeBox : {false, true}) {
+            SCOPED_TRACE(int(c.buttons) * 10 + closeBox);
+            bool stayed = false;
+            bool hadCloseButton = true;
+            QTimer::singleShot(0, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                ASSERT_TRUE(box);
+                hadCloseButton = box->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+                if (closeBox)
+                    box->close();
+                else
+                    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+                QApplication::processEvents();
+                stayed = box->isVisible();
+                if (stayed)
+                    box->button(QMessageBox::Yes)->click();
+            });
+            const int result = ui.messageDlg("Save?", qlt::MsgType::Information, c.buttons);
+            EXPECT_EQ(stayed, !c.onEscape);
+            EXPECT_EQ(result, c.onEscape.value_or(qlt::mrYes));
+            EXPECT_EQ(hadCloseButton, c.onEscape.has_value());
+        }
     }
 }

@@ -47,10 +47,13 @@ void ScriptedInteraction::reset()
 int ScriptedInteraction::messageDlg(const QString &text, MsgType type, Buttons buttons)
 {
     m_shown.push_back({Shown::Message, type, buttons, text});
-    if (!m_answers.empty()) {
+    while (!m_answers.empty()) {
         const int a = m_answers.front();
         m_answers.pop_front();
-        return a;
+        if (a != kEscape)
+            return a;
+        if (const auto onEscape = escapeAnswer(buttons))
+            return *onEscape;
     }
     switch (buttons) {
     case Buttons::Ok: return mrOk;

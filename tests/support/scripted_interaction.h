@@ -25,6 +25,9 @@ public:
     // Answers are taken in order; without one a box gets its "no" answer
     // (OK for OK boxes, No for questions, Cancel otherwise).
     void answer(int modalResult) { m_answers.push_back(modalResult); }
+    // The user presses Esc or clicks the box's close button: the box gets
+    // what the program's boxes give for that, or stays for the next answer.
+    void answerEscape() { m_answers.push_back(kEscape); }
     void answerFile(const std::optional<QString> &path) { m_files.push_back(path ? (path->isNull() ? QStringLiteral("") : *path) : QString()); }
     void answerInput(const std::optional<QString> &text) { m_inputs.push_back(text ? (text->isNull() ? QStringLiteral("") : *text) : QString()); }
     // The handler gets the window (already shown, not modal) and returns its result.
@@ -45,6 +48,7 @@ public:
     void beep() override { ++m_beeps; }
 
 private:
+    static constexpr int kEscape = -1;
     std::vector<Shown> m_shown;
     std::deque<int> m_answers;
     // A null string stands for a cancelled dialog.
