@@ -125,12 +125,13 @@ TEST_F(RefusedInputTest, TheCellsOfTheAdditionalFieldsRefuseWhatTheFileCannotHol
     // The panel that shows the grid.
     QTest::mouseClick(f->info_icon, Qt::LeftButton, {}, f->info_icon->rect().center());
     ASSERT_TRUE(grid->isVisible());
-    grid->setCurrentCell(1, 1);
-    grid->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(grid, Qt::Key_F2);
+    const QRect rivi = grid->visualItemRect(grid->item(1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rivi.center());
+    QTest::keyClick(grid, 'a');
     auto *solu = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_NE(solu, nullptr);
-    kirjoita_nappaimin(solu, QStringLiteral("Żak"));
+    ASSERT_EQ(solu->parentWidget(), grid->viewport()) << "a cell editor is open";
+    kirjoita_nappaimin(solu, QStringLiteral("Żk"));
     liita(solu, sanoja(kPisinArvo + 1));
     EXPECT_EQ(solu->text(), QStringLiteral("ak"));
     EXPECT_TRUE(huomautus(f).contains(QStringLiteral("Ż"))) << huomautus(f).toStdString();
@@ -173,8 +174,10 @@ TEST_F(RefusedInputTest, TheLoanCenterLendsToTheBorrowerAsShownAndSaysWhatItLeft
     scripted().answerModal([&nahty](QDialog &d) {
         auto &lainaa = static_cast<Tlainaa_form &>(d);
         lainaa.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&lainaa));
         QLineEdit *lainaaja = lainaa.lainaaja_edit->lineEdit();
         lainaaja->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
         kirjoita_nappaimin(lainaaja, QStringLiteral("Łukasz Żak"));
         EXPECT_EQ(lainaa.lainaaja_edit->currentText(), QStringLiteral("ukasz ak"));
         nahty = huomautus(&lainaa);
@@ -203,7 +206,7 @@ TEST_F(RefusedInputTest, ALoanThatWouldOverfillACardsHistoryIsRefused)
 {
     // Alpha's history is one loan entry short of the limit.
     TKortti &alpha = korttilista[indeksi(QStringLiteral("Alpha"))];
-    alpha.lainahistoria = QStringList(kPisinArvo / 22, QStringLiteral("#RETURNED#,01.01.2000"));
+    alpha.lainahistoria = QStringList(kPisinArvo / 24, QStringLiteral("#RETURNED#,01.01.2000"));
     ASSERT_LE(qlt::commaTextJoin(alpha.lainahistoria).size(), kPisinArvo);
     const QStringList ennen = alpha.lainahistoria;
     scripted().answerModal([](QDialog &d) {
@@ -231,7 +234,10 @@ TEST_F(RefusedInputTest, TheProfilesAndTheRenameDialogWriteOnlyWhatTheFileCanHol
     scripted().answerModal([&profiilissa](QDialog &d) {
         auto &p = static_cast<Tlainaajaprofiilit_form &>(d);
         p.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&p));
         p.nimi_edit->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), p.nimi_edit);
         kirjoita_nappaimin(p.nimi_edit, QStringLiteral("Łukasz Żak"));
         profiilissa = huomautus(&p);
         p.puh_edit->setFocus(Qt::OtherFocusReason);
@@ -249,6 +255,7 @@ TEST_F(RefusedInputTest, TheProfilesAndTheRenameDialogWriteOnlyWhatTheFileCanHol
     scripted().answerModal([&nimessa](QDialog &d) {
         auto &r = static_cast<Tmuuta_kentan_nimi_form &>(d);
         r.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&r));
         r.uusi_nimi->setFocus(Qt::OtherFocusReason);
         r.uusi_nimi->selectAll();
         kirjoita_nappaimin(r.uusi_nimi, QStringLiteral("Scénariste Łódź"));
