@@ -251,10 +251,6 @@ QString dekoodaa(QByteArrayView raw)
     return qlt::fromCp1252(raw);
 }
 
-// No field can usefully hold a longer value (a plot of some thirty pages),
-// and one much longer stalls the windows that show it.
-constexpr qsizetype kPisinArvo = 65535;
-
 // A line as dekoodaa reads it, cut to kPisinArvo characters; katkaistu is
 // set when it was cut.
 QString dekoodaa_rajattu(QByteArrayView raw, bool &katkaistu)

@@ -56,6 +56,11 @@ inline constexpr char16_t kAvattu[] = u"avattu.$$$";
 inline constexpr char16_t kResume[] = u"resume.qlt";
 inline constexpr char16_t kTilapaisetKannet[] = u"data\\temp\\";
 
+// The longest value the reader takes back whole; a longer line is cut to it.
+// No field can usefully hold more (a plot of some thirty pages), and one much
+// longer stalls the windows that show it.
+inline constexpr qsizetype kPisinArvo = 65535;
+
 // The reader. fname may be relative to the program folder.
 void lue_tiedosto(const QString &fname, bool yhdista, bool sisainen, TOmaList &list);
 // Reads a collection into list without any message, working file or cover,

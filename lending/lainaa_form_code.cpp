@@ -72,6 +72,8 @@ Tlainaa_form::Tlainaa_form(QWidget *parent)
     lainaaja_edit->setGeometry(8, 198, 186, 24);
     lainaaja_edit->installEventFilter(this);
     lainaaja_edit->lineEdit()->installEventFilter(this);
+    // The borrower is stored in the cards: what the collection file holds.
+    rajaa_tallennettaviin(lainaaja_edit->lineEdit());
 
     kasetit_label = new QLabel(this);
     kasetit_label->setObjectName(QStringLiteral("kasetit_label"));
@@ -222,6 +224,12 @@ void Tlainaa_form::Lainaa_buttonClick()
 {
     if (lainaussanat(kasetit_edit->text()).isEmpty() || siisti_lainaaja(lainaaja_edit->currentText()).isEmpty()) {
         qlt::warningBox(kieli.hae(QStringLiteral("LoanCenter.Loan.Error.NoneEntered")));
+        return;
+    }
+    if (!lainaus_mahtuu(korttilista, lainaaja_edit->currentText(), kasetit_edit->text(), lainauspaiva_tanaan())) {
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%length%"), QString::number(kPisinArvo));
+        qlt::warningBox(kieli.hae_muuttujin(QStringLiteral("LoanCenter.Loan.Error.TooLong")));
         return;
     }
     lainaa_tai_palauta();

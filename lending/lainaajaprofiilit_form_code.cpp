@@ -3,6 +3,7 @@
 #include "core/debugger.h"
 #include "core/lang_code.h"
 #include "lending/lainausikkunat.h"
+#include "main/main_form_code.h"
 #include "platform/cp1252.h"
 #include "platform/interaction.h"
 #include "platform/program_home.h"
@@ -63,6 +64,9 @@ Tlainaajaprofiilit_form::Tlainaajaprofiilit_form(QWidget *parent)
     puh_edit = uusi_edit(this, "puh_edit", 36);
     email_label = uusi_label(this, "email_label", 64);
     email_edit = uusi_edit(this, "email_edit", 64);
+    // The file holds what Windows-1252 can hold.
+    for (QLineEdit *e : {nimi_edit, puh_edit, email_edit})
+        rajaa_tallennettaviin(e);
 
     auto nappi = [this](const char *nimi, int x, int y, int w) {
         auto *b = new QPushButton(this);

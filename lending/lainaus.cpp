@@ -4,6 +4,7 @@
 #include "core/debugger.h"
 #include "core/lang_code.h"
 #include "core/main_form_text.h"
+#include "core/tiedostonkasittely.h"
 #include "platform/ansi_case.h"
 #include "platform/cp1252.h"
 #include "platform/delphi.h"
@@ -134,6 +135,23 @@ QStringList lainaa_tai_palauta(TOmaList &lista, const QString &lainaaja_teksti, 
             loytymatta << sana;
     }
     return loytymatta;
+}
+
+bool lainaus_mahtuu(const TOmaList &lista, const QString &lainaaja_teksti, const QString &kasetit, const QDate &paiva)
+{
+    const QString lainaaja = siisti_lainaaja(lainaaja_teksti);
+    const QString pvm = qlt::formatShortDate(paiva);
+    if (lainaaja.isEmpty())
+        return true;
+    if (lainaustila(lainaaja, pvm).size() > kPisinArvo)
+        return false;
+    const QString merkinta = lainausmerkinta(lainaaja, pvm);
+    for (const QString &sana : lainaussanat(kasetit))
+        for (qsizetype i = 1; i < lista.count(); ++i)
+            if (kortti_vastaa(lista[i], sana)
+                && qlt::commaTextJoin(lista[i].lainahistoria + QStringList{merkinta}).size() > kPisinArvo)
+                return false;
+    return true;
 }
 
 bool lainaajan_laina(const TKortti &kortti, const QString &lainaaja)

@@ -38,6 +38,9 @@ bool kortti_vastaa(const TKortti &kortti, const QString &sana);
 // Lends the cards that the words match to the borrower (returns them when the
 // borrower is empty) and gives the words that matched no card, in order.
 QStringList lainaa_tai_palauta(TOmaList &lista, const QString &lainaaja, const QString &kasetit, const QDate &paiva);
+// Whether lending the cards the words match to the borrower keeps each one's
+// loan state and history within what a collection file gives back whole.
+bool lainaus_mahtuu(const TOmaList &lista, const QString &lainaaja, const QString &kasetit, const QDate &paiva);
 // Clears, without a history entry, the loans whose trimmed borrower equals
 // lainaaja ignoring case; returns how many.
 int palauta_lainaajalta(TOmaList &lista, const QString &lainaaja);

@@ -4,6 +4,8 @@
 #include "core/debugger.h"
 #include "core/lang_code.h"
 #include "core/main_form_text.h"
+#include "core/tiedostonkasittely.h"
+#include "main/kenttahuomautus.h"
 #include "main/kokoelma_komennot.h"
 #include "main/peruuta_muutokset.h"
 #include "main/TVelaScrollUnit.h"
@@ -36,6 +38,7 @@
 #include <QTableWidget>
 #include <QAbstractItemDelegate>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QValidator>
 #include <QStyledItemDelegate>
@@ -43,6 +46,7 @@
 #include <QTextDocument>
 
 #include <limits>
+#include <memory>
 
 TMain_form *Main_form = nullptr;
 QImage taustakuva;
@@ -64,38 +68,48 @@ QString lyhyt_rivi()
     return QStringLiteral("Quillotheque v") + versio_teksti() + QStringLiteral(" - your movies on tapes and discs");
 }
 
-// Characters a collection file can hold: what is shown is what is saved.
-bool tallennettavissa(QStringView text)
-{
-    for (QChar c : text)
-        if (qlt::cp1252Byte(c) < 0)
-            return false;
-    return true;
-}
-
-// Limits what the user types to characters the file can hold and, like an
-// edit control's maximum length, to a length (negative: none), without
-// cutting a longer value that a card already holds.
+// Limits what the user types to characters the file can hold and to a length
+// (negative: as long as a collection file gives back whole), without cutting
+// a longer value that a card already holds. What it refused last is kept for
+// the note beside the field.
 class TPituusraja : public QValidator {
 public:
-    TPituusraja(int pituus, QObject *parent) : QValidator(parent), m_pituus(pituus) {}
+    TPituusraja(int pituus, QObject *parent)
+        : QValidator(parent), m_pituus(pituus >= 0 ? qsizetype(pituus) : kPisinArvo) {}
     State validate(QString &input, int &) const override
     {
-        if (m_pituus >= 0 && input.size() > m_pituus)
-            return Invalid;
-        return tallennettavissa(input) ? Acceptable : Invalid;
+        m_hylatyt = tallentumattomat_merkit(input);
+        m_liian_pitka = input.size() > m_pituus ? input.size() : 0;
+        return m_hylatyt.isEmpty() && !m_liian_pitka ? Acceptable : Invalid;
+    }
+    // Tells beside the field what the last refused edit held.
+    void huomauta(QLineEdit *edit) const
+    {
+        if (!m_hylatyt.isEmpty())
+            huomauta_merkeista(edit, m_hylatyt);
+        else if (m_liian_pitka && m_pituus == kPisinArvo)
+            huomauta_pituudesta(edit, m_liian_pitka);
     }
 
 private:
-    int m_pituus;
+    qsizetype m_pituus;
+    mutable QString m_hylatyt;
+    mutable qsizetype m_liian_pitka = 0;
 };
 
 } // namespace
 
 void rajaa_tallennettaviin(QLineEdit *edit, int pituus)
 {
-    edit->setValidator(new TPituusraja(pituus, edit));
-    QObject::connect(edit, &QLineEdit::inputRejected, edit, [] { qlt::ui().beep(); });
+    auto *raja = new TPituusraja(pituus, edit);
+    edit->setValidator(raja);
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, raja] {
+        qlt::ui().beep();
+        // A value set from code is shown as it stands; only the user's typing
+        // and pasting is answered.
+        if (edit->validator() == raja && (edit->hasFocus() || (edit->parentWidget() && edit->parentWidget()->hasFocus())))
+            raja->huomauta(edit);
+    });
 }
 
 namespace {
@@ -199,29 +213,62 @@ TMain_form::TMain_form(QWidget *parent)
     for (QLineEdit *e : asiakasalue->findChildren<QLineEdit *>()) {
         e->setMaxLength(std::numeric_limits<int>::max());
         if (!e->validator())
-            e->setValidator(new TPituusraja(-1, e));
-        connect(e, &QLineEdit::inputRejected, this, [] { qlt::ui().beep(); });
+            rajaa_tallennettaviin(e);
     }
     custom_kentat_grid->setItemDelegate(new TSoluMuokkain(custom_kentat_grid));
-    // Typing or pasting into the memo: characters the file cannot hold go
-    // with a beep.
-    connect(Kommentti_Kentta, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_paivittaa)
+    // Typing or pasting into the memo: characters the file cannot hold are
+    // left out, and an edit that would make the text longer than a collection
+    // file gives back whole is taken back; both with a beep and a note.
+    auto hyvaksytty = std::make_shared<QString>();
+    auto korjaamassa = std::make_shared<bool>(false);
+    connect(Kommentti_Kentta, &QPlainTextEdit::textChanged, this, [this, hyvaksytty, korjaamassa] {
+        if (*korjaamassa)
             return;
         QTextDocument *d = Kommentti_Kentta->document();
-        const QString teksti = d->toPlainText();
-        bool poistettu = false;
-        for (qsizetype i = teksti.size() - 1; i >= 0; --i) {
-            if (teksti[i] == u'\n' || qlt::cp1252Byte(teksti[i]) >= 0)
-                continue;
-            QTextCursor c(d);
-            c.setPosition(int(i));
-            c.setPosition(int(i) + 1, QTextCursor::KeepAnchor);
-            c.removeSelectedText();
-            poistettu = true;
+        if (m_paivittaa) {
+            *hyvaksytty = d->toPlainText();
+            return;
         }
-        if (poistettu)
+        const QScopedValueRollback<bool> korjaa(*korjaamassa, true);
+        QString teksti = d->toPlainText();
+        const QString merkit = tallentumattomat_merkit(teksti);
+        if (!merkit.isEmpty()) {
+            for (qsizetype i = teksti.size() - 1; i >= 0; --i) {
+                if (teksti[i] == u'\n' || qlt::cp1252Byte(teksti[i]) >= 0)
+                    continue;
+                QTextCursor c(d);
+                c.setPosition(int(i));
+                c.setPosition(int(i) + 1, QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+            }
+            teksti = d->toPlainText();
+        }
+        const QString vanha = *hyvaksytty;
+        const qsizetype pituus = teksti.size();
+        const bool liian_pitka = pituus > kPisinArvo && pituus > vanha.size();
+        if (liian_pitka) {
+            // The edit is what lies between the common start and end of the
+            // old and the new text; the old text comes back in its place.
+            qsizetype alku = 0;
+            const qsizetype lyhyempi = std::min(vanha.size(), pituus);
+            while (alku < lyhyempi && vanha[alku] == teksti[alku])
+                ++alku;
+            qsizetype loppu = 0;
+            while (loppu < lyhyempi - alku && vanha[vanha.size() - 1 - loppu] == teksti[pituus - 1 - loppu])
+                ++loppu;
+            QTextCursor c(d);
+            c.setPosition(int(alku));
+            c.setPosition(int(pituus - loppu), QTextCursor::KeepAnchor);
+            c.insertText(vanha.mid(alku, vanha.size() - loppu - alku));
+            Kommentti_Kentta->setTextCursor(c);
+        }
+        *hyvaksytty = d->toPlainText();
+        if (!merkit.isEmpty() || liian_pitka)
             qlt::ui().beep();
+        if (!merkit.isEmpty())
+            huomauta_merkeista(Kommentti_Kentta, merkit);
+        if (liian_pitka)
+            huomauta_pituudesta(Kommentti_Kentta, pituus);
     });
     rakenna_valikot();
     kytke_muutosmerkinta();
@@ -357,7 +404,7 @@ void TMain_form::rakenna_komponentit()
     edit(Vuosi_Kentta, "Vuosi_Kentta");
     edit(kesto_kentta, "kesto_kentta");
     edit(kasetilla_kentta, "kasetilla_kentta");
-    kasetilla_kentta->setValidator(new TPituusraja(10, kasetilla_kentta));
+    rajaa_tallennettaviin(kasetilla_kentta, 10);
     edit(Ohjaaja_Kentta, "Ohjaaja_Kentta");
     edit(Kasikirjoitus_kentta, "Kasikirjoitus_kentta");
     edit(lainassa_kentta, "lainassa_kentta");
@@ -375,7 +422,7 @@ void TMain_form::rakenna_komponentit()
            QStringLiteral("Seikkailu"), QStringLiteral("Toiminta"), QStringLiteral("Toimintakomedia"),
            QStringLiteral("Toiminta-Trilleri"), QStringLiteral("Trilleri")});
     combo(sijainti_kentta, "sijainti_kentta", {"1", "2", "3", "4", "5", "6", "7", "8"});
-    sijainti_kentta->setValidator(new TPituusraja(2, sijainti_kentta));
+    rajaa_tallennettaviin(sijainti_kentta->lineEdit(), 2);
     combo(aani_kentta, "aani_kentta",
           {"Hifi Stereo", "Dolby Surround", "Dolby Digital 5.1", "DTS", "Ei Hifiraitaa (Mono)"});
     combo(vari_kentta, "vari_kentta", {QStringLiteral("Kyllä"), QStringLiteral("Ei")});

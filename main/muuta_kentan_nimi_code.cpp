@@ -29,6 +29,7 @@ Tmuuta_kentan_nimi_form::Tmuuta_kentan_nimi_form(QWidget *parent)
     uusi_nimi->setObjectName(QStringLiteral("uusi_nimi"));
     uusi_nimi->setGeometry(8, 26, 104, 22);
     uusi_nimi->setMaxLength(kPituus);
+    rajaa_tallennettaviin(uusi_nimi);
     uusi_nimi->installEventFilter(this);
     muuta_tama = new QPushButton(this);
     muuta_tama->setObjectName(QStringLiteral("muuta_tama"));

@@ -64,6 +64,8 @@ Tsyota_kas::Tsyota_kas(QWidget *parent)
     pituus->setInsertPolicy(QComboBox::NoInsert);
     pituus->addItems({QStringLiteral("90"), QStringLiteral("120"), QStringLiteral("180"), QStringLiteral("240")});
     pituus->setEditText(QStringLiteral("180"));
+    // The length is stored in the cards of the tape.
+    rajaa_tallennettaviin(pituus->lineEdit());
     pituus->setGeometry(136, 86, 80, 24);
     // Keys reach the combo box (the line edit's focus proxy) or the line edit.
     pituus->installEventFilter(this);

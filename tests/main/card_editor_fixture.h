@@ -10,6 +10,17 @@
 
 namespace qlt::test {
 
+// Types text as key clicks; letters outside ASCII carry their own text.
+inline void kirjoita_nappaimin(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    }
+}
+
 class CardEditorTest : public MainFormTest {
 protected:
     void SetUp() override
@@ -33,16 +44,7 @@ protected:
         korttilista.muutettu = false;
     }
 
-    // Types text as key clicks; letters outside ASCII carry their own text.
-    static void kirjoita(QWidget *w, const QString &text)
-    {
-        for (QChar c : text) {
-            if (c.unicode() < 128)
-                QTest::keyClick(w, char(c.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
-        }
-    }
+    static void kirjoita(QWidget *w, const QString &text) { kirjoita_nappaimin(w, text); }
 
     // Gives a field the focus, types the text and leaves the field with Tab.
     void kirjoita_ja_poistu(QWidget *field, const QString &text, bool clear = true)
