@@ -218,7 +218,9 @@ QStringList solujen_ylitykset(QWidget &ikkuna)
                         QRect(0, 0, tila.width() - 2 * marginaali, 10000), Qt::TextWordWrap, teksti);
                     mahtuu = alue.width() <= tila.width() - 2 * marginaali && alue.height() <= tila.height();
                 }
-                if (!mahtuu)
+                // A view that elides marks where it cut a long value; a cut
+                // without the mark is what a reader cannot tell.
+                if (!mahtuu && v->textElideMode() == Qt::ElideNone)
                     r << QStringLiteral("%1 cell %2,%3 \"%4\": needs %5, has %6")
                              .arg(nimi(v))
                              .arg(rivi)
