@@ -15,7 +15,7 @@ Tfirst_time_startup_form::Tfirst_time_startup_form(QWidget *parent)
 {
     setObjectName(QStringLiteral("first_time_startup_form"));
     setWindowTitle(QStringLiteral("Welcome to quillotheque, select your language ..."));
-    setFixedSize(360, 196);
+    setFixedSize(kLeveys, 196);
 
     Label2 = new QLabel(QStringLiteral("Language:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -25,12 +25,12 @@ Tfirst_time_startup_form::Tfirst_time_startup_form(QWidget *parent)
     languages->setEditable(true);
     languages->setCompleter(nullptr);
     languages->setInsertPolicy(QComboBox::NoInsert);
-    languages->setGeometry(104, 18, 240, 23);
+    languages->setGeometry(104, 18, kLeveys - 120, 23);
     Bevel2 = new QFrame(this);
     Bevel2->setObjectName(QStringLiteral("Bevel2"));
     Bevel2->setFrameShape(QFrame::HLine);
     Bevel2->setFrameShadow(QFrame::Sunken);
-    Bevel2->setGeometry(16, 52, 328, 4);
+    Bevel2->setGeometry(16, 52, kLeveys - 32, 4);
     register_qlt = new QCheckBox(QStringLiteral("Associate .qlt to quillotheque (recommended)"), this);
     register_qlt->setObjectName(QStringLiteral("register_qlt"));
     register_qlt->setChecked(true);
@@ -47,7 +47,7 @@ Tfirst_time_startup_form::Tfirst_time_startup_form(QWidget *parent)
     CheckBox1->setGeometry(16, 112, 328, 20);
     Button1 = new QPushButton(QStringLiteral("Continue  >>"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(232, 152, 112, 28);
+    Button1->setGeometry(kLeveys - 128, 152, 112, 28);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, [this] { done(1); });
 

@@ -11,6 +11,9 @@ class QPushButton;
 class Tfirst_time_startup_form : public QDialog {
     Q_OBJECT
 public:
+    // Wide enough for the title beside the title bar's icon and buttons.
+    static constexpr int kLeveys = 440;
+
     explicit Tfirst_time_startup_form(QWidget *parent = nullptr);
 
     QLabel *Label2 = nullptr;

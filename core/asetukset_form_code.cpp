@@ -187,6 +187,7 @@ bool Tasetukset_store::lue_ini(Kirjoitusvirhe virhe)
     debuggaa(QStringLiteral("Procedure lue_ini executed - Luemme .INI tiedoston"));
     AsetusVaikutukset &v = vaikutukset();
     int nakyma = 0;
+    bool vari_tallessa = false;
     {
         const TIniFile ini(ini_tiedosto());
 
@@ -208,6 +209,7 @@ bool Tasetukset_store::lue_ini(Kirjoitusvirhe virhe)
         if (!avaa_kannet_heti())
             avaa_kannet_tarvittaessa.set(true);
 
+        vari_tallessa = ini.ValueExists(TYHJAN_KORTTI, QStringLiteral("vari"));
         Vari_Kentta_oletus.set(ini.ReadString(TYHJAN_KORTTI, QStringLiteral("vari"), v.vari_oletus()));
         kuvasuhde_kentta_oletus.set(ini.ReadString(TYHJAN_KORTTI, QStringLiteral("kuvasuhde"), QStringLiteral("1.33:1 [4:3]")));
         aani_kentta_oletus.set(ini.ReadString(TYHJAN_KORTTI, QStringLiteral("aani"), QString()));
@@ -309,6 +311,10 @@ bool Tasetukset_store::lue_ini(Kirjoitusvirhe virhe)
 
     if (!lataa_kielitiedosto())
         return false;
+    // Without a colour of the user's own, a new card takes the first colour
+    // of the language now loaded, not of the list the window had before it.
+    if (!vari_tallessa)
+        Vari_Kentta_oletus.set(v.vari_oletus());
 
     debuggaa(QStringLiteral("Ini tiedosto luettu"));
     try {

@@ -244,6 +244,15 @@ void TLista_Form::aseta_otsikot()
 {
     malli->aseta_otsikot({kieli.hae(QStringLiteral("List.ID")), kieli.hae(QStringLiteral("Main.oml.PositionIdChar")),
                           kieli.hae(QStringLiteral("Main.MovieName")), kieli.hae(QStringLiteral("Main.Genre"))});
+    if (iso_lista_kaytossa)
+        nayta_paikan_otsikko();
+}
+
+void TLista_Form::nayta_paikan_otsikko()
+{
+    // The position column shows its header whole; the last column gives way.
+    ListaGrid->setColumnWidth(1, std::max(22, ListaGrid->horizontalHeader()->sectionSizeHint(1)));
+    FormResize();
 }
 
 void TLista_Form::tee_lista()
@@ -397,6 +406,7 @@ void TLista_Form::iso_lista()
     ListaGrid->setGeometry(8, 8, 449, 451);
     ListaGrid->setColumnWidth(3, 200);
     ListaGrid->setColumnWidth(1, 22);
+    nayta_paikan_otsikko();
     nayta_napit(); // search results are never removed from nor printed
     FormResize();
 }

@@ -83,6 +83,8 @@ public:
     bool hakutulos_lista() const;
     void valitse_kortti_listasta();
     void valitse_listan_entry(int rivi);
+    // Widens the position column of the big list to its header.
+    void nayta_paikan_otsikko();
     void iso_lista();
     void minilista();
     void paivita_otsikko();

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 namespace {
 
@@ -56,6 +57,45 @@ QString nakyva_otsikko(const QString &caption)
         return caption.toHtmlEscaped();
     return caption.left(et).toHtmlEscaped() + QStringLiteral("<u>") + caption.mid(et + 1, 1).toHtmlEscaped()
         + QStringLiteral("</u>") + caption.mid(et + 2).toHtmlEscaped();
+}
+
+// Shows a short-key caption whole in its label, which keeps its place and
+// size: on one line, or with the part in brackets on a second line, in the
+// largest font from the label's own down to kPieninPikafontti pixels.
+constexpr int kPieninPikafontti = 7;
+
+void nayta_pikaotsikko(QLabel *l, const QString &caption)
+{
+    const QString yksi = nakyva_otsikko(caption);
+    QString kaksi = yksi;
+    const qsizetype sulku = kaksi.lastIndexOf(QStringLiteral(" ("));
+    if (sulku > 0)
+        kaksi.replace(sulku, 1, QStringLiteral("<br>"));
+    const QFont perus = l->parentWidget() ? l->parentWidget()->font() : l->font();
+    const QRect tila = l->contentsRect();
+    auto mahtuu = [&](const QString &html, const QFont &f) {
+        QTextDocument d;
+        d.setDocumentMargin(0);
+        d.setDefaultFont(f);
+        d.setHtml(html);
+        return d.idealWidth() <= tila.width() && d.size().height() <= tila.height();
+    };
+    QFont f = perus;
+    QString teksti = kaksi;
+    for (int px = QFontInfo(perus).pixelSize(); px >= kPieninPikafontti; --px) {
+        f.setPixelSize(px);
+        if (mahtuu(yksi, f)) {
+            teksti = yksi;
+            break;
+        }
+        if (sulku > 0 && mahtuu(kaksi, f))
+            break;
+    }
+    if (f == perus)
+        l->setFont(QFont());
+    else
+        l->setFont(f);
+    l->setText(teksti);
 }
 
 // The shortcut letter of a caption: the character after the first "&", or
@@ -204,7 +244,7 @@ void TMain_form::FormKeyUp(int, Qt::KeyboardModifiers)
 {
     const bool oli = kieli.silmukka_tarkistus;
     kieli.silmukka_tarkistus = false;
-    if (Nimi->text() == nakyva_otsikko(otsikko(kPikanappaimet[0].lyhyt)))
+    if (Nimi->textFormat() == Qt::RichText)
         nayta_kenttien_nimet();
     kieli.silmukka_tarkistus = oli;
 }
@@ -216,7 +256,7 @@ void TMain_form::nayta_pikanappaimet()
         kuvat[i] = otsikko(kPikanappaimet[i].lyhyt);
         QLabel *l = this->*(kPikanappaimet[i].nimiko);
         l->setTextFormat(Qt::RichText);
-        l->setText(nakyva_otsikko(kuvat[i]));
+        nayta_pikaotsikko(l, kuvat[i]);
     }
     for (int i = 0; i < kPikanappaimia; ++i) {
         const QString kirjain = pikakirjain(kuvat[i]);
@@ -237,6 +277,7 @@ void TMain_form::nayta_kenttien_nimet()
     for (const TPikanappain &p : kPikanappaimet) {
         QLabel *l = this->*(p.nimiko);
         l->setTextFormat(Qt::AutoText);
+        l->setFont(QFont());
         l->setText(otsikko(p.tavallinen));
     }
 }

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace {
@@ -308,6 +309,22 @@ void TMain_form::nayta_muut_elokuvat()
     mitoita_sivupaneeli();
 }
 
+namespace {
+
+// The position column is 14 pixels wide, or as wide as its header and its
+// positions need when they need more; the name column gives up the rest.
+int paikan_lisa(const QTableWidget *g)
+{
+    int tarve = g->horizontalHeader()->sectionSizeHint(1);
+    const int marginaali = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (const QTableWidgetItem *i = g->item(r, 1))
+            tarve = std::max(tarve, g->fontMetrics().horizontalAdvance(i->text()) + marginaali);
+    return std::max(0, tarve - 14);
+}
+
+} // namespace
+
 void TMain_form::mitoita_sivupaneeli()
 {
     debuggaa(QStringLiteral("resizing lisätiedot jne optimaalisiksi.."));
@@ -318,8 +335,11 @@ void TMain_form::mitoita_sivupaneeli()
         return kRivinKorkeus * riveja + 3 <= g->height();
     };
     const int tila = nakyma();
-    if (kaikki_nakyvat() && g->columnWidth(0) != 166 && tila != 0)
-        g->setColumnWidth(0, 166);
+    const int lisa = paikan_lisa(g);
+    if (kaikki_nakyvat() && g->columnWidth(0) != 166 - lisa && tila != 0) {
+        g->setColumnWidth(0, 166 - lisa);
+        g->setColumnWidth(1, 14 + lisa);
+    }
     if (tila != 0) {
         g->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         return;
@@ -332,8 +352,8 @@ void TMain_form::mitoita_sivupaneeli()
     const int korkeus = std::max(std::min(kRivinKorkeus * riveja + 3, 146 - kRivinKorkeus * a), 35);
     g->resize(g->width(), korkeus);
     const bool kaikki = kaikki_nakyvat();
-    g->setColumnWidth(0, kaikki ? 166 : 152);
-    g->setColumnWidth(1, 14);
+    g->setColumnWidth(0, (kaikki ? 166 : 152) - lisa);
+    g->setColumnWidth(1, 14 + lisa);
     // The scroll bar goes with the narrower column, even where a last pixel is missing.
     g->setVerticalScrollBarPolicy(kaikki ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     // Keep the selected row in sight.

@@ -460,21 +460,30 @@ void korjaa_nollakortti(TOmaList &list, const TKortti *nollakortti)
         list.move(i, 0);
 }
 
-void jarjesta_lista(TOmaList &list, int avain, bool laskeva)
+std::vector<size_t> lajiteltu_jarjestys(const TOmaList &list, int avain, bool laskeva)
 {
     const qsizetype n = list.count();
-    if (n == 0)
-        return;
-    const TKortti *nolla = &list.at(0);
+    std::vector<size_t> ind;
     if (avain >= 0 && avain < kLajitteluavaimia && n > 1) {
-        std::vector<size_t> ind = jarjestys(list, avain);
-        if (laskeva)
-            std::reverse(ind.begin(), ind.end());
-        jarjesta_uudelleen(list, ind);
-    } else if (laskeva) {
-        kaanna_lista(list);
+        ind = jarjestys(list, avain);
+    } else {
+        for (qsizetype i = 0; i < n; ++i)
+            ind.push_back(size_t(i));
     }
-    korjaa_nollakortti(list, nolla);
+    if (laskeva)
+        std::reverse(ind.begin(), ind.end());
+    // The dummy card goes back to the front; the others keep their order.
+    const auto nolla = std::find(ind.begin(), ind.end(), size_t(0));
+    if (nolla != ind.end())
+        std::rotate(ind.begin(), nolla, nolla + 1);
+    return ind;
+}
+
+void jarjesta_lista(TOmaList &list, int avain, bool laskeva)
+{
+    if (list.count() == 0)
+        return;
+    jarjesta_uudelleen(list, lajiteltu_jarjestys(list, avain, laskeva));
 }
 
 // ---------------------------------------------------------------- the window
@@ -563,6 +572,11 @@ void TSort_Form::jarjesta(int avain, bool laskeva)
     jarjesta();
 }
 
+bool TSort_Form::laskeva() const
+{
+    return sort_by->currentRow() == 1;
+}
+
 void TSort_Form::jarjesta()
 {
     korttilista.muutettu = true;
@@ -571,8 +585,7 @@ void TSort_Form::jarjesta()
                                 : nullptr;
     const auto valitut = Jarjesta_Listbox->selectedItems();
     const int avain = valitut.isEmpty() ? -1 : Jarjesta_Listbox->row(valitut.first());
-    const bool laskeva = sort_by->currentRow() == 1;
-    jarjesta_lista(korttilista, avain, laskeva);
+    jarjesta_lista(korttilista, avain, laskeva());
     for (qsizetype i = 1; i < korttilista.count(); ++i) {
         debuggaa(korttilista.at(i).nimi);
         if (&korttilista.at(i) == esilla) {

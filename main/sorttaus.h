@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -71,6 +72,9 @@ void korjaa_nollakortti(TOmaList &list, const TKortti *nollakortti);
 // laskeva, then the dummy card back in slot 0. Cards with equal keys come out
 // in the order the list's quicksort leaves them.
 void jarjesta_lista(TOmaList &list, int avain, bool laskeva);
+// The order jarjesta_lista would leave the cards in, as their present
+// indices (0 first); the list itself is not changed.
+std::vector<size_t> lajiteltu_jarjestys(const TOmaList &list, int avain, bool laskeva);
 
 // ---------------------------------------------------------------- the window
 
@@ -89,6 +93,8 @@ public:
     void jarjesta();
     // Selects a key (0..14, -1 for none) and a direction, then sorts.
     void jarjesta(int avain, bool laskeva);
+    // The direction jarjesta sorts in.
+    bool laskeva() const;
 
     void lataa_kielitiedot();
     void lisaa_kentta(const QString &nimi);

@@ -91,7 +91,41 @@ QString listarivi(int kortti)
     return listarivi(korttilista[kortti]);
 }
 
-std::vector<TTulosteSivu> sivuta_lista(const QStringList &rivit, const TListanTekstit &tekstit)
+QString sovita_sarakkeisiin(const QString &teksti, int sarakkeita)
+{
+    if (teksti.size() <= sarakkeita)
+        return teksti;
+    if (sarakkeita <= 0)
+        return {};
+    return teksti.left(sarakkeita - 1) + QChar(0x2026);
+}
+
+QString tulosterivi(const TKortti &kortti, int sarakkeita)
+{
+    // The ID, the name, its runtime and format, and the two blanks after
+    // them: the columns up to the genre, which the list line already cuts.
+    TKortti alku;
+    alku.kasetilla = kortti.kasetilla;
+    alku.nimi = kortti.nimi;
+    alku.kesto = kortti.kesto;
+    alku.formaatti = kortti.formaatti;
+    const QString rivi = listarivi(alku).left(kNimiLoppuu + 2)
+                         + sovita_sarakkeisiin(kortti.luokitus, kLuokitusLoppuu - kNimiLoppuu - 3)
+                               .leftJustified(kLuokitusLoppuu - kNimiLoppuu - 2, u' ')
+                         + sovita_sarakkeisiin(kortti.aani, sarakkeita - kLuokitusLoppuu);
+    return sovita_sarakkeisiin(rivi, sarakkeita);
+}
+
+int listan_sarakkeet(int leveys, int dpiX)
+{
+    if (dpiX <= 0)
+        return std::numeric_limits<int>::max();
+    const double merkki = QFontMetricsF(listafontti()).horizontalAdvance(u'M');
+    const double tila = double(leveys) * kTulosteDpi / dpiX - kVasen;
+    return std::max(0, int(tila / merkki));
+}
+
+std::vector<TTulosteSivu> sivuta_lista(const QStringList &rivit, const TListanTekstit &tekstit, int sarakkeita)
 {
     std::vector<TTulosteSivu> sivut(1);
     int n = 0;
@@ -107,14 +141,14 @@ std::vector<TTulosteSivu> sivuta_lista(const QStringList &rivit, const TListanTe
         if (n == 1) {
             const QString otsikko = tekstit.otsikko1.leftJustified(kOtsikonLeveys, u' ') + QStringLiteral("Sivu ")
                                     + QString::number(sivut.size());
-            sivut.back().push_back({kVasen, 10, otsikko});
-            sivut.back().push_back({kVasen, 100, tekstit.otsikko2});
+            sivut.back().push_back({kVasen, 10, sovita_sarakkeisiin(otsikko, sarakkeita)});
+            sivut.back().push_back({kVasen, 100, sovita_sarakkeisiin(tekstit.otsikko2, sarakkeita)});
         }
-        sivut.back().push_back({kVasen, y + kEnsimmainenRivi, rivi});
+        sivut.back().push_back({kVasen, y + kEnsimmainenRivi, sovita_sarakkeisiin(rivi, sarakkeita)});
     }
     if (n < kAlaviiteRajaa) {
-        sivut.back().push_back({kVasen, y + kEnsimmainenRivi + 100, tekstit.alaviite1});
-        sivut.back().push_back({kVasen, y + kEnsimmainenRivi + 150, tekstit.alaviite2});
+        sivut.back().push_back({kVasen, y + kEnsimmainenRivi + 100, sovita_sarakkeisiin(tekstit.alaviite1, sarakkeita)});
+        sivut.back().push_back({kVasen, y + kEnsimmainenRivi + 150, sovita_sarakkeisiin(tekstit.alaviite2, sarakkeita)});
     }
     return sivut;
 }
@@ -144,16 +178,17 @@ void tulosta_lista()
         qlt::errorBox(kieli.hae(QStringLiteral("Error.PrinterNotFound")));
         return;
     }
-    QStringList rivit;
-    for (qsizetype i = 1; i < korttilista.count(); ++i)
-        rivit << listarivi(int(i));
-    const std::vector<TTulosteSivu> sivut = sivuta_lista(rivit, listan_tekstit());
-
     const std::unique_ptr<qlt::PageSink> sink = tulostin.pageSink();
     if (!sink->begin(kieli.hae(QStringLiteral("PrintMovieList.Printer.Caption")), qlt::PageOrientation::Portrait)) {
         tulostusvirhe(*sink);
         return;
     }
+    // The painter's device is the printable area of the page.
+    const int sarakkeita = listan_sarakkeet(sink->painter().device()->width(), sink->dpi().x);
+    QStringList rivit;
+    for (qsizetype i = 1; i < korttilista.count(); ++i)
+        rivit << tulosterivi(korttilista[i], sarakkeita);
+    const std::vector<TTulosteSivu> sivut = sivuta_lista(rivit, listan_tekstit(), sarakkeita);
     const QFont fontti = listafontti();
     for (size_t i = 0; i < sivut.size(); ++i) {
         if (i > 0) {

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <vector>
 
 class TKortti;
@@ -15,6 +16,12 @@ class TOmaList;
 QString listarivi(const TKortti &kortti);
 // The list line of the card at that index of korttilista.
 QString listarivi(int kortti);
+// The list line as printed, in a page's width of sarakkeita columns: each
+// column's value stays in its column, a blank apart from the next, and a
+// value too long for its column (or for the page) ends in "…".
+QString tulosterivi(const TKortti &kortti, int sarakkeita);
+// A text cut to a width of columns, its last one "…" when cut.
+QString sovita_sarakkeisiin(const QString &teksti, int sarakkeita);
 
 // One text of a printed page, at 300-dpi positions; y is the top of the text.
 struct TTulosteTeksti {
@@ -36,9 +43,10 @@ struct TListanTekstit {
 
 inline constexpr int kTulosteDpi = 300;
 inline constexpr int kRivejaSivulla = 60;
-// The list font's size: the lines stand 50 / 300 inch (12 pt) apart, and
-// at 10 pt the 81 columns of the header reach across the page.
-inline constexpr int kTulostePisteet = 10;
+// The list font's size: the lines stand 50 / 300 inch (12 pt) apart, and at
+// 9 pt a line of 100 columns, the audio track's whole, fits across the
+// printable width of A4 as well as of Letter.
+inline constexpr int kTulostePisteet = 9;
 
 // The list font: bold "Courier New" through the print font table, sized in
 // kTulosteDpi pixels.
@@ -46,8 +54,12 @@ QFont listafontti();
 
 // Lays the list lines out as pages: 60 lines a page from y 190 every 50, a
 // header on each page and, when the last page holds fewer than 55 lines, the
-// footer below its last line.
-std::vector<TTulosteSivu> sivuta_lista(const QStringList &rivit, const TListanTekstit &tekstit);
+// footer below its last line. Every text is cut to sarakkeita columns.
+std::vector<TTulosteSivu> sivuta_lista(const QStringList &rivit, const TListanTekstit &tekstit,
+                                       int sarakkeita = std::numeric_limits<int>::max());
+// The columns of the list font that fit on a page from x 30 to the right
+// edge of the printable area, given in device pixels at dpiX.
+int listan_sarakkeet(int leveys, int dpiX);
 
 // Counts of the statistics box.
 struct TTilastot {

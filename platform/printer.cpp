@@ -148,13 +148,13 @@ void setPrinter(Printer *implementation)
     g_installed = implementation;
 }
 
-std::unique_ptr<PageSink> pdfPageSink(const QString &path, int dpi)
+std::unique_ptr<PageSink> pdfPageSink(const QString &path, int dpi, const QPageSize &page)
 {
     auto device = std::make_unique<QPrinter>(QPrinter::HighResolution);
     device->setOutputFormat(QPrinter::PdfFormat);
     device->setOutputFileName(path);
     device->setResolution(dpi);
-    device->setPageSize(QPageSize(QPageSize::A4));
+    device->setPageSize(page);
     return std::make_unique<QPrinterSink>(std::move(device));
 }
 

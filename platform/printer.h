@@ -2,6 +2,7 @@
 // The program's printer: whether the system has one, which one is current,
 // its set-up dialog, and the page sink that every print run draws on.
 // Tests install their own printer and sinks (images or PDF files).
+#include <QPageSize>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -68,8 +69,9 @@ Printer &printer();
 // Installs an implementation (not owned); nullptr restores the system one.
 void setPrinter(Printer *implementation);
 
-// A document written as a PDF file at the given resolution (A4 pages).
-std::unique_ptr<PageSink> pdfPageSink(const QString &path, int dpi);
+// A document written as a PDF file at the given resolution (A4 pages unless
+// another size is given).
+std::unique_ptr<PageSink> pdfPageSink(const QString &path, int dpi, const QPageSize &page = QPageSize(QPageSize::A4));
 
 // The font family that prints in place of a requested one: a family the font
 // database knows is kept, others follow one table (the monospaced and serif

@@ -21,16 +21,29 @@ constexpr int kPaallysLeveys = kPaallystarranLeveys - 135;
 constexpr int kTekstiYla = 180;
 constexpr int kTekstiAla = 1080;
 
+// A side label's names stand between the rules along its top and bottom edge.
+constexpr int kSivuYla = 10;
+constexpr int kSivuAla = kSivutarranKorkeus - 10;
+
 // The largest height, at most h, at which boxes centred on the places stay
-// within the text area and do not overlap; 0 when none does.
-int mahtuva_korkeus(const QList<int> &kesket, int h)
+// between yla and ala and do not overlap; 0 when none does.
+int mahtuva_korkeus(const QList<int> &kesket, int h, int yla = kTekstiYla, int ala = kTekstiAla)
 {
     for (qsizetype i = 1; i < kesket.size(); ++i)
         h = std::min(h, kesket[i] - kesket[i - 1]);
     // A box of height h stands from k - h div 2 to k + h - h div 2.
     for (int k : kesket)
-        h = std::min({h, 2 * (k - kTekstiYla) + 1, 2 * (kTekstiAla - k)});
+        h = std::min({h, 2 * (k - yla) + 1, 2 * (ala - k)});
     return std::max(h, 0);
+}
+
+// n places spread evenly from yla to ala: the middle of each n-th part.
+QList<int> tasaiset_paikat(int n, int yla, int ala)
+{
+    QList<int> kesket;
+    for (int k = 0; k < n; ++k)
+        kesket << yla + pyorista_osamaara(qint64(ala - yla) * (2 * k + 1), 2LL * n);
+    return kesket;
 }
 
 } // namespace
@@ -82,6 +95,15 @@ TSivutarra sivutarran_asettelu(const QString &id, const QStringList &nimet, cons
     }
     tarra.liikaa_elokuvia = n > 6;
 
+    // The lines at their places and heights.
+    struct Rivi {
+        QString teksti;
+        TRivinFontti f;
+        int keski;
+    };
+    QList<Rivi> sijoitus;
+    QList<int> kesket;
+    int suurin = 0;
     for (int q = 1; q <= n; ++q) {
         QString rivi = rivit[q - 1];
         TRivinFontti f = aseta_tarran_fontti(rivi, n, h);
@@ -96,11 +118,44 @@ TSivutarra sivutarran_asettelu(const QString &id, const QStringList &nimet, cons
             rivi = poista_sulkeet(rivi);
             f = aseta_tarran_fontti(rivi, n, h);
         }
-        y -= f.korkeus / 2;
-        tarra.tekstit.append({rivi, kNimikasvo, f.korkeus, f.lihava, QPoint(kNimienAlku, y), Qt::black});
+        sijoitus.append({rivi, f, y});
+        kesket << y;
+        suurin = std::max(suurin, f.korkeus);
         if (n == 2)
             h = f.korkeus;
     }
+
+    // Lines whose boxes would stand over each other or past the rules along
+    // the label's edges (three lines 120 apart at 145, more than six lines
+    // at 80 but 360 / n apart) keep their places at a height that fits there,
+    // or share the height between the rules evenly, whichever lets them stand
+    // taller.
+    bool mahtuu = true;
+    for (qsizetype i = 0; i < sijoitus.size(); ++i) {
+        const Rivi &r = sijoitus[i];
+        const int yla = r.keski - r.f.korkeus / 2;
+        const int ala = yla + r.f.korkeus;
+        mahtuu = mahtuu && yla >= kSivuYla && ala <= kSivuAla;
+        if (i > 0) {
+            const Rivi &e = sijoitus[i - 1];
+            mahtuu = mahtuu && e.keski - e.f.korkeus / 2 + e.f.korkeus <= yla;
+        }
+    }
+    if (!mahtuu) {
+        int raja = mahtuva_korkeus(kesket, suurin, kSivuYla, kSivuAla);
+        const QList<int> tasan = tasaiset_paikat(n, kSivuYla, kSivuAla);
+        const int raja_tasan = mahtuva_korkeus(tasan, suurin, kSivuYla, kSivuAla);
+        if (raja_tasan > raja) {
+            raja = raja_tasan;
+            for (qsizetype i = 0; i < sijoitus.size(); ++i)
+                sijoitus[i].keski = tasan[i];
+        }
+        for (Rivi &r : sijoitus)
+            r.f.korkeus = std::max(1, std::min(r.f.korkeus, raja));
+    }
+    for (const Rivi &r : sijoitus)
+        tarra.tekstit.append({r.teksti, kNimikasvo, r.f.korkeus, r.f.lihava,
+                              QPoint(kNimienAlku, r.keski - r.f.korkeus / 2), Qt::black});
 
     const qsizetype pituus = id.size();
     if (pituus >= 5) {
@@ -124,10 +179,15 @@ TSivutarra sivutarran_asettelu(const QString &id, const QStringList &nimet, cons
     return tarra;
 }
 
-QStringList paallystarran_rivit(const QString &id, const TPaallystarranValinnat &valinnat)
+QStringList paallystarran_rivit(const QString &id, const TPaallystarranValinnat &valinnat,
+                                const std::vector<size_t> &jarjestys)
 {
     QStringList rivit;
-    for (qsizetype i = 1; i < korttilista.count(); ++i) {
+    const qsizetype n = jarjestys.empty() ? korttilista.count() : qsizetype(jarjestys.size());
+    for (qsizetype j = 0; j < n; ++j) {
+        const qsizetype i = jarjestys.empty() ? j : qsizetype(jarjestys[size_t(j)]);
+        if (i < 1 || i >= korttilista.count())
+            continue;
         const TKortti &k = korttilista[i];
         if (k.kasetilla != id)
             continue;
@@ -194,9 +254,7 @@ TPaallystarra paallystarran_asettelu(const QStringList &rivit, bool keskita, con
     if (n > 0 && h < m) {
         // The lines do not fit there at their height: spread them evenly over
         // the text area when that lets them stand taller.
-        QList<int> tasan;
-        for (int k = 0; k < n; ++k)
-            tasan << kTekstiYla + pyorista_osamaara(qint64(kTekstiAla - kTekstiYla) * (2 * k + 1), 2LL * n);
+        const QList<int> tasan = tasaiset_paikat(n, kTekstiYla, kTekstiAla);
         const int h_tasan = mahtuva_korkeus(tasan, m);
         if (h_tasan > h) {
             kesket = tasan;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class QImage;
 
@@ -56,8 +57,10 @@ struct TPaallystarranValinnat {
     bool add_alkupNimi = false; // add the original title
 };
 
-// One line per card of the tape, in collection order.
-QStringList paallystarran_rivit(const QString &id, const TPaallystarranValinnat &valinnat);
+// One line per card of the tape, in collection order or in the order of
+// the collection's indices given.
+QStringList paallystarran_rivit(const QString &id, const TPaallystarranValinnat &valinnat,
+                                const std::vector<size_t> &jarjestys = {});
 // The largest height from 1365 down at which the line fits in 1683 pixels; 1 at least.
 int paallystarran_rivin_korkeus(const QString &rivi, const TTekstinLeveys &leveys);
 

@@ -13,6 +13,7 @@
 #include "platform/program_home.h"
 #include "platform/stored_path.h"
 #include "tapes/tarra_fontit.h"
+#include "main/sorttaus.h"
 #include "tapes/tarrat_preview_code.h"
 #include "platform/enter_button.h"
 
@@ -958,10 +959,11 @@ void Ttarrat_form::tulosta_sivutarrat()
     tulostin_vastaa(tulostin->end());
 }
 
-void Ttarrat_form::tee_paallystarra(int x, int y, const QImage &pohja, QImage &kohde, const QString &id)
+void Ttarrat_form::tee_paallystarra(int x, int y, const QImage &pohja, QImage &kohde, const QString &id,
+                                    const std::vector<size_t> &jarjestys)
 {
     const TPaallystarranValinnat valinnat{keskita_teksti->isChecked(), lisaa_nopeus->isChecked(), add_alkupNimi->isChecked()};
-    const QStringList rivit = paallystarran_rivit(id, valinnat);
+    const QStringList rivit = paallystarran_rivit(id, valinnat, jarjestys);
     tee_ptarra_progress->setRange(0, int(rivit.size()) + 4);
     tee_ptarra_progress->setValue(0);
     auto askel = [this] {
@@ -1002,8 +1004,13 @@ void Ttarrat_form::esikatsele_paallystarra()
     QListWidgetItem *valittu = ptarra_lista->currentItem();
     if (!valittu || !valittu->isSelected())
         return;
+    // The lines in the order the printing will put them: it sorts the
+    // collection by name first, which the preview leaves as it is.
+    std::vector<size_t> jarjestys;
+    if (tiedostohookit().jarjesta && Sort_Form)
+        jarjestys = lajiteltu_jarjestys(korttilista, 0, Sort_Form->laskeva());
     QImage kohde;
-    tee_paallystarra(0, 0, pohja, kohde, kasetin_id(valittu->text()));
+    tee_paallystarra(0, 0, pohja, kohde, kasetin_id(valittu->text()), jarjestys);
     ptarra_kuva = kohde;
     ptarra_preview->setPixmap(QPixmap::fromImage(kohde));
 }

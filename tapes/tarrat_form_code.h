@@ -92,7 +92,9 @@ public:
     void iso_esikatselu();
     void tulosta_sivutarrat();
     // Top labels.
-    void tee_paallystarra(int x, int y, const QImage &pohja, QImage &kohde, const QString &id);
+    // jarjestys: the cards' order for the lines, as in paallystarran_rivit.
+    void tee_paallystarra(int x, int y, const QImage &pohja, QImage &kohde, const QString &id,
+                          const std::vector<size_t> &jarjestys = {});
     void esikatsele_paallystarra();
     void tulosta_paallystarrat();
 

@@ -82,19 +82,36 @@ Ttyhjaa_nauhaa_form::Ttyhjaa_nauhaa_form(QWidget *parent)
     ListaGrid->horizontalHeader()->setFont(pieni);
     ListaGrid->setTextElideMode(Qt::ElideNone);
     ListaGrid->setWordWrap(false);
-    for (int c = 0; c < 4; ++c)
-        ListaGrid->setColumnWidth(c, kSarakkeet[c]);
+    // Each column at least as wide as its header and as four-digit minutes
+    // need; the window widens by what the columns gain.
+    const char *otsikot[4] = {kieliavain("FreeTape.List.ID"), kieliavain("FreeTape.List.Length"),
+                              kieliavain("FreeTape.List.Used"), kieliavain("FreeTape.List.Free(SP)")};
+    QStringList otsikkotekstit;
+    for (const char *o : otsikot)
+        otsikkotekstit << kieli.hae(QString::fromLatin1(o));
+    ListaGrid->setHorizontalHeaderLabels(otsikkotekstit);
+    const int solun_marginaali = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListaGrid) + 1);
+    const int minuutit = QFontMetrics(pieni).horizontalAdvance(QStringLiteral("9999 min")) + solun_marginaali + 4;
+    int lisa = 0;
+    for (int c = 0; c < 4; ++c) {
+        const int leveys = std::max({kSarakkeet[c], ListaGrid->horizontalHeader()->sectionSizeHint(c), c > 0 ? minuutit : 0});
+        ListaGrid->setColumnWidth(c, leveys);
+        lisa += leveys - kSarakkeet[c];
+    }
+    setMinimumSize(kLeveys + lisa, kMinimikorkeus);
+    setMaximumWidth(kLeveys + lisa);
+    resize(kLeveys + lisa, 360);
     ListaGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListaGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     ListaGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListaGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListaGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ListaGrid->setGeometry(8, 8, 41 + 53 + 53 + 78 + 22, height() - kRuudukonVara);
+    ListaGrid->setGeometry(8, 8, 41 + 53 + 53 + 78 + lisa + 22, height() - kRuudukonVara);
     ListaGrid->viewport()->installEventFilter(this);
     ListaGrid->installEventFilter(this);
 
     const int x = 8 + ListaGrid->width() + 10;
-    const int w = kLeveys - x - 8;
+    const int w = width() - x - 8;
     vahintaan_label = new QLabel(this);
     vahintaan_label->setObjectName(QStringLiteral("vahintaan_label"));
     // Two lines beside the grid, for the Finnish text.

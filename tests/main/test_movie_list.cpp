@@ -15,6 +15,8 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 using qlt::test::CardEditorTest;
@@ -192,7 +194,7 @@ TEST_F(MovieListTest, PrintedPageHasInkWhereTheLayoutPutsText)
     EXPECT_EQ(muste(page, QRect(0, 0, 29, page.height())), 0);
 }
 
-TEST_F(MovieListTest, PrintedListAsPdfReadsAtTenPointAndFitsThePage)
+TEST_F(MovieListTest, PrintedListAsPdfReadsAtNinePointAndFitsThePage)
 {
     QTemporaryDir dir;
     printer.dpi = qlt::PrinterDpi{300, 300};
@@ -218,7 +220,7 @@ TEST_F(MovieListTest, PrintedListAsPdfReadsAtTenPointAndFitsThePage)
     const std::vector<qlt::test::InkBand> rivit = qlt::test::inkBands(sivu, sivu.rect());
     ASSERT_EQ(rivit.size(), 62u) << "the header, the column header and 60 cards, each apart";
 
-    // The cards: capitals about 6 pt high (10 pt Courier), one line every 12 pt.
+    // The cards: capitals about 5.5 pt high (9 pt Courier), one line every 12 pt.
     for (size_t i = 2; i < rivit.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_GE(pt(rivit[i].height()), 5.0);
@@ -229,7 +231,7 @@ TEST_F(MovieListTest, PrintedListAsPdfReadsAtTenPointAndFitsThePage)
     }
     // The first header line, padded to 81 columns and followed by the page
     // number, reaches across most of the page; nothing leaves the page.
-    EXPECT_GE((rivit[0].right - rivit[0].left) * 2.54 / kDpi, 17.0);
+    EXPECT_GE((rivit[0].right - rivit[0].left) * 2.54 / kDpi, 16.0);
     for (const auto &r : rivit) {
         EXPECT_GT(r.left, 0);
         EXPECT_LT(r.right, sivu.width() - kDpi / 8) << "a line runs to the right edge";
@@ -238,6 +240,111 @@ TEST_F(MovieListTest, PrintedListAsPdfReadsAtTenPointAndFitsThePage)
 
     // Page 2: the header lines, card 61 and the footer.
     EXPECT_EQ(qlt::test::inkBands(sivut[1], sivut[1].rect()).size(), 5u);
+}
+
+// The runs of ink along a band's rows from left to right, apart where at
+// least `rako` columns hold no ink.
+std::vector<std::pair<int, int>> palat(const QImage &sivu, const qlt::test::InkBand &b, int rako)
+{
+    std::vector<std::pair<int, int>> p;
+    int tyhjia = rako;
+    for (int x = b.left; x <= b.right; ++x) {
+        bool muste = false;
+        for (int y = b.top; y <= b.bottom && !muste; ++y)
+            muste = qGray(sivu.pixel(x, y)) < 128;
+        if (!muste) {
+            ++tyhjia;
+            continue;
+        }
+        if (tyhjia >= rako)
+            p.emplace_back(x, x);
+        p.back().second = x;
+        tyhjia = 0;
+    }
+    return p;
+}
+
+// The first inked column of a band at or right of x; -1 when none.
+int muste_alkaen(const QImage &sivu, const qlt::test::InkBand &b, int x)
+{
+    for (; x <= b.right; ++x)
+        for (int y = b.top; y <= b.bottom; ++y)
+            if (qGray(sivu.pixel(x, y)) < 128)
+                return x;
+    return -1;
+}
+
+TEST_F(MovieListTest, PrintedColumnsStayInTheirColumnsAndTheLinesInsideThePrintableArea)
+{
+    const struct {
+        const char *nimi;
+        QSizeF tuumat;
+    } paperit[] = {{"A4", {8.27, 11.69}}, {"Letter", {8.5, 11.0}}};
+    const QString pitka = QStringLiteral("The Longest Movie Name That Runs Past Its Own Column Here");
+    for (const auto &paperi : paperit) {
+        SCOPED_TRACE(paperi.nimi);
+        QTemporaryDir dir;
+        printer.dpi = qlt::PrinterDpi{300, 300};
+        printer.pdfPath = dir.filePath(QStringLiteral("list.pdf"));
+        printer.pageInches = paperi.tuumat;
+        tyhjenna_lista();
+        const struct {
+            const char *id, *luokitus, *aani;
+        } kortit[] = {
+            {"1", "", "Dolby Surround Pro Logic II"},                       // where the audio column starts
+            {"2", "Science fiction adventure comedy", ""},                  // a genre longer than its column
+            {"3", "Science fiction adventure comedy", "Dolby Digital 5.1"}, // both
+            {"123456789", "Drama", "DTS"},                                  // the longest ID and name
+        };
+        for (const auto &k : kortit) {
+            TKortti &c = lisaa_kortti(QString::fromLatin1(k.id).size() > 1 ? pitka : QStringLiteral("X"));
+            c.kasetilla = QString::fromLatin1(k.id);
+            c.luokitus = QString::fromLatin1(k.luokitus);
+            c.aani = QString::fromLatin1(k.aani);
+            if (c.kasetilla.size() > 1) {
+                c.kesto = QStringLiteral("2h 15min");
+                c.formaatti = QStringLiteral("Laserdisc");
+            }
+        }
+        nykyinen_kortti = 1;
+        scripted().reset();
+        valikko("TulostaLista");
+        ASSERT_TRUE(viestit().isEmpty()) << viestit().join(u'|').toStdString();
+
+        constexpr int kDpi = 300;
+        QString virhe;
+        const std::vector<QImage> sivut = qlt::test::pdfPages(printer.pdfPath, kDpi, &virhe);
+        ASSERT_EQ(sivut.size(), 1u) << virhe.toStdString();
+        const QImage &sivu = sivut.front();
+        EXPECT_NEAR(sivu.width(), paperi.tuumat.width() * kDpi, 2);
+        const std::vector<qlt::test::InkBand> rivit = qlt::test::inkBands(sivu, sivu.rect());
+        ASSERT_EQ(rivit.size(), 8u) << "two header lines, four cards and the footer";
+
+        // The printable area of the page as the printer gives it.
+        QPrinter laite(QPrinter::HighResolution);
+        laite.setOutputFormat(QPrinter::PdfFormat);
+        laite.setPageSize(QPageSize(paperi.tuumat, QPageSize::Inch));
+        const QRectF ala = laite.pageLayout().paintRect(QPageLayout::Inch);
+        for (const auto &r : rivit) {
+            EXPECT_GE(r.left, ala.left() * kDpi - 1);
+            EXPECT_LE(r.right, ala.right() * kDpi) << "a line runs past the printable area";
+        }
+
+        const int rako = kDpi / 6; // two columns and more
+        const auto ensimmainen = palat(sivu, rivit[2], rako);
+        ASSERT_EQ(ensimmainen.size(), 2u);
+        const int aani = ensimmainen[1].first;
+        const auto toinen = palat(sivu, rivit[3], rako);
+        ASSERT_EQ(toinen.size(), 2u);
+        const int luokitus = toinen[1].first;
+        // The long genre ends before the audio column, a blank column apart.
+        EXPECT_LT(toinen[1].second, aani - kDpi / 40);
+        // Beside the long genre the audio starts where it starts alone.
+        EXPECT_EQ(muste_alkaen(sivu, rivit[4], aani - kDpi / 20), aani);
+        EXPECT_EQ(muste_alkaen(sivu, rivit[4], luokitus - 2), luokitus);
+        // The long name ends two blank columns before the genre.
+        EXPECT_NEAR(muste_alkaen(sivu, rivit[5], luokitus - kDpi / 7), luokitus, 3);
+    }
 }
 
 TEST_F(MovieListTest, WithoutPrinterPrintAndSetupSayPrinterNotFound)

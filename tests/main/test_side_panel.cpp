@@ -188,8 +188,10 @@ TEST_F(SidePanelTest, StackedGridsShareThePanelByTheirRows)
             EXPECT_EQ(fields->y(), 216 + height - 3);
             EXPECT_EQ(fields->y() + fields->height(), 362);
             const bool all = 16 * (movies + 1) + 3 <= height;
-            EXPECT_EQ(list->columnWidth(0), all ? 166 : 152);
-            EXPECT_EQ(list->columnWidth(1), 14);
+            // The position column is at least 14 wide and shows its header whole.
+            EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), all ? 180 : 166);
+            EXPECT_GE(list->columnWidth(1), 14);
+            EXPECT_GE(list->columnWidth(1), list->horizontalHeader()->sectionSizeHint(1));
             QApplication::processEvents();
             EXPECT_EQ(list->verticalScrollBar()->isVisible(), !all);
         }

@@ -39,6 +39,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QListView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,8 +50,11 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using qlt::test::scripted;
@@ -85,8 +90,17 @@ std::optional<TTarve> label_tarve(const QLabel &l)
         tila.adjust(l.indent(), 0, 0, 0);
     }
     const bool rikas = l.textFormat() == Qt::RichText || (l.textFormat() == Qt::AutoText && Qt::mightBeRichText(l.text()));
-    if (rikas)
-        return std::nullopt;
+    if (rikas) {
+        // Laid out as the label lays it out: no margin around the document.
+        QTextDocument d;
+        d.setDocumentMargin(0);
+        d.setDefaultFont(l.font());
+        d.setHtml(l.text());
+        if (l.wordWrap())
+            d.setTextWidth(tila.width());
+        const QSize koko(int(std::ceil(l.wordWrap() ? d.size().width() : d.idealWidth())), int(std::ceil(d.size().height())));
+        return TTarve{tila, QStyle::alignedRect(l.layoutDirection(), l.alignment(), koko, tila)};
+    }
     // A label underlines a mnemonic only when it has a buddy; else "&" is drawn.
     const int liput = int(l.alignment()) | (l.wordWrap() ? Qt::TextWordWrap : 0) | (l.buddy() ? Qt::TextShowMnemonic : 0);
     return TTarve{tila, l.fontMetrics().boundingRect(tila, liput, l.text())};
@@ -149,6 +163,110 @@ QString nimi(const QWidget *w)
         if (!p->objectName().isEmpty())
             n = p->objectName() + QStringLiteral("/") + QString::fromLatin1(w->metaObject()->className());
     return n;
+}
+
+// A header section's text needs what the header reports for it; headers
+// that draw their texts their own way report their own needs.
+struct TOtsikonKoko : QHeaderView {
+    using QHeaderView::sectionSizeFromContents;
+};
+
+// The cells of the window's grids and lists, and the sections of their
+// headers, whose texts do not fit where they are drawn.
+QStringList solujen_ylitykset(QWidget &ikkuna)
+{
+    QStringList r;
+    for (QAbstractItemView *v : ikkuna.findChildren<QAbstractItemView *>()) {
+        if (!v->isVisibleTo(&ikkuna) || v->window() != &ikkuna || peitetty(v, &ikkuna) || !v->model())
+            continue;
+        const QAbstractItemModel *m = v->model();
+        const auto *taulu = qobject_cast<const QTableView *>(v);
+        const auto *lista = qobject_cast<const QListView *>(v);
+        const bool rivita = (taulu && taulu->wordWrap()) || (lista && lista->wordWrap());
+        const int marginaali = v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1;
+        for (int rivi = 0; rivi < m->rowCount(v->rootIndex()); ++rivi) {
+            if ((taulu && taulu->isRowHidden(rivi)) || (lista && lista->isRowHidden(rivi)))
+                continue;
+            for (int sarake = 0; sarake < m->columnCount(v->rootIndex()); ++sarake) {
+                if (taulu && (taulu->isColumnHidden(sarake) || taulu->columnWidth(sarake) <= 0))
+                    continue;
+                if (lista && sarake != lista->modelColumn())
+                    continue;
+                const QModelIndex i = m->index(rivi, sarake, v->rootIndex());
+                const QString teksti = i.data(Qt::DisplayRole).toString();
+                if (teksti.isEmpty())
+                    continue;
+                QStyleOptionViewItem opt;
+                opt.initFrom(v);
+                opt.font = v->font();
+                opt.fontMetrics = v->fontMetrics();
+                opt.decorationSize = v->iconSize().isValid() ? v->iconSize()
+                                                              : QSize(v->style()->pixelMetric(QStyle::PM_SmallIconSize),
+                                                                      v->style()->pixelMetric(QStyle::PM_SmallIconSize));
+                QAbstractItemDelegate *d = v->itemDelegateForIndex(i) ? v->itemDelegateForIndex(i) : v->itemDelegate();
+                if (!d)
+                    continue;
+                const QSize tarve = d->sizeHint(opt, i);
+                QRect tila = v->visualRect(i);
+                // Without a scroll bar across, what passes the view's edge is not seen.
+                if (v->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                    tila.setRight(std::min(tila.right(), v->viewport()->width() - 1));
+                bool mahtuu = tarve.width() <= tila.width();
+                if (!mahtuu && rivita && teksti.contains(u' ')) {
+                    const QFont f = i.data(Qt::FontRole).isValid() ? i.data(Qt::FontRole).value<QFont>() : v->font();
+                    const QRect alue = QFontMetrics(f).boundingRect(
+                        QRect(0, 0, tila.width() - 2 * marginaali, 10000), Qt::TextWordWrap, teksti);
+                    mahtuu = alue.width() <= tila.width() - 2 * marginaali && alue.height() <= tila.height();
+                }
+                // A view that elides marks where it cut a long value; a cut
+                // without the mark is what a reader cannot tell.
+                if (!mahtuu && v->textElideMode() == Qt::ElideNone)
+                    r << QStringLiteral("%1 cell %2,%3 \"%4\": needs %5, has %6")
+                             .arg(nimi(v))
+                             .arg(rivi)
+                             .arg(sarake)
+                             .arg(teksti)
+                             .arg(tarve.width())
+                             .arg(tila.width());
+            }
+        }
+    }
+    for (QHeaderView *h : ikkuna.findChildren<QHeaderView *>()) {
+        if (!h->isVisibleTo(&ikkuna) || h->window() != &ikkuna || peitetty(h, &ikkuna) || !h->model()
+            || h->orientation() != Qt::Horizontal)
+            continue;
+        const auto koko = static_cast<QSize (QHeaderView::*)(int) const>(&TOtsikonKoko::sectionSizeFromContents);
+        for (int s = 0; s < h->count(); ++s) {
+            const QString teksti = h->model()->headerData(s, Qt::Horizontal).toString();
+            if (h->isSectionHidden(s) || h->sectionSize(s) <= 0 || teksti.isEmpty())
+                continue;
+            const int tarve = (h->*koko)(s).width();
+            if (tarve > h->sectionSize(s))
+                r << QStringLiteral("%1 header %2 \"%3\": needs %4, has %5")
+                         .arg(nimi(h))
+                         .arg(s)
+                         .arg(teksti)
+                         .arg(tarve)
+                         .arg(h->sectionSize(s));
+        }
+    }
+    return r;
+}
+
+// A window's title in the title bar: the window manager sets it in a bold
+// face of the system font, beside an icon and a button or two.
+QStringList otsikon_ylitys(const QWidget &ikkuna)
+{
+    const QString otsikko = ikkuna.windowTitle();
+    if (!ikkuna.isWindow() || otsikko.isEmpty())
+        return {};
+    QFont f = QApplication::font();
+    f.setBold(true);
+    const QFontMetrics fm(f);
+    const int tarve = fm.horizontalAdvance(otsikko) + 3 * fm.height();
+    if (tarve <= ikkuna.width())
+        return {};
+    return {QStringLiteral("%1 title \"%2\": needs %3, has %4").arg(ikkuna.objectName(), otsikko).arg(tarve).arg(ikkuna.width())};
 }
 
 // The texts of the window's visible labels, buttons, check boxes, radio
@@ -217,7 +335,7 @@ QStringList ylitykset(QWidget &ikkuna)
         if (!mahtuu)
             ilmoita(w, teksti, m->tarve, m->tila);
     }
-    return r;
+    return r + solujen_ylitykset(ikkuna) + otsikon_ylitys(ikkuna);
 }
 
 std::string teksti(const QStringList &l)
@@ -279,21 +397,26 @@ protected:
         qlt::test::nollaa_ohjelman_tila();
 
         // Cards that show every kind of row: tapes of known and unknown
+        // length, one with a movie of unknown runtime, one filled past its
         // length, a lent card, a DVD with its extra fields.
         tyhjenna_lista();
         const struct {
-            const char *nimi, *nauha, *formaatti, *kesto, *lainassa;
+            const char *nimi, *nauha, *formaatti, *kesto, *lainassa, *pituus = "";
         } kortit[] = {
             {"Alien", "1", "SP", "117", ""},
             {"Aliens", "1", "LP", "137", "Maija Meikäläinen, Lainassa: 1.2.2024"},
             {"The Long Goodbye of the Unknown Length", "2", "SP", "", ""},
             {"Up", "DVD1", "DVD", "96", ""},
+            {"Heat", "3", "SP", "", "", "180"},
+            {"Shoah", "1004", "SP", "1000", "", "240"},
+            {"Brazil", "5", "SP", "142", "", "240"},
         };
         for (const auto &k : kortit) {
             TKortti &kortti = qlt::test::lisaa_kortti(QString::fromUtf8(k.nimi));
             kortti.kasetilla = QString::fromLatin1(k.nauha);
             kortti.formaatti = QString::fromLatin1(k.formaatti);
             kortti.kesto = QString::fromLatin1(k.kesto);
+            kortti.nauhan_pituus = QString::fromLatin1(k.pituus);
             kortti.lainassa = QString::fromUtf8(k.lainassa);
             if (!kortti.lainassa.isEmpty())
                 kortti.lainahistoria = QStringList{QStringLiteral("#LENTTO# Maija Meikäläinen,1.2.2024"),
@@ -372,6 +495,16 @@ TEST_P(WindowTextsTest, TheMainWindowAndTheWindowsItBrowsesWith)
         f->updatefields();
         mittaa(*f, QStringLiteral("card %1").arg(kortti));
     }
+    // The field labels show their short keys while Ctrl is held.
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    QWidget *kentta = QApplication::focusWidget() ? QApplication::focusWidget() : f;
+    QTest::keyPress(kentta, Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_EQ(f->Kesto->textFormat(), Qt::RichText) << "the short-key captions are shown";
+    mittaa(*f, QStringLiteral("Ctrl held"));
+    QTest::keyRelease(kentta, Qt::Key_Control);
+    EXPECT_NE(f->Kesto->textFormat(), Qt::RichText);
+    mittaa(*f, QStringLiteral("Ctrl released"));
 
     Lista_Form->iso_lista();
     mittaa(*Lista_Form, QStringLiteral("big"));
@@ -464,6 +597,23 @@ TEST_P(WindowTextsTest, TheWindowsOfTheMenus)
         s.email_addr.set(QStringLiteral("collector@example.invalid"));
         EXPECT_TRUE(mittaa_modaali(komento)) << "no window was shown";
     }
+    // The free-tape finder's status under each of its rows.
+    EXPECT_TRUE(mittaa_modaali([this] { f->NauhatilanneClick(); }, [](QDialog &d) {
+        auto *grid = d.findChild<QTableWidget *>(QStringLiteral("ListaGrid"));
+        ASSERT_NE(grid, nullptr);
+        QStringList tilat;
+        for (int rivi = 1; rivi < grid->rowCount(); ++rivi) {
+            grid->scrollToItem(grid->item(rivi, 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(rivi, 0)).center());
+            QApplication::processEvents();
+            const QString tila = d.findChild<QStatusBar *>()->currentMessage();
+            tilat << tila;
+            const QStringList y = ylitykset(d);
+            EXPECT_TRUE(y.isEmpty()) << "row " << rivi << ":\n" << teksti(y);
+        }
+        tilat.removeDuplicates();
+        EXPECT_EQ(tilat.size(), 4) << "no message and the three explanations: " << teksti(tilat);
+    }));
     // The HTML export with its template wizard unfolded.
     EXPECT_TRUE(mittaa_modaali([this] { f->TallennaListaHtmlTiedostoonClick(); }, [](QDialog &d) {
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("view_wizard_button")), Qt::LeftButton);

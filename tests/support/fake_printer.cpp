@@ -101,7 +101,7 @@ std::unique_ptr<PageSink> FakePrinter::pageSink()
     const PrinterDpi resolution = dpi.value_or(PrinterDpi{300, 300});
     documents.emplace_back();
     if (!pdfPath.isEmpty())
-        return pdfPageSink(pdfPath, resolution.x);
+        return pdfPageSink(pdfPath, resolution.x, QPageSize(pageInches, QPageSize::Inch));
     const QSize pixels(qRound(pageInches.width() * resolution.x), qRound(pageInches.height() * resolution.y));
     return imagePageSink(documents.back(), resolution, pixels, refuseBegin, refusePage);
 }

@@ -30,7 +30,7 @@ public:
     // Nothing means no printer is installed.
     std::optional<PrinterDpi> dpi;
     QString name = QStringLiteral("Test printer");
-    QSizeF pageInches{8.27, 11.69}; // A4
+    QSizeF pageInches{8.27, 11.69}; // A4 (also of the PDF files)
     // Answer of the set-up dialog; it may name another printer.
     bool setupAccepts = true;
     QString setupPicks;

@@ -100,7 +100,7 @@ TEST_F(FreeTape, ListsEveryVideoTapeWithItsLengthUsedAndFreeMinutes)
     EXPECT_TRUE(ikkuna->SP->isChecked());
     EXPECT_FALSE(ikkuna->ei_kasetteja->isVisible());
     for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(ikkuna->ListaGrid->columnWidth(c), (std::array{41, 53, 53, 78}[c]));
+        EXPECT_GE(ikkuna->ListaGrid->columnWidth(c), (std::array{41, 53, 53, 78}[c]));
 
     // Without the word list the tapes AP3 and DVD1 take part too.
     asetukset_form().ala_kysy_jos.set(false);
@@ -212,11 +212,15 @@ TEST_F(FreeTape, TheWheelDoesNotMoveTheGridAndTheGridFollowsTheHeight)
     }
     qlt::test::lataa_englanti();
 
-    EXPECT_EQ(ikkuna->minimumWidth(), 375);
-    EXPECT_EQ(ikkuna->maximumWidth(), 375);
+    // 375 wide, and wider by what the columns need beyond their widths.
+    int lisa = 0;
+    for (int c = 0; c < 4; ++c)
+        lisa += ikkuna->ListaGrid->columnWidth(c) - std::array{41, 53, 53, 78}[size_t(c)];
+    EXPECT_EQ(ikkuna->minimumWidth(), 375 + lisa);
+    EXPECT_EQ(ikkuna->maximumWidth(), 375 + lisa);
     EXPECT_EQ(ikkuna->minimumHeight(), 320);
     for (int korkeus : {320, 500}) {
-        ikkuna->resize(375, korkeus);
+        ikkuna->resize(375 + lisa, korkeus);
         QApplication::processEvents();
         EXPECT_EQ(ikkuna->ListaGrid->height(), korkeus - 61);
     }

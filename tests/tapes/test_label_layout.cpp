@@ -61,27 +61,49 @@ TEST(SideLabelLayout, NameLinesByTheNumberOfNames)
     auto rivit = [](int n) { return nimirivit(sivutarran_asettelu("1", nimet(n), Qt::white, neliot)); };
     EXPECT_EQ(rivit(1), (std::vector<Rivi>{{"A", 155, true, 225 - 77}}));
     EXPECT_EQ(rivit(2), (std::vector<Rivi>{{"A", 155, true, 140 - 77}, {"B", 155, true, 320 - 77}}));
-    EXPECT_EQ(rivit(3), (std::vector<Rivi>{{"A", 145, true, 100 - 72}, {"B", 145, true, 220 - 72}, {"C", 145, true, 340 - 72}}));
-    EXPECT_EQ(rivit(4), (std::vector<Rivi>{{"A", 115, true, 90 - 57}, {"B", 115, true, 180 - 57},
-                                          {"C", 115, true, 270 - 57}, {"D", 115, true, 360 - 57}}));
+    // Three lines of 145 would stand 120 apart and four of 115 90 apart, one
+    // box over the next: they share the height between the rules (10 to 440)
+    // evenly instead, as high as their share.
+    EXPECT_EQ(rivit(3), (std::vector<Rivi>{{"A", 143, true, 82 - 71}, {"B", 143, true, 225 - 71}, {"C", 143, true, 368 - 71}}));
+    EXPECT_EQ(rivit(4), (std::vector<Rivi>{{"A", 107, true, 64 - 53}, {"B", 107, true, 171 - 53},
+                                          {"C", 107, true, 279 - 53}, {"D", 107, true, 386 - 53}}));
     // Five and six names are set in three lines of pairs.
-    EXPECT_EQ(rivit(5), (std::vector<Rivi>{{"A, B", 145, true, 28}, {"C, D", 145, true, 148}, {"E", 145, true, 268}}));
-    EXPECT_EQ(rivit(6), (std::vector<Rivi>{{"A, B", 145, true, 28}, {"C, D", 145, true, 148}, {"E, F", 145, true, 268}}));
-    // Seven: Round(360 q / 7) - 40, halves to even.
-    std::vector<Rivi> seitseman;
-    const int y7[] = {51, 103, 154, 206, 257, 309, 360};
-    for (int q = 0; q < 7; ++q)
-        seitseman.push_back({QString(QChar(u'A' + q)), 80, true, y7[q] - 40});
-    EXPECT_EQ(rivit(7), seitseman);
+    EXPECT_EQ(rivit(5), (std::vector<Rivi>{{"A, B", 143, true, 11}, {"C, D", 143, true, 154}, {"E", 143, true, 297}}));
+    EXPECT_EQ(rivit(6), (std::vector<Rivi>{{"A, B", 143, true, 11}, {"C, D", 143, true, 154}, {"E, F", 143, true, 297}}));
     const TSivutarra seitsemalla = sivutarran_asettelu("1", nimet(7), Qt::white, neliot);
     EXPECT_TRUE(seitsemalla.liikaa_elokuvia);
     EXPECT_FALSE(sivutarran_asettelu("1", nimet(6), Qt::white, neliot).liikaa_elokuvia);
 
-    // Every name of a full tape is drawn, the last at the bottom.
-    const auto kaksitoista = rivit(12);
-    ASSERT_EQ(kaksitoista.size(), 12u);
-    EXPECT_EQ(kaksitoista.back(), (Rivi{"L", 80, true, 360 - 40}));
-    EXPECT_EQ(kaksitoista.front(), (Rivi{"A", 80, true, 30 - 40}));
+    // Three, four and more than six lines: every name is drawn, in order, and the lines share the
+    // height between the templates' rules without overlapping.
+    for (int n : {3, 4, 7, 10, 12, 15, 26}) {
+        SCOPED_TRACE(n);
+        const auto r = rivit(n);
+        ASSERT_EQ(int(r.size()), n);
+        for (int q = 0; q < n; ++q) {
+            EXPECT_EQ(r[size_t(q)].teksti, QString(QChar(u'A' + q)));
+            EXPECT_TRUE(r[size_t(q)].lihava);
+            EXPECT_EQ(r[size_t(q)].korkeus, r[0].korkeus) << "one height for all";
+            EXPECT_GE(r[size_t(q)].y, 10);
+            EXPECT_LE(r[size_t(q)].y + r[size_t(q)].korkeus, 440);
+            if (q > 0) {
+                EXPECT_LE(r[size_t(q - 1)].y + r[size_t(q - 1)].korkeus, r[size_t(q)].y);
+            }
+        }
+        EXPECT_LE(r[0].korkeus, n > 6 ? 80 : 145);
+        EXPECT_GE(n * r[0].korkeus, 430 - n) << "the lines use the height there is";
+    }
+    // Seven lines stand 430 / 7 apart, as high as that.
+    EXPECT_EQ(rivit(7)[0], (Rivi{"A", 61, true, 41 - 30}));
+    EXPECT_EQ(rivit(7)[6], (Rivi{"G", 61, true, 409 - 30}));
+
+    // A line long enough for the larger long-line height stays within its share.
+    QStringList pitkat = nimet(8);
+    pitkat[3] = QString(55, u'x');
+    const auto r8 = nimirivit(sivutarran_asettelu("1", pitkat, Qt::white, [](const QString &, const QString &, int, bool) { return 10; }));
+    ASSERT_EQ(r8.size(), 8u);
+    EXPECT_EQ(r8[3].korkeus, r8[0].korkeus);
+    EXPECT_LE(r8[3].y + r8[3].korkeus, r8[4].y);
 
     EXPECT_TRUE(rivit(0).empty());
 }

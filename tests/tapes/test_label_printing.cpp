@@ -2,10 +2,13 @@
 #include "recording_sink.h"
 #include "support/pdf_pages.h"
 
+#include "main/selausikkunat.h"
+#include "main/sorttaus.h"
 #include "tapes/tarrat_preview_code.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -474,5 +477,160 @@ TEST_F(LabelPrinting, PrintedTopLabelsKeepEveryLineInsideTheLabel)
         if (rivit.size() == 1 && rivit.front().size() <= 2) {
             EXPECT_GE(viivat.front().height() * 25.4 / kDpi, 15.0) << "a short name stands large";
         }
+    }
+}
+
+TEST_F(LabelPrinting, PrintedSideLabelsKeepEveryNameLineApartAndInsideTheLabel)
+{
+    // Names with capitals, accents and descenders, the tallest ink a line has.
+    const QStringList kaikki = {"Jäähyväiset aseille", "Quo Vadis", "The Big Lebowski", "Kummeli Gold", "Apocalypse Now",
+                                "Pelkkää pyörittelyä", "Ystävät hämärän", "Åsa-Nisse på Mallorca", "Brazil", "Yön kyyneleet",
+                                "Gattaca", "Pyjamapäivä", "Älä kysy", "Jojo Rabbit", "Kylmä sydän"};
+    // How many lines each tape's names make: five and six are set in pairs.
+    const std::vector<std::pair<int, int>> nauhat = {{1, 1}, {6, 3}, {7, 7}, {12, 12}, {15, 15}};
+    tyhjenna_lista();
+    for (size_t t = 0; t < nauhat.size(); ++t)
+        for (int i = 0; i < nauhat[t].first; ++i)
+            lisaa_kortti(kaikki[i]).kasetilla = QString::number(t + 1);
+    nykyinen_kortti = 1;
+    // A light grey template shows where each label lies on the sheet.
+    QImage pohja(3378, 450, QImage::Format_RGB32);
+    pohja.fill(QColor(225, 225, 225));
+    QDir().mkpath(homeFile("labels/side"));
+    ASSERT_TRUE(pohja.save(homeFile("labels/side/grey.bmp")));
+    const auto pois = qScopeGuard([] { QFile::remove(homeFile("labels/side/grey.bmp")); });
+    asetukset_form().asetukset.starra_fn = QStringLiteral("grey.bmp");
+    asetukset_form().DPI_X_EDIT.set(QStringLiteral("600"));
+    asetukset_form().DPI_Y_EDIT.set(QStringLiteral("600"));
+    QTemporaryDir kansio;
+    printer.sinkFactory = nullptr;
+    printer.dpi = qlt::PrinterDpi{600, 600};
+    printer.pdfPath = kansio.filePath("side.pdf");
+    avaa();
+    ASSERT_EQ(ikkuna->starra_fn->currentText(), "grey.bmp");
+    QTest::mouseClick(ikkuna->sel_all, Qt::LeftButton);
+    QTest::mouseClick(ikkuna->Tulosta, Qt::LeftButton);
+
+    constexpr int kDpi = 400;
+    QString virhe;
+    const std::vector<QImage> sivut = pdfPages(printer.pdfPath, kDpi, &virhe);
+    ASSERT_EQ(sivut.size(), 1u) << virhe.toStdString();
+    const QImage &sivu = sivut.front();
+    // The five labels touch each other: their grey makes one block.
+    QRect arkki;
+    for (const InkBand &b : inkBands(sivu, sivu.rect(), 245))
+        arkki |= QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
+    EXPECT_NEAR(arkki.width() * 25.4 / kDpi, 143.0, 0.5);
+    EXPECT_NEAR(arkki.height() * 25.4 / kDpi, 5 * 19.05, 0.5);
+    const double sx = arkki.width() / 3378.0, sy = arkki.height() / (5 * 450.0);
+
+    for (int i = 0; i < 5; ++i) {
+        const QString id = ikkuna->kasetin_id(ikkuna->Tulosta_kasetit_lista->item(i)->text());
+        const auto [nimia, riveja] = nauhat[size_t(id.toInt() - 1)];
+        SCOPED_TRACE(nimia);
+        const QRectF tarra(arkki.left(), arkki.top() + 450 * i * sy, 3378 * sx, 450 * sy);
+        // The names' part of the label, right of the ID column.
+        const QRect nimet = QRectF(tarra.left() + 540 * sx, tarra.top(), tarra.width() - 540 * sx, tarra.height())
+                                .toRect()
+                                .adjusted(0, 1, -1, -1);
+        const std::vector<InkBand> viivat = inkBands(sivu, nimet);
+        // One band of ink per line: no two lines touch and none is lost.
+        ASSERT_EQ(int(viivat.size()), riveja);
+        for (const InkBand &b : viivat) {
+            // Between the rules along the label's edges, with a height that can be read.
+            EXPECT_GE(b.top, tarra.top() + 10 * sy);
+            EXPECT_LE(b.bottom, tarra.bottom() - 10 * sy);
+            EXPECT_LE(b.right, tarra.right());
+            EXPECT_GE(b.height() * 25.4 / kDpi, 0.6) << "mm";
+        }
+    }
+}
+
+TEST_F(LabelPrinting, TheTopPreviewShowsTheLinesInTheOrderTheyArePrinted)
+{
+    // The sort window as at start-up: printing sorts the collection by name.
+    TSort_Form lajittelu;
+    Sort_Form = &lajittelu;
+    kytke_selausikkunat(*form);
+    kieli.paivita_ikkunat();
+    const auto pois = qScopeGuard([] {
+        irrota_selausikkunat();
+        Sort_Form = nullptr;
+        QFile::remove(homeFile("labels/top/grey.bmp"));
+    });
+    // In collection order the widest line of each tape is the last; sorted as
+    // text it is the first ("Jaws", "Up") and the middle one ("1", "10", "2").
+    const std::vector<QStringList> nauhat = {{"Up", "Jaws"}, {"Movie number 1", "Movie number 2", "Movie number 10"}};
+    QImage pohja(1818, 1110, QImage::Format_RGB32);
+    pohja.fill(QColor(225, 225, 225));
+    QDir().mkpath(homeFile("labels/top"));
+    ASSERT_TRUE(pohja.save(homeFile("labels/top/grey.bmp")));
+    asetukset_form().asetukset.ptarra_fn = QStringLiteral("grey.bmp");
+    asetukset_form().DPI_X_EDIT.set(QStringLiteral("600"));
+    asetukset_form().DPI_Y_EDIT.set(QStringLiteral("600"));
+    printer.sinkFactory = nullptr;
+    printer.dpi = qlt::PrinterDpi{600, 600};
+
+    // The widths of a label's lines, as fractions of the label's width.
+    auto leveydet = [](const QImage &kuva, const QRectF &tarra) {
+        std::vector<double> l;
+        for (const InkBand &b : inkBands(kuva, tarra.toRect().adjusted(2, 2, -2, -2)))
+            l.push_back((b.right - b.left + 1) / tarra.width());
+        return l;
+    };
+    auto levein = [](const std::vector<double> &l) { return int(std::max_element(l.begin(), l.end()) - l.begin()); };
+
+    for (bool laskeva : {false, true}) {
+        SCOPED_TRACE(laskeva ? "descending" : "ascending");
+        tyhjenna_lista();
+        for (size_t t = 0; t < nauhat.size(); ++t)
+            for (const QString &nimi : nauhat[t])
+                lisaa_kortti(nimi).kasetilla = QString::number(t + 1);
+        nykyinen_kortti = 1;
+        lajittelu.sort_by->setCurrentRow(laskeva ? 1 : 0);
+        QTemporaryDir kansio;
+        printer.pdfPath = kansio.filePath("top.pdf");
+        avaa();
+        sivulle(1);
+        QListWidget *lista = ikkuna->ptarra_lista;
+        ASSERT_EQ(lista->count(), 2);
+
+        std::vector<std::vector<double>> esikatselu(2);
+        for (int i = 0; i < 2; ++i) {
+            const QPoint kohta = lista->visualItemRect(lista->item(i)).center();
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, kohta);
+            QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, kohta);
+            ASSERT_EQ(ikkuna->ptarra_kuva.size(), QSize(1818, 1110));
+            const int t = ikkuna->kasetin_id(lista->item(i)->text()).toInt() - 1;
+            esikatselu[size_t(t)] = leveydet(ikkuna->ptarra_kuva, QRectF(0, 0, 1818, 1110));
+        }
+        EXPECT_EQ(korttilista[1].nimi, "Up") << "the preview does not sort";
+
+        tulosta_paalliset(2);
+        ASSERT_TRUE(viestit().empty());
+        constexpr int kDpi = 300;
+        QString virhe;
+        const std::vector<QImage> sivut = pdfPages(printer.pdfPath, kDpi, &virhe);
+        ASSERT_EQ(sivut.size(), 1u) << virhe.toStdString();
+        const QImage &sivu = sivut.front();
+        QRect arkki;
+        for (const InkBand &b : inkBands(sivu, sivu.rect(), 245))
+            arkki |= QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
+        const double sx = arkki.width() / (2.0 * 1818), sy = arkki.height() / 1110.0;
+        for (int i = 0; i < 2; ++i) {
+            const int t = ikkuna->kasetin_id(lista->item(i)->text()).toInt() - 1;
+            SCOPED_TRACE(nauhat[size_t(t)].join(u'/').toStdString());
+            const std::vector<double> tuloste
+                = leveydet(sivu, QRectF(arkki.left() + 1818 * i * sx, arkki.top(), 1818 * sx, 1110 * sy));
+            const std::vector<double> &naytetty = esikatselu[size_t(t)];
+            ASSERT_EQ(tuloste.size(), size_t(nauhat[size_t(t)].size()));
+            ASSERT_EQ(naytetty.size(), tuloste.size());
+            for (size_t k = 0; k < tuloste.size(); ++k)
+                EXPECT_NEAR(naytetty[k], tuloste[k], 0.01) << "line " << k;
+            const int odotettu = t == 0 ? (laskeva ? 1 : 0) : 1;
+            EXPECT_EQ(levein(tuloste), odotettu);
+            EXPECT_EQ(levein(naytetty), odotettu);
+        }
+        ikkuna.reset();
     }
 }
