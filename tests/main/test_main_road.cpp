@@ -500,6 +500,8 @@ TEST_F(MainRoadTest, OnlyTheProgramsOwnUnsharedCoverFilesAreDeleted)
                 nappain(Qt::Key_S, Qt::ControlModifier);
             }
             EXPECT_EQ(nimet(koti("mine.qlt")), QStringList({"Keeper", "Last"}));
+            // A cover the reopened collection holds is extracted again when asked for.
+            pura_kaikki_kannet(false);
             EXPECT_NE(QFile::exists(koti(QString::fromLatin1(c.tiedosto))), c.poistuu) << "nameless " << nimeton;
             EXPECT_TRUE(QFile::exists(koti("data/kannet/80000001.jpg")));
         }
