@@ -159,13 +159,21 @@ bool readFully(QIODevice &in, char *buffer, qint64 size)
     return true;
 }
 
+// The error of the last write that failed on this thread, so that a caller
+// can tell a full disk from a damaged archive.
+thread_local int t_writeErrno = 0;
+
 bool writeFully(QIODevice &out, const char *data, qint64 size)
 {
     qint64 put = 0;
     while (put < size) {
+        errno = 0;
         const qint64 n = out.write(data + put, size - put);
-        if (n <= 0)
+        if (n <= 0) {
+            const auto *file = qobject_cast<const QFileDevice *>(&out);
+            t_writeErrno = errno != 0 ? errno : (file && file->error() == QFileDevice::ResourceError ? ENOSPC : EIO);
             return false;
+        }
         put += n;
     }
     return true;
@@ -420,7 +428,13 @@ std::optional<quint32> fileCrc(QFile &file, qint64 length)
 
 bool syncFile(QFile &file)
 {
-    return file.flush() && ::fsync(file.handle()) == 0;
+    if (!file.flush())
+        return false;
+    if (::fsync(file.handle()) != 0) {
+        t_writeErrno = errno;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -472,6 +486,7 @@ struct TZLBArchive::Private {
     std::vector<Slot> registry;
     QHash<QString, int> keyIndex; // folded key -> first slot with it
 
+    int writeErrno = 0; // of the write that made the last rewrite fail
     int phase = 5;
     QString message;
     qint64 total = 0;
@@ -845,8 +860,11 @@ void TZLBArchive::Private::extractToFile(QFile &archive, int index, const QStrin
     const CopyResult copied = copyMember(archive, entry, out, q->CheckCRC ? &crc : nullptr, &out);
     if (copied == CopyResult::ReadError)
         failCreated(QString::fromLatin1(kFileCorrupt).arg(index));
-    if (copied == CopyResult::WriteError)
-        failCreated(QString::fromLatin1(kUnableToOpen).arg(target));
+    if (copied == CopyResult::WriteError) {
+        if (!existed)
+            out.remove();
+        throw EZLBArchiveWriteError(QString::fromLatin1(kUnableToOpen).arg(target), t_writeErrno);
+    }
     if (q->CheckCRC && crc != entry.CRC32)
         failCreated(QString::fromLatin1(streamStyleCrc ? kFailedCrc : kFileCorrupt).arg(index));
     out.close();
@@ -1243,6 +1261,8 @@ bool TZLBArchive::Private::replaceArchive(const QString &tmpName)
 
 bool TZLBArchive::Private::rewrite(const std::function<bool(FileSink &sink)> &body)
 {
+    writeErrno = 0;
+    t_writeErrno = 0;
     const QString tmpName = q->GetTempArchiveName();
     if (tmpName.isEmpty())
         return false;
@@ -1265,6 +1285,7 @@ bool TZLBArchive::Private::rewrite(const std::function<bool(FileSink &sink)> &bo
         ok = replaceArchive(tmpName);
     }
     if (!ok) {
+        writeErrno = t_writeErrno;
         QFile::remove(tmpName);
         registry = savedRegistry;
         rebuildIndex();
@@ -1287,6 +1308,11 @@ TZLBArchive::~TZLBArchive()
 {
     d->destroying = true;
     CloseArchive();
+}
+
+int TZLBArchive::WriteErrno() const
+{
+    return d->writeErrno;
 }
 
 QString TZLBArchive::ArchiveName() const

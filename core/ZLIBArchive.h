@@ -21,6 +21,14 @@ public:
     using qlt::IoError::IoError;
 };
 
+// Raised when a member cannot be written out (a full disk, above all): the
+// archive itself may be whole. Errno is the system's error of that write.
+class EZLBArchiveWriteError : public EZLBArchiveError {
+public:
+    EZLBArchiveWriteError(const QString &message, int errorNumber) : EZLBArchiveError(message), Errno(errorNumber) {}
+    int Errno;
+};
+
 // One registry entry, decoded. Names and paths are Windows-1252 text as stored
 // ("data\temp\" style paths, ending with a backslash, or empty).
 struct TZLBFileEntry {
@@ -94,6 +102,10 @@ public:
     // After a rewrite the matched items are gone from the list; the others stay.
     bool UpdateFiles(QStringList &files);
     void SetFileEntry(int index, const TZLBFileEntry &entry);
+    // The system's error of the write that made the last rewrite fail (a full
+    // disk is ENOSPC, EDQUOT or EFBIG); 0 when it failed for another reason
+    // or did not fail.
+    int WriteErrno() const;
     // Appends the registry and the trailer to a readable stream that holds the
     // member blocks; false when it cannot be written.
     bool WriteRegistry(QIODevice &stream);

@@ -152,7 +152,8 @@ TNimihakemisto::TNimihakemisto(const TOmaList &lista)
     }
     for (size_t i = size_t(std::max(viimeinen, 0)) + 1; i < m_alut.size(); ++i)
         m_alut[i] = paikka;
-    m_tarkat.bitit = bitteja(size_t(viimeinen) * 2);
+    // An empty list has no card: its index is the smallest one.
+    m_tarkat.bitit = bitteja(size_t(std::max(viimeinen, 0)) * 2);
     tayta_korit(m_tarkat.alku, m_tarkat.kortit, m_tarkat.bitit, viimeinen,
                 [this](int i, auto &&f) { f(quint64(qHash(iso(i)))); });
     m_kolmikot.bitit = bitteja(size_t(merkkeja) / 8);

@@ -31,6 +31,8 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStorageInfo>
+#include <QRandomGenerator>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -38,11 +40,15 @@
 #include <cstdlib>
 #include <optional>
 #include <cerrno>
+#include <unistd.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <jpeglib.h>
+#include <zlib.h>
 #include <system_error>
 
 namespace {
@@ -211,6 +217,286 @@ bool korvaa_tiedosto(const QString &from, const QString &to)
     return !ec;
 }
 
+// Moves a file to a name that must not exist yet; false, and nothing moved, when it does.
+bool korvaa_tiedosto_uutena(const QString &from, const QString &to)
+{
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that rename: a new link refuses an existing name too.
+    if (::link(a.constData(), b.constData()) != 0)
+        return false;
+    ::unlink(a.constData());
+    return true;
+}
+
+// ---------------------------------------------------------------- cover names
+
+// A cover name is eight digits 1 to 8: one bit per name, set for every name
+// that some cover path contains.
+class Kansinimet {
+public:
+    static constexpr quint32 kNimia = 1u << 24;
+
+    explicit Kansinimet(const TOmaList &lista) : m_kaytossa(kNimia / 64, 0)
+    {
+        for (qsizetype i = 0; i < lista.count(); ++i) {
+            quint32 arvo = 0;
+            int jono = 0;
+            for (const QChar c : lista[i].kansikuva) {
+                if (c < u'1' || c > u'8') {
+                    jono = 0;
+                    continue;
+                }
+                arvo = ((arvo << 3) | quint32(c.unicode() - u'1')) & (kNimia - 1);
+                if (++jono >= 8)
+                    m_kaytossa[arvo / 64] |= quint64(1) << (arvo % 64);
+            }
+        }
+    }
+    bool kaytossa(quint32 arvo) const { return m_kaytossa[arvo / 64] >> (arvo % 64) & 1; }
+    static QString nimi(quint32 arvo)
+    {
+        QString s(8, u'1');
+        for (int i = 7; i >= 0; --i, arvo >>= 3)
+            s[i] = QChar(char16_t(u'1' + (arvo & 7)));
+        return s;
+    }
+
+private:
+    std::vector<quint64> m_kaytossa;
+};
+
+// A name no cover path of the list contains and that kelpaa accepts: a few
+// drawn at random, then the first free one after a random place. The tries
+// that kelpaa is asked are bounded; empty when none is left.
+QString vapaa_kansi_nimi(const TOmaList &lista, const std::function<bool(const QString &)> &kelpaa)
+{
+    const Kansinimet nimet(lista);
+    constexpr int kKysymyksia = 1000;
+    int kysytty = 0;
+    auto sopii = [&](quint32 arvo) {
+        if (nimet.kaytossa(arvo))
+            return false;
+        ++kysytty;
+        return !kelpaa || kelpaa(Kansinimet::nimi(arvo));
+    };
+    auto *satunnainen = QRandomGenerator::global();
+    for (int i = 0; i < 64; ++i)
+        if (const quint32 arvo = satunnainen->bounded(Kansinimet::kNimia); sopii(arvo))
+            return Kansinimet::nimi(arvo);
+    const quint32 alku = satunnainen->bounded(Kansinimet::kNimia);
+    for (quint32 n = 0; n < Kansinimet::kNimia && kysytty < kKysymyksia; ++n)
+        if (const quint32 arvo = (alku + n) % Kansinimet::kNimia; sopii(arvo))
+            return Kansinimet::nimi(arvo);
+    return QString();
+}
+
+// ---------------------------------------------------------------- cover ownership
+
+// The folders besides data\temp that hold covers. Their files may belong to
+// the user's other collections: this collection changes or deletes only
+// those it extracted or made.
+const char *const kPysyvatKansiot[] = {"data/kannet", "gfx/kannet"};
+
+QSet<QString> pysyvat_kannet()
+{
+    QSet<QString> out;
+    for (const char *kansio : kPysyvatKansiot)
+        for (const QFileInfo &fi : QDir(qlt::homePath(QString::fromLatin1(kansio))).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            out.insert(fi.absoluteFilePath());
+    return out;
+}
+
+// The files of those folders when this collection was opened or made.
+struct Kansiokuva {
+    QSet<QString> ennestaan;
+    bool otettu = false;
+};
+
+Kansiokuva &kansiokuva()
+{
+    static Kansiokuva k;
+    return k;
+}
+
+void ota_kansiokuva()
+{
+    kansiokuva().ennestaan = pysyvat_kannet();
+    kansiokuva().otettu = true;
+}
+
+const QDateTime &ohjelman_alku();
+
+bool tehty_taman_kokoelman_aikana(const QString &polku)
+{
+    // Before any collection was opened, what this run wrote.
+    if (!kansiokuva().otettu)
+        return QFileInfo(polku).lastModified() >= ohjelman_alku();
+    return !kansiokuva().ennestaan.contains(QFileInfo(polku).absoluteFilePath());
+}
+
+// A member's key as the archive compares them: "\" separators, A-Z upper case.
+QString kansiavain(QString avain)
+{
+    avain.replace(u'/', u'\\');
+    for (QChar &c : avain)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(char16_t(c.unicode() - 0x20));
+    return avain;
+}
+
+quint32 tiedoston_crc(const QString &polku, bool &ok)
+{
+    QFile f(polku);
+    ok = f.open(QIODevice::ReadOnly);
+    quint32 crc = 0;
+    QByteArray puskuri(1 << 16, Qt::Uninitialized);
+    while (ok && !f.atEnd()) {
+        const qint64 n = f.read(puskuri.data(), puskuri.size());
+        if (n < 0)
+            ok = false;
+        else
+            crc = quint32(crc32_z(crc, reinterpret_cast<const Bytef *>(puskuri.constData()), z_size_t(n)));
+    }
+    return crc;
+}
+
+// True when the file holds exactly the member's bytes.
+bool sama_kuin_jasen(const QString &polku, const TZLBFileEntry &e)
+{
+    if (QFileInfo(polku).size() != qint64(e.UncompressedSize))
+        return false;
+    bool ok = false;
+    const quint32 crc = tiedoston_crc(polku, ok);
+    return ok && crc == e.CRC32;
+}
+
+// The covers an archive holds, by key; empty for a file that is no archive.
+QHash<QString, TZLBFileEntry> arkiston_kannet(const QString &fname)
+{
+    QHash<QString, TZLBFileEntry> out;
+    try {
+        if (fname.isEmpty() || !QFileInfo(fname).isFile() || !on_arkisto(fname))
+            return out;
+        TZLBArchive zip;
+        zip.OpenArchive(fname);
+        for (int i = 0; i < zip.GetFileCount(); ++i) {
+            const TZLBFileEntry e = zip.GetFileEntry(i);
+            if (on_kansijasen(e.FilePath, e.FileName))
+                out.insert(kansiavain(e.FilePath + e.FileName), e);
+        }
+    } catch (const std::exception &) {
+    }
+    return out;
+}
+
+// The key a file of the program folder would have as a member.
+QString avain_tiedostolle(const QString &polku)
+{
+    const QString suhteellinen = QDir(QFileInfo(qlt::programHome()).canonicalFilePath())
+                                     .relativeFilePath(QFileInfo(polku).canonicalFilePath());
+    return kansiavain(suhteellinen);
+}
+
+// Which cover files this collection may change or delete: every extracted
+// cover in data\temp; in the other cover folders a file made since the
+// collection was opened, or one that holds exactly the cover of that name in
+// the collection's own file (so it can always be extracted again).
+class Kansiomistaja {
+public:
+    bool oma(const QString &polku) const
+    {
+        const QFileInfo fi(polku);
+        if (!fi.isFile() || fi.isSymLink())
+            return false;
+        const QString kansio = fi.absoluteDir().canonicalPath();
+        auto kansiossa = [&](const char *k) { return kansio == QDir(qlt::homePath(QString::fromLatin1(k))).canonicalPath(); };
+        if (kansiossa("data/temp"))
+            return true;
+        if (!kansiossa("data/kannet") && !kansiossa("gfx/kannet"))
+            return false;
+        return tehty_taman_kokoelman_aikana(polku) || arkistossa(polku);
+    }
+    // The file holds the cover of its name in the open collection's file.
+    bool arkistossa(const QString &polku) const
+    {
+        if (!m_kannet)
+            m_kannet = arkiston_kannet(tietokanta_tiedosto);
+        const auto it = m_kannet->constFind(avain_tiedostolle(polku));
+        return it != m_kannet->constEnd() && sama_kuin_jasen(polku, *it);
+    }
+
+private:
+    mutable std::optional<QHash<QString, TZLBFileEntry>> m_kannet;
+};
+
+// Extracts a member under a new name in data\temp (its extension kept), for
+// a cover whose own place holds another file. The stored path, or empty.
+QString pura_uudella_nimella(TZLBArchive &zip, int index, const TOmaList &lista)
+{
+    const TZLBFileEntry e = zip.GetFileEntry(index);
+    const qsizetype piste = e.FileName.lastIndexOf(u'.');
+    const QString paate = piste >= 0 ? e.FileName.mid(piste) : QString();
+    const QString kansio = qlt::homePath(QStringLiteral("data/temp"));
+    QDir().mkpath(kansio);
+    const QString nimi = vapaa_kansi_nimi(lista, [&](const QString &n) {
+        return !QFileInfo::exists(kansio + u'/' + n + paate);
+    });
+    if (nimi.isEmpty())
+        return QString();
+    QFile ulos(kansio + u'/' + nimi + paate);
+    if (!ulos.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return QString();
+    bool ok = false;
+    try {
+        ok = zip.ExtractToStream(index, ulos);
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    ulos.close();
+    if (!ok || ulos.error() != QFileDevice::NoError) {
+        ulos.remove();
+        return QString();
+    }
+    return QString::fromUtf16(kTilapaisetKannet) + nimi + paate;
+}
+
+// A write that failed for want of room: a full disk, a full quota, or a file
+// larger than the disk or the process may hold.
+bool levy_taynna(int virhe)
+{
+    return virhe == ENOSPC || virhe == EDQUOT || virhe == EFBIG;
+}
+
+// Free bytes on the disk of the program folder; negative when unknown.
+qint64 vapaa_tila()
+{
+    if (auto &f = tiedostohookit().vapaa_tila)
+        return f();
+    if (const QStorageInfo levy(qlt::programHome()); levy.isValid())
+        return levy.bytesAvailable();
+    return -1;
+}
+
+// Writes all bytes to an open file; 0, or the system's error of the write that failed.
+int kirjoita_kaikki(QFile &f, QByteArrayView tavut)
+{
+    const int fd = f.handle();
+    qsizetype kirjoitettu = 0;
+    while (kirjoitettu < tavut.size()) {
+        const ssize_t n = ::write(fd, tavut.data() + kirjoitettu, size_t(tavut.size() - kirjoitettu));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        kirjoitettu += n;
+    }
+    return 0;
+}
+
 // ---------------------------------------------------------------- lines
 
 // Lines end at CR LF or at a lone CR; a lone LF stays in the line.
@@ -218,6 +504,7 @@ class Rivilukija {
 public:
     explicit Rivilukija(QByteArrayView data) : m_data(data) {}
     bool eof() const { return m_pos >= m_data.size(); }
+    qsizetype luettu() const { return m_pos; }
     QByteArrayView seuraava()
     {
         const qsizetype alku = m_pos;
@@ -364,12 +651,14 @@ void aseta_kansi(TKortti &k, QString polku, TOmaList &list, Lukuyhteys &y)
 }
 
 // Reads one card block; returns the card after its end marker, the 1000th
-// line or the end of the text.
+// line or the end of the text, or nullptr for a block that sets no field
+// (end markers alone, empty lines): such a block holds no card.
 std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y)
 {
     auto kortti = std::make_unique<TKortti>();
     TKortti &k = *kortti;
     int rivi = 0;
+    bool asetettu = false;
     while (!r.eof()) {
         const QByteArrayView raw = r.seuraava();
         ++rivi;
@@ -383,6 +672,7 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
             break;
         if (tyhjaksi_luettava(s))
             s.clear();
+        asetettu = asetettu || !s.isEmpty();
         QString &edellinen = y.edellinen[size_t(rivi)];
         if (s == edellinen)
             s = edellinen;
@@ -418,7 +708,47 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
         if (QString *kentta = tekstikentta(k, rivi))
             *kentta = s;
     }
+    if (!asetettu)
+        return nullptr;
     return kortti;
+}
+
+// What reading may cost: a card object takes about a kilobyte and a quarter
+// whatever its text, and the smallest card the writer makes takes some two
+// hundred bytes of text. A text whose cards would cost more than this many
+// times the text read so far (beyond a first allowance for small hand-made
+// files) holds tiny blocks that no collection is made of, and is refused
+// before it can fill the memory.
+constexpr qint64 kKortinHinta = qint64(sizeof(TKortti)) + 64;
+constexpr qint64 kHintaaTekstitavua = 16;
+constexpr qint64 kHintaaAluksi = qint64(16) << 20;
+
+class Korttibudjetti {
+public:
+    // False once the cards read so far cost too much for the text they came from.
+    bool riittaa(qsizetype kortteja, const Rivilukija &r) const
+    {
+        return qint64(kortteja) * kKortinHinta <= kHintaaTekstitavua * qint64(r.luettu()) + kHintaaAluksi;
+    }
+};
+
+// Reads every card block of the text into list; false when the text costs
+// too much (the list then holds what was read so far).
+bool lue_kortit(Rivilukija &r, TOmaList &list, Lukuyhteys &y)
+{
+    const Korttibudjetti budjetti;
+    qsizetype kortteja = 0;
+    while (!r.eof()) {
+        std::unique_ptr<TKortti> kortti = lue_kortti(r, list, y);
+        if (!kortti)
+            continue;
+        TKortti &k = list.add(std::move(kortti));
+        if (y.yhdista && !k.kansikuva.isEmpty())
+            y.kaytetyt_kannet.insert(k.kansikuva);
+        if (!budjetti.riittaa(++kortteja, r))
+            return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- reader
@@ -455,10 +785,25 @@ void muunna_vanha(const QString &fname, bool normaali, TOmaList &list, qsizetype
             QString uusi = k.kansikuva;
             uusi.replace(kVanha, kUusi, Qt::CaseInsensitive);
             const auto vanhaPolku = tiedostopolku(k.kansikuva);
-            const auto uusiPolku = tiedostopolku(uusi);
+            auto uusiPolku = tiedostopolku(uusi);
             if (vanhaPolku && uusiPolku && QFileInfo(*vanhaPolku).isFile()) {
                 QDir().mkpath(QFileInfo(*uusiPolku).absolutePath());
-                korvaa_tiedosto(*vanhaPolku, *uusiPolku);
+                // Another cover there keeps its place: this one gets a name of its own.
+                if (QFileInfo::exists(*uusiPolku)) {
+                    const QString paate = QFileInfo(*uusiPolku).fileName().contains(u'.')
+                                              ? u'.' + QFileInfo(*uusiPolku).suffix()
+                                              : QString();
+                    const QString kansio = QFileInfo(*uusiPolku).absolutePath();
+                    const QString nimi = vapaa_kansi_nimi(list, [&](const QString &n) {
+                        return !QFileInfo::exists(kansio + u'/' + n + paate);
+                    });
+                    uusi = nimi.isEmpty() ? QString() : QString::fromUtf16(kTilapaisetKannet) + nimi + paate;
+                    uusiPolku = nimi.isEmpty() ? std::nullopt : tiedostopolku(uusi);
+                }
+                // A file this collection did not extract is the user's: it is copied, never moved.
+                const bool oma = tehty_taman_kokoelman_aikana(*vanhaPolku);
+                if (uusiPolku && !(oma ? korvaa_tiedosto_uutena(*vanhaPolku, *uusiPolku) : QFile::copy(*vanhaPolku, *uusiPolku)))
+                    uusi.clear();
             }
             k.kansikuva = uusi;
         }
@@ -478,32 +823,81 @@ void muunna_vanha(const QString &fname, bool normaali, TOmaList &list, qsizetype
     koti.rmdir(QStringLiteral("gfx"));
 }
 
-// The covers of merged cards are in the merged archive only; the open
-// collection's archive, where later saves look for them, does not hold them.
-void pura_liitetyt_kannet(const QString &fname, TOmaList &list, qsizetype eka)
+// Gives the cards from eka on the covers the archive holds for them. A cover
+// whose place already holds another file (a cover of the open collection or
+// of the user's other collections) is extracted under a new name and its
+// cards point there; nothing that is there is replaced. Returns the keys
+// (lower case, backslashes) of the covers that could not be extracted.
+// kaikki: every cover member, not only those the cards name.
+QSet<QString> pura_korttien_kannet(TZLBArchive &zip, TOmaList &list, qsizetype eka, bool kaikki)
+{
+    QSet<QString> epaonnistuneet;
+    QHash<QString, QString> uudet; // key -> the stored path it went to
+    QSet<QString> nimetyt;
+    for (qsizetype i = eka; i < list.count(); ++i)
+        if (!list[i].kansikuva.isEmpty())
+            nimetyt.insert(kansiavain(list[i].kansikuva));
+    for (int j = 0; j < zip.GetFileCount(); ++j) {
+        const TZLBFileEntry e = zip.GetFileEntry(j);
+        if (!on_kansijasen(e.FilePath, e.FileName))
+            continue;
+        const QString avain = e.FilePath + e.FileName;
+        const QString kavain = kansiavain(avain);
+        if (!kaikki && !nimetyt.contains(kavain))
+            continue;
+        const auto paikka = tiedostopolku(avain);
+        try {
+            if (paikka && QFileInfo::exists(*paikka)) {
+                if (!nimetyt.contains(kavain) || sama_kuin_jasen(*paikka, e))
+                    continue;
+                const QString uusi = pura_uudella_nimella(zip, j, list);
+                if (uusi.isEmpty())
+                    throw qlt::IoError(QStringLiteral("no new name"));
+                uudet.insert(kavain, uusi);
+            } else {
+                // The archive removes what it wrote of a member it could not finish.
+                zip.ExtractFile(qlt::programHome(), avain);
+            }
+        } catch (const std::exception &) {
+            debuggaa_aina(QStringLiteral("Jäsentä ei saatu purettua: ") + avain);
+            epaonnistuneet.insert(pienet_kirjaimet(QString(avain).replace(u'/', u'\\')));
+        }
+    }
+    for (qsizetype i = eka; i < list.count(); ++i) {
+        TKortti &k = list[i];
+        if (const auto it = uudet.constFind(kansiavain(k.kansikuva)); !k.kansikuva.isEmpty() && it != uudet.constEnd())
+            k.kansikuva = *it;
+    }
+    return epaonnistuneet;
+}
+
+// Opens an archive with the program's component, its window handlers
+// detached while it works.
+template <class F>
+auto avoimessa_arkistossa(const QString &fname, F &&tyo) -> decltype(tyo(Zip()))
 {
     TZLBArchive &zip = Zip();
     zip.OnProgress = nullptr;
     zip.OnFileExtracted = nullptr;
+    decltype(tyo(zip)) tulos{};
     try {
         zip.OpenArchive(fname);
-        for (qsizetype i = eka; i < list.count(); ++i) {
-            const QString &kansi = list[i].kansikuva;
-            if (kansi.isEmpty() || kansi_olemassa(kansi))
-                continue;
-            try {
-                zip.ExtractFile(qlt::programHome(), kansi);
-            } catch (const std::exception &) {
-                debuggaa(QStringLiteral("Liitetyn kortin kansikuvaa ei saatu purettua: ") + kansi);
-            }
-        }
+        tulos = tyo(zip);
         zip.CloseArchive();
     } catch (const std::exception &) {
         if (zip.IsOpen())
             zip.CloseArchive();
-        debuggaa(QStringLiteral("Liitettyjen korttien kansikuvia ei saatu purettua: ") + fname);
+        debuggaa(QStringLiteral("Kansikuvia ei saatu purettua: ") + fname);
     }
     kiinnita_zip_kasittelijat();
+    return tulos;
+}
+
+// The covers of merged cards are in the merged archive only; the open
+// collection's archive, where later saves look for them, does not hold them.
+void pura_liitetyt_kannet(const QString &fname, TOmaList &list, qsizetype eka)
+{
+    avoimessa_arkistossa(fname, [&](TZLBArchive &zip) { return pura_korttien_kannet(zip, list, eka, false); });
 }
 
 // Keeps the working text as resume.qlt. The text starts with no marker and
@@ -544,38 +938,26 @@ bool vieraita_jasenia(const TZLBArchive &zip)
     return false;
 }
 
+// The bytes the covers of an archive take once extracted, those already on
+// the disk left out.
+qint64 puuttuvien_kansien_koko(const TZLBArchive &zip)
+{
+    qint64 koko = 0;
+    for (int i = 0; i < zip.GetFileCount(); ++i) {
+        const TZLBFileEntry e = zip.GetFileEntry(i);
+        if (on_kansijasen(e.FilePath, e.FileName) && !kansi_olemassa(e.FilePath + e.FileName))
+            koko += e.UncompressedSize;
+    }
+    return koko;
+}
+
 // Extracts every cover of the archive, one at a time, so that one damaged
 // member does not keep the others back; other members stay in the archive.
 // Returns the keys (lower case, backslashes) of the covers that could not be
 // extracted.
-QSet<QString> pura_jasenet(const QString &fname)
+QSet<QString> pura_jasenet(const QString &fname, TOmaList &list, qsizetype eka)
 {
-    QSet<QString> epaonnistuneet;
-    TZLBArchive &zip = Zip();
-    zip.OnProgress = nullptr;
-    zip.OnFileExtracted = nullptr;
-    try {
-        zip.OpenArchive(fname);
-        for (int i = 0; i < zip.GetFileCount(); ++i) {
-            const TZLBFileEntry e = zip.GetFileEntry(i);
-            if (!on_kansijasen(e.FilePath, e.FileName))
-                continue;
-            const QString avain = e.FilePath + e.FileName;
-            try {
-                // The archive removes what it wrote of a member it could not finish.
-                zip.ExtractFile(qlt::programHome(), avain);
-            } catch (const std::exception &) {
-                debuggaa_aina(QStringLiteral("Jäsentä ei saatu purettua: ") + avain);
-                epaonnistuneet.insert(pienet_kirjaimet(QString(avain).replace(u'/', u'\\')));
-            }
-        }
-        zip.CloseArchive();
-    } catch (const std::exception &) {
-        if (zip.IsOpen())
-            zip.CloseArchive();
-    }
-    kiinnita_zip_kasittelijat();
-    return epaonnistuneet;
+    return avoimessa_arkistossa(fname, [&](TZLBArchive &zip) { return pura_korttien_kannet(zip, list, eka, true); });
 }
 
 // palautus: the working text of an interrupted read or write, renamed to
@@ -599,16 +981,6 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     }
 
     if (!palautus) {
-        qint64 vapaana = -1;
-        if (h.vapaa_tila) {
-            vapaana = h.vapaa_tila();
-        } else if (const QStorageInfo levy(qlt::programHome()); levy.isValid()) {
-            vapaana = levy.bytesAvailable();
-        }
-        const qint64 koko = QFileInfo(fname).size();
-        if (vapaana >= 0 && vapaana < 2 * koko)
-            qlt::errorBox(kieli.hae(QStringLiteral("Warning.IO.Read.FreeSpace")));
-
         const QString avattu = avattuPolku();
         if (QFile::exists(avattu)) {
             const int vastaus = qlt::ui().messageDlg(kieli.hae(QStringLiteral("IO.Read.CrashRecovery")),
@@ -629,6 +1001,17 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         }
     }
 
+    // From here on a working text is this read's own, and goes with it
+    // however the read ends.
+    struct Tyotiedosto {
+        bool oma;
+        ~Tyotiedosto()
+        {
+            if (oma)
+                poista_avattu();
+        }
+    } tyotiedosto{!palautus};
+
     TOmaList uusi;
     TOmaList &kohde = normaali ? uusi : list;
     if (normaali)
@@ -640,12 +1023,20 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         kasittele_viestit();
 
     // Archive phase: the text member first; the covers only once it was read.
+    // What unpacking needs is checked against the free space first: a disk
+    // too full to take it is told as such, never as a damaged file.
     bool arkisto = false;
     bool vieraita = false;
     if (!palautus) {
+        enum class Tulos { Luettu, Vaurioitunut, EiTilaa } tulos = Tulos::Luettu;
+        struct Tilanpuute {};
+        bool tila_vahissa = false;
         TZLBArchive &zip = Zip();
         try {
             arkisto = on_arkisto(fname);
+            const qint64 tiedoston_koko = QFileInfo(fname).size();
+            qint64 teksti = tiedoston_koko;
+            qint64 purettava = 0;
             if (arkisto) {
                 debuggaa(QStringLiteral("[ZIP opened]"));
                 zip.OnProgress = nullptr;
@@ -653,23 +1044,49 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
                 zip.OpenArchive(fname);
                 vieraita = vieraita_jasenia(zip);
                 const int jasen = zip.FindFile(QString::fromUtf16(kAvattu));
-                if (jasen >= 0 && zip.GetFileEntry(jasen).UncompressedSize > kTekstiEnintaan)
+                teksti = jasen >= 0 ? qint64(zip.GetFileEntry(jasen).UncompressedSize) : 0;
+                if (teksti > kTekstiEnintaan)
                     throw qlt::IoError(QStringLiteral("text member too big"));
+                purettava = teksti + (kannet_heti ? puuttuvien_kansien_koko(zip) : 0);
+            }
+            // Unpacking first, then room to save again: a working text and a new file.
+            const qint64 vapaana = vapaa_tila();
+            if (vapaana >= 0 && vapaana < purettava)
+                throw Tilanpuute{};
+            tila_vahissa = vapaana >= 0 && vapaana < purettava + teksti + tiedoston_koko;
+            if (arkisto) {
                 zip.ExtractFile(qlt::programHome(), QString::fromUtf16(kAvattu));
                 zip.CloseArchive();
                 kiinnita_zip_kasittelijat();
                 debuggaa(QStringLiteral("[ZIP closed]"));
             }
+        } catch (const Tilanpuute &) {
+            tulos = Tulos::EiTilaa;
+        } catch (const EZLBArchiveWriteError &e) {
+            debuggaa_aina(QStringLiteral("Kokoelman tekstiä ei voitu kirjoittaa: ") + QString::fromLocal8Bit(std::strerror(e.Errno)));
+            tulos = levy_taynna(e.Errno) ? Tulos::EiTilaa : Tulos::Vaurioitunut;
         } catch (const std::exception &) {
+            tulos = Tulos::Vaurioitunut;
+        }
+        if (tulos != Tulos::Luettu) {
+            // Nothing of the open collection changes.
             if (zip.IsOpen())
                 zip.CloseArchive();
             kiinnita_zip_kasittelijat();
-            // A partly extracted text is no collection to recover later.
             poista_avattu();
-            korruptoitunut();
+            if (tulos == Tulos::EiTilaa) {
+                kieli.tyhjenna_muuttujat();
+                kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
+                qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Read.DiskFull")));
+                kutsu(h.updatefields);
+            } else {
+                korruptoitunut();
+            }
             kiire.sulje();
             return;
         }
+        if (tila_vahissa)
+            qlt::errorBox(kieli.hae(QStringLiteral("Warning.IO.Read.FreeSpace")));
     }
 
     const QString tekstitiedosto = arkisto ? avattuPolku() : fname;
@@ -772,10 +1189,16 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
             if (!list[i].kansikuva.isEmpty())
                 y.kaytetyt_kannet.insert(list[i].kansikuva);
     const qsizetype eka = normaali ? 1 : list.count();
-    while (!r.eof()) {
-        TKortti &k = kohde.add(lue_kortti(r, kohde, y));
-        if (yhdista && !k.kansikuva.isEmpty())
-            y.kaytetyt_kannet.insert(k.kansikuva);
+    if (!lue_kortit(r, kohde, y)) {
+        debuggaa_aina(QStringLiteral("IO ERROR: ") + fname + QStringLiteral(": korttilohkot liian pieniä kokoelmaksi"));
+        // What was merged or loaded goes again; the open collection stays.
+        while (kohde.count() > eka)
+            kohde.remove(kohde.count() - 1);
+        data.clear();
+        poista_avattu();
+        korruptoitunut();
+        kiire.sulje();
+        return;
     }
     debuggaa(QStringLiteral("Suljetaan tietokanta"));
     data.clear();
@@ -792,7 +1215,7 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     if (kannet_heti) {
         // A damaged cover costs only that cover: its card keeps the path, so
         // the next save keeps the member. Paths to no cover are dropped.
-        const QSet<QString> vialliset = arkisto ? pura_jasenet(fname) : QSet<QString>();
+        const QSet<QString> vialliset = arkisto ? pura_jasenet(fname, list, eka) : QSet<QString>();
         QStringList kortit;
         for (qsizetype i = eka; i < list.count(); ++i) {
             TKortti &k = list[i];
@@ -1074,9 +1497,7 @@ bool lue_kokoelma_hiljaa(const QString &fname, TOmaList &list)
     y.script = kieli.hae(QStringLiteral("Main.Script"));
     y.scriptNotDefined = kieli.hae(QStringLiteral("Main.ScriptNotDefined"));
     list.add(luo_nollakortti());
-    while (!r.eof())
-        list.add(lue_kortti(r, list, y));
-    return true;
+    return lue_kortit(r, list, y);
 }
 
 QByteArray kokoelman_teksti(const TOmaList &list)
@@ -1123,18 +1544,36 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
         return;
     }
 
+    // The working text serves crash recovery only while the save runs: a
+    // save that ends, whether it failed or not, takes it away.
+    struct Tyotiedosto {
+        QString polku;
+        ~Tyotiedosto() { QFile::remove(polku); }
+    } tyotiedosto{avattu};
+
+    auto levy_tayteen = [&] {
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
+        qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Write.DiskFull")));
+    };
+
     Kiireikkuna kiire;
     kiire.teksti(kieli.hae(QStringLiteral("IO.Write.Saving1/4")));
 
     Tahdistin tahti;
     const QByteArray data = kokoelman_teksti_kutsuin(list, [&] { tahti.tick(); });
-    const bool kirjoitettu = teksti.write(data) == data.size() && teksti.flush();
-    const QString kirjoitusvirhe = teksti.errorString();
+    const int kirjoitusvirhe = kirjoita_kaikki(teksti, data);
     teksti.close();
-    if (!kirjoitettu || teksti.error() != QFileDevice::NoError) {
-        // A cut-off text is no use for crash recovery; the target is untouched.
+    if (kirjoitusvirhe != 0) {
+        // The target is untouched and the modified flag stays.
         QFile::remove(avattu);
-        throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2").arg(avattu, kirjoitusvirhe));
+        kiire.sulje();
+        if (levy_taynna(kirjoitusvirhe)) {
+            levy_tayteen();
+            return;
+        }
+        throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2")
+                               .arg(avattu, QString::fromLocal8Bit(std::strerror(kirjoitusvirhe))));
     }
 
     // A file that does not exist yet, or that is collection text and no
@@ -1215,11 +1654,16 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
         onnistui = true;
     } catch (const std::exception &e) {
         debuggaa_aina(QStringLiteral("Tallennus epäonnistui: ") + QString::fromLocal8Bit(e.what()));
+        const int kirjoitusvirhe = zip.WriteErrno();
         if (zip.IsOpen())
             zip.CloseArchive();
         if (taysi)
             QFile::remove(uusi);
-        qlt::errorBox(QStringLiteral("Error while saving!"));
+        QFile::remove(avattu);
+        if (levy_taynna(kirjoitusvirhe))
+            levy_tayteen();
+        else
+            qlt::errorBox(QStringLiteral("Error while saving!"));
     }
 
     kiire.sulje();
@@ -1299,7 +1743,12 @@ void lue_tietueet(const QString &fname)
         k.lisatieto[0] = kappalemerkin_jalkeen(skripti);
         if (k.sijainti == u"0")
             k.sijainti.clear();
-        korttilista.add(std::move(kortti));
+        // A record of empty lines holds no card.
+        bool asetettu = !skripti.isEmpty();
+        for (int rivi = 1; rivi <= 16 && !asetettu; ++rivi)
+            asetettu = !tekstikentta(k, rivi)->isEmpty();
+        if (asetettu)
+            korttilista.add(std::move(kortti));
     }
     kutsu(tiedostohookit().tee_lista);
     tietokanta_tiedosto = fname;
@@ -1445,12 +1894,25 @@ bool kirjoita_tavut(const QString &polku, const QByteArray &tavut)
 
 bool on_kansikansiossa(const QString &polku)
 {
-    const QFileInfo fi(polku);
-    if (!fi.isFile() || fi.isSymLink())
-        return false;
-    const QString kansio = fi.absoluteDir().canonicalPath();
-    return kansio == QDir(qlt::homePath(QStringLiteral("data/temp"))).canonicalPath()
-           || kansio == QDir(qlt::homePath(QStringLiteral("data/kannet"))).canonicalPath();
+    return Kansiomistaja().oma(polku);
+}
+
+QString uusi_kansi_nimi()
+{
+    return vapaa_kansi_nimi(korttilista, {});
+}
+
+void siivoa_puretut_kannet()
+{
+    // Only what the open collection's file still holds: it can be extracted again.
+    const Kansiomistaja omistaja;
+    for (const QString &polku : pysyvat_kannet())
+        if (tehty_taman_kokoelman_aikana(polku) && omistaja.arkistossa(polku))
+            QFile::remove(polku);
+    QDir koti(qlt::programHome());
+    koti.rmdir(QStringLiteral("gfx/kannet"));
+    koti.rmdir(QStringLiteral("gfx"));
+    ota_kansiokuva();
 }
 
 void kannet2jpg(int laatu, bool puolita)
@@ -1458,6 +1920,7 @@ void kannet2jpg(int laatu, bool puolita)
     Kiireikkuna kiire;
     kiire.teksti(kieli.hae(QStringLiteral("IO.Convert2JPG.ExtractingCovers")));
     pura_kaikki_kannet(false);
+    const Kansiomistaja omistaja;
     laatu = std::clamp(laatu, 10, 100);
     const qsizetype kortteja = korttilista.count() - 1;
     for (qsizetype i = 1; i < korttilista.count(); ++i) {
@@ -1471,9 +1934,10 @@ void kannet2jpg(int laatu, bool puolita)
         const bool gif = pienet.endsWith(u".gif");
         if (!jpeg && !gif)
             continue;
-        // A cover path from a file may name any file of the program folder.
+        // A cover path from a file may name any file of the program folder,
+        // or a cover of the user's other collections.
         const auto vanha = tiedostopolku(k.kansikuva);
-        if (!vanha || !on_kansikansiossa(*vanha))
+        if (!vanha || !omistaja.oma(*vanha))
             continue;
         QImage kuva = lue_kuvatiedosto(*vanha);
         if (kuva.isNull()) {
@@ -1524,6 +1988,7 @@ void kannet2jpg(int laatu, bool puolita)
 
 void poista_tilapaiset_kannet()
 {
+    siivoa_puretut_kannet();
     QDir kansio(qlt::homePath(QStringLiteral("data/temp")));
     if (!kansio.exists())
         return;

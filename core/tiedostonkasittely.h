@@ -85,10 +85,20 @@ bool kirjoita_palautustiedosto(const TOmaList &list);
 // Discards that working file.
 void poista_palautustiedosto();
 
-// True for a plain file, not a link, right in one of the program's cover
-// folders, data\temp and data\kannet: the only files that a cover path read
-// from a file may have the program change or delete.
+// True for a plain file, not a link, that the open collection may change or
+// delete: an extracted cover in data\temp, or a file in data\kannet or
+// gfx\kannet that this collection extracted or made since it was opened, or
+// that holds exactly the cover of its name in the collection's own file.
+// A cover path read from a file may name anything else.
 bool on_kansikansiossa(const QString &polku);
+// Removes from data\kannet and gfx\kannet the covers extracted while the
+// open collection was open that its file still holds, and starts the count
+// of what the next collection makes. Run when a collection is closed or
+// another takes its place (poista_tilapaiset_kannet runs it).
+void siivoa_puretut_kannet();
+// A new cover file name of eight digits 1 to 8 that no cover path of
+// korttilista contains; empty when none is left.
+QString uusi_kansi_nimi();
 
 // Side operations.
 void kirjoita_lista_tiedostoon(const QString &fname);

@@ -877,6 +877,10 @@ bool Timdb_form::lataa_kansikuva(const QString &osoite)
                                                           : Main_form->satunnainen_kansi_nimi();
     else
         nimi = QString::number(QRandomGenerator::global()->bounded(10000000, 99999999));
+    if (nimi.isEmpty()) {
+        qlt::errorBox(hae("Imdb.Errors.FileNotDownloaded"));
+        return false;
+    }
     const QString kohde = QStringLiteral("data/temp/") + nimi;
     const QString osa = kohde + QStringLiteral(".part");
     bool saatu = false;

@@ -377,10 +377,10 @@ void Tupdate_form::paivita_buttonClick()
             poista_jos_on(kPaivitys);
         }
     }
-    // Only a readable collection may take the database's place.
+    // Only a readable collection that holds cards may take the database's place.
     if (QFile::exists(kPaivitys)) {
         TOmaList kokeilu;
-        if (!lue_kokoelma_hiljaa(kPaivitys, kokeilu)) {
+        if (!lue_kokoelma_hiljaa(kPaivitys, kokeilu) || kokeilu.count() < 2) {
             kirjaa(QStringLiteral("VIRHE: Tietokannan hakeminen epäonnistui"));
             kirjaa(QStringLiteral("       Vastaanotettu tiedosto ei ole tietokanta"));
             poista_jos_on(kPaivitys);

@@ -135,6 +135,8 @@ void uusi_tietokanta(const QString &fileName)
             Main_form->koukut.Uusi_MenuClick();
         return;
     }
+    // The covers the closed collection extracted go with it.
+    siivoa_puretut_kannet();
     tietokanta_tiedosto = fileName;
     tyhjenna_lista();
     auto kortti = std::make_unique<TKortti>();

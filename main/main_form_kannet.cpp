@@ -375,16 +375,7 @@ bool TMain_form::pura_kansikuva(int index)
 
 QString TMain_form::satunnainen_kansi_nimi()
 {
-    for (;;) {
-        QString nimi;
-        for (int i = 0; i < 8; ++i)
-            nimi += QChar(u'1' + QRandomGenerator::global()->bounded(8));
-        bool kaytossa = false;
-        for (qsizetype i = 0; i < korttilista.count() && !kaytossa; ++i)
-            kaytossa = sisaltaa(nimi, korttilista[i].kansikuva);
-        if (!kaytossa)
-            return nimi;
-    }
+    return uusi_kansi_nimi();
 }
 
 // ---------------------------------------------------------------- cover window
@@ -514,8 +505,9 @@ void TMain_form::WMDropFiles(const QStringList &files)
         QString tallennettu = kansio + nimi;
         std::optional<QString> kohde = tallennettava_nimi(nimi) ? kansitiedosto(tallennettu) : std::nullopt;
         if (!kohde || QFileInfo::exists(*kohde)) {
-            tallennettu = kansio + satunnainen_kansi_nimi() + paate;
-            kohde = kansitiedosto(tallennettu);
+            const QString uusi = satunnainen_kansi_nimi();
+            tallennettu = kansio + uusi + paate;
+            kohde = uusi.isEmpty() ? std::nullopt : kansitiedosto(tallennettu);
         }
         QDir().mkpath(qlt::homePath(QStringLiteral("data/temp")));
         if (!kohde || QFileInfo::exists(*kohde) || !QFile::copy(tiedosto, *kohde)) {

@@ -67,14 +67,7 @@ QStringList kopiokuvat()
 
 QString oletus_kansi_nimi()
 {
-    for (;;) {
-        const QString nimi = QString::number(QRandomGenerator::global()->bounded(10000000, 100000000));
-        bool kaytossa = false;
-        for (qsizetype i = 1; i < korttilista.count() && !kaytossa; ++i)
-            kaytossa = QFileInfo(korttilista[i].kansikuva).completeBaseName() == nimi;
-        if (!kaytossa)
-            return nimi;
-    }
+    return uusi_kansi_nimi();
 }
 
 } // namespace
@@ -423,7 +416,7 @@ void TMain_form::Liita_korttiClick()
             const QString kuva = kuvat.first();
             const QString paate = QFileInfo(kuva).suffix();
             const QString tallennettu = QStringLiteral("data\\kannet\\") + nimi + u'.' + paate;
-            const auto kohde = qlt::resolveStoredPath(qlt::programHome(), tallennettu);
+            const auto kohde = nimi.isEmpty() ? std::nullopt : qlt::resolveStoredPath(qlt::programHome(), tallennettu);
             if (kohde) {
                 QDir().mkpath(QFileInfo(*kohde).absolutePath());
                 ok = !QFileInfo::exists(*kohde) && QFile::copy(kuva, *kohde);

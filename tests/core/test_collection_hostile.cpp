@@ -7,6 +7,7 @@
 #include "core/ZLIBArchive.h"
 
 #include "support/hostile_archives.h"
+#include "support/resource_limits.h"
 
 #include <QRegularExpression>
 
@@ -187,4 +188,142 @@ TEST_F(Hostile, ValuesTooLongForAnyFieldAreCutWhenReadAndTheFileIsReportedOnce)
     lue_tietueet(vanha);
     EXPECT_EQ(naytetyt(), std::vector<QString>{viesti("Warning.IO.Read.LongValues", vanha)});
     EXPECT_EQ(korttilista[1].nimi.size(), 65535);
+}
+
+// A text of end markers alone holds no card, and one of tiny one-letter cards
+// would cost some fifty times its size in card objects: opening, merging,
+// loading as the shared database and the update's check each stay within a
+// bound far below what either would take card by card, and the second file is
+// refused as no collection the program wrote.
+TEST_F(Hostile, EndMarkersAndTinyCardsCostNoMoreThanTheirText)
+{
+    const QStringList hyvat = {QStringLiteral("Hostile one"), QStringLiteral("Hostile two")};
+    auto nimet = [](const TOmaList &l, qsizetype alku) {
+        QStringList out;
+        for (qsizetype i = alku; i < l.count(); ++i)
+            out << l[i].nimi;
+        return out;
+    };
+    for (const char *arkisto : {"markers.qlt", "tinycards.qlt"}) {
+        const bool merkit = QByteArrayView(arkisto) == "markers.qlt";
+        const QString fname = hostileArchive(arkisto);
+        const std::vector<QString> odotetut =
+            merkit ? std::vector<QString>{} : std::vector<QString>{teksti("Error.IO.Read.Corrupted")};
+        for (const Tapa tapa : {Tapa::Avaa, Tapa::Yhdista, Tapa::Tietokanta}) {
+            SCOPED_TRACE(std::string(arkisto) + " " + std::to_string(int(tapa)));
+            avaa_oma();
+            {
+                const qlt::test::AddressSpaceLimit raja(qint64(512) << 20);
+                lue_tavalla(tapa, fname);
+            }
+            EXPECT_EQ(naytetyt(), odotetut);
+            const QStringList oma = {QStringLiteral("Oma")};
+            switch (tapa) {
+            case Tapa::Avaa:
+                EXPECT_EQ(nimet(korttilista, 1), merkit ? hyvat : oma);
+                EXPECT_EQ(tietokanta_tiedosto, merkit ? fname : qlt::test::homeFile(QStringLiteral("default.qlt")));
+                break;
+            case Tapa::Yhdista:
+                EXPECT_EQ(nimet(korttilista, 1), merkit ? oma + hyvat : oma);
+                EXPECT_EQ(korttilista.muutettu, merkit);
+                break;
+            case Tapa::Tietokanta:
+                EXPECT_EQ(nimet(tietokanta, 1), merkit ? hyvat : QStringList{});
+                EXPECT_EQ(nimet(korttilista, 1), oma);
+                break;
+            }
+            EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("avattu.$$$"))));
+        }
+        TOmaList kokeilu;
+        {
+            const qlt::test::AddressSpaceLimit raja(qint64(512) << 20);
+            EXPECT_EQ(lue_kokoelma_hiljaa(fname, kokeilu), merkit);
+        }
+        if (merkit)
+            EXPECT_EQ(nimet(kokeilu, 1), hyvat);
+    }
+    tietokanta.clear();
+}
+
+// An old collection whose covers take the names of the user's covers: the
+// open collection's in data\temp, another collection's in data\kannet and a
+// file of an old installation in gfx\kannet. Extraction and the conversion
+// of the old folder never replace or move any of them; the stranger's covers
+// get names of their own and its cards point there.
+TEST_F(Hostile, AStrangersCoversNeverReplaceOrMoveTheUsersOwn)
+{
+    const QString fname = hostileArchive("oldcovers.qlt");
+    const std::map<QString, QByteArray> omat = {
+        {QStringLiteral("data/temp/20260001.jpg"), "the open collection's cover"},
+        {QStringLiteral("gfx/kannet/20260002.jpg"), "a cover of an old installation"},
+        {QStringLiteral("data/kannet/11112222.jpg"), "a cover of another collection"},
+    };
+    for (const Tapa tapa : {Tapa::Yhdista, Tapa::Tietokanta}) {
+        for (bool kannet_heti : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(tapa)) + (kannet_heti ? ", covers at open" : ""));
+            QDir(qlt::test::homeFile(QStringLiteral("gfx"))).removeRecursively();
+            QDir(qlt::test::homeFile(QStringLiteral("data/kannet"))).removeRecursively();
+            poista_tilapaiset_kannet();
+            for (const auto &[polku, tavut] : omat)
+                kirjoita(polku, tavut);
+            // The user's files were there when the collection was opened.
+            avaa_oma();
+            siivoa_puretut_kannet();
+            korttilista[1].kansikuva = QStringLiteral("data\\temp\\20260001.jpg");
+            asetukset_form().avaa_kannet_heti.set(kannet_heti);
+
+            lue_tavalla(tapa, fname);
+
+            EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("IO.OldDBConvert")});
+            for (const auto &[polku, tavut] : omat)
+                EXPECT_EQ(qlt::test::readHomeFile(polku), tavut) << polku.toStdString();
+            EXPECT_EQ(korttilista[1].kansikuva, "data\\temp\\20260001.jpg");
+            if (tapa != Tapa::Yhdista)
+                continue;
+            ASSERT_EQ(korttilista.count(), 5);
+            const QByteArray vieraat[] = {"stranger one ", "stranger two ", "stranger three "};
+            QSet<QString> polut;
+            for (int i = 0; i < 3; ++i) {
+                const QString &kansi = korttilista[2 + i].kansikuva;
+                SCOPED_TRACE(kansi.toStdString());
+                polut.insert(kansi);
+                EXPECT_TRUE(kansi.startsWith(QStringLiteral("data\\temp\\")));
+                EXPECT_TRUE(qlt::test::readHomeFile(QString(kansi).replace(u'\\', u'/')).startsWith(vieraat[i]));
+            }
+            EXPECT_EQ(polut.size(), 3);
+            EXPECT_FALSE(polut.contains(QStringLiteral("data\\temp\\20260001.jpg")));
+        }
+    }
+    tietokanta.clear();
+    QDir(qlt::test::homeFile(QStringLiteral("gfx"))).removeRecursively();
+    QDir(qlt::test::homeFile(QStringLiteral("data/kannet"))).removeRecursively();
+}
+
+// The covers a collection extracts into data\kannet and gfx\kannet go when
+// another collection takes its place; the user's files there stay.
+TEST_F(Hostile, ExtractedCoversOutsideDataTempGoWithTheirCollection)
+{
+    const QString hyva = hostileArchive("good.qlt");
+    for (bool kannet_heti : {false, true}) {
+        SCOPED_TRACE(kannet_heti);
+        QDir(qlt::test::homeFile(QStringLiteral("gfx"))).removeRecursively();
+        QDir(qlt::test::homeFile(QStringLiteral("data/kannet"))).removeRecursively();
+        kirjoita(QStringLiteral("data/kannet/12345678.jpg"), "the user's own");
+        avaa_oma();
+        siivoa_puretut_kannet();
+        asetukset_form().avaa_kannet_heti.set(kannet_heti);
+
+        lue_tiedosto(hyva, false, false, korttilista);
+        pura_kaikki_kannet(false);
+        ASSERT_EQ(korttilista.count(), 4);
+        EXPECT_TRUE(QFile::exists(qlt::test::homeFile(QStringLiteral("data/kannet/66666666.jpg"))));
+        EXPECT_TRUE(QFile::exists(qlt::test::homeFile(QStringLiteral("gfx/kannet/77777777.gif"))));
+
+        lue_tiedosto(kirjoita(QStringLiteral("toinen.qlt"), otsake() + blokki({{1, "Toinen"}})), false, false, korttilista);
+        EXPECT_TRUE(naytetyt().empty());
+        EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("data/kannet/66666666.jpg"))));
+        EXPECT_FALSE(QFileInfo::exists(qlt::test::homeFile(QStringLiteral("gfx"))));
+        EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/kannet/12345678.jpg")), "the user's own");
+    }
+    QDir(qlt::test::homeFile(QStringLiteral("data/kannet"))).removeRecursively();
 }

@@ -4,6 +4,9 @@
 
 #include "core/debugger.h"
 #include "platform/io_error.h"
+#include "support/resource_limits.h"
+
+#include <optional>
 
 using namespace collection_test;
 using qlt::test::scripted;
@@ -136,7 +139,11 @@ TEST_F(Reader, BlockStructure)
     } cases[] = {
         {"header only", {}, {}},
         {"end marker missing at the end", blokki({{1, "A"}}) + blokki({{1, "B"}}, false), {"A", "B"}},
-        {"empty lines after the last marker", blokki({{1, "A"}}) + "\r\n\r\n", {"A", ""}},
+        // A block that sets no field is no card: lines left empty, markers alone.
+        {"empty lines after the last marker", blokki({{1, "A"}}) + "\r\n\r\n", {"A"}},
+        {"markers alone", "## Seuraava kortti\r\n" + blokki({{1, "A"}}) + "## Seuraava kortti\r\n\r\n## Seuraava kortti\r\n",
+         {"A"}},
+        {"a nameless card that sets a field stays", blokki({{1, ""}, {2, "Luokka"}}), {""}},
         {"lines beyond the layout ignored", blokki({{1, "A"}}, false) + "ylim\xe4\xe4r\xe4inen\r\n## Seuraava kortti\r\n" + blokki({{1, "B"}}),
          {"A", "B"}},
         {"lone CR ends a line", QByteArray("A\rLuokka\r\n"), {"A"}},
@@ -298,6 +305,62 @@ TEST_F(Reader, FreeSpaceBelowTwiceTheFileIsWarnedAboutAndTheReadGoesOn)
     }
 }
 
+// Unpacking a collection needs room for its text (and its covers when they
+// are extracted at once), which is many times the packed file. A disk too
+// full for that is named as the cause, never a damaged file, and the open
+// collection stays; room to unpack but not to save again is warned about.
+TEST_F(Reader, TooLittleRoomToUnpackIsNamedAndTheOpenCollectionStays)
+{
+    for (int i = 1; i <= 300; ++i)
+        korttilista.add(taysi_kortti(i)).kansikuva.clear();
+    const QString fname = qlt::test::homeFile(QStringLiteral("iso.qlt"));
+    tallenna_tiedosto(fname, korttilista, false);
+    const qint64 teksti = qint64(kokoelman_teksti(korttilista).size());
+    const qint64 koko = QFileInfo(fname).size();
+    ASSERT_GT(teksti, 8 * koko) << "the text packs well";
+
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
+    const QString taynna = kieli.hae_muuttujin(QStringLiteral("Error.IO.Read.DiskFull"));
+    const struct {
+        const char *nimi;
+        qint64 vapaana;   // as the disk reports it; -1: unknown
+        qint64 raja;      // the largest file the disk really takes
+        std::vector<QString> viestit;
+        bool avautuu;
+    } tapaukset[] = {
+        {"room for twice the packed file, not for the text", 4 * koko, teksti / 2, {taynna}, false},
+        {"the disk says nothing, the write fails", -1, teksti / 2, {taynna}, false},
+        {"room to unpack, not to save again", teksti + koko, -1, {CollectionTest::teksti("Warning.IO.Read.FreeSpace")}, true},
+        {"room enough", 3 * teksti, -1, {}, true},
+    };
+    for (const auto &t : tapaukset) {
+        SCOPED_TRACE(t.nimi);
+        tyhjenna_lista();
+        korttilista.add(std::make_unique<TKortti>()).nimi = QStringLiteral("Oma");
+        tietokanta_tiedosto = QStringLiteral("oma.qlt");
+        scripted().reset();
+        tiedostohookit().vapaa_tila = [&] { return t.vapaana; };
+        {
+            std::optional<qlt::test::FileSizeLimit> raja;
+            if (t.raja >= 0)
+                raja.emplace(t.raja);
+            lue_tiedosto(fname, false, false, korttilista);
+        }
+        EXPECT_EQ(naytetyt(), t.viestit);
+        EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("avattu.$$$"))));
+        if (t.avautuu) {
+            EXPECT_EQ(korttilista.count(), 301);
+            EXPECT_EQ(tietokanta_tiedosto, fname);
+        } else {
+            ASSERT_EQ(korttilista.count(), 2);
+            EXPECT_EQ(korttilista[1].nimi, "Oma");
+            EXPECT_EQ(tietokanta_tiedosto, "oma.qlt");
+        }
+    }
+    QFile::remove(fname);
+}
+
 TEST_F(Reader, CrashRecoveryOffersTheWorkingFile)
 {
     const QByteArray kesken = "Tietokanta tallennettu ohjelman versiolla=1.38\r\nKortteja=1\r\nRiveja=53\r\n"
@@ -349,7 +412,9 @@ TEST_F(Reader, FilesOlderThan137AreConverted)
     EXPECT_EQ(k.region, "R2 PAL");
     EXPECT_EQ(k.kansikuva, "data\\temp\\a.jpg");
     EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/temp/a.jpg")), "kuva");
-    EXPECT_FALSE(QFileInfo::exists(qlt::test::homeFile(QStringLiteral("gfx"))));
+    // The file was there before the read, not extracted by it: it is copied, never moved.
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("gfx/kannet/a.jpg")), "kuva");
+    QDir(qlt::test::homeFile(QStringLiteral("gfx"))).removeRecursively();
     EXPECT_EQ(korttilista[2].nimi, "Sama");
     EXPECT_EQ(korttilista[2].alkup_nimi, "");
     EXPECT_EQ(korttilista[2].formaatti, "VHS");

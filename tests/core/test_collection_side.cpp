@@ -6,6 +6,7 @@
 #include "core/main_form_text.h"
 #include "platform/delphi.h"
 #include "platform/io_error.h"
+#include "support/every_cover_name.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -13,6 +14,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLocale>
+
+#include <algorithm>
 
 using namespace collection_test;
 using qlt::test::scripted;
@@ -364,4 +367,57 @@ TEST_F(Side, ACoverThatCannotBePutInPlaceKeepsItsFileAndPath)
     EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/temp/kuva.gif")), gif);
     EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("data/temp/kuva.jpg"))));
     EXPECT_TRUE(QFile::exists(qlt::test::homeFile(QStringLiteral("data/temp/iso.jpg$$/este"))));
+}
+
+// A card that came with a stranger's file may name a cover of the user's
+// other collections in data\kannet: re-compression leaves it as it is (a GIF
+// there is not replaced by a JPEG), and it is no file a card's deletion may
+// take. Covers this collection made there are re-compressed as before.
+TEST_F(Side, CoversOfTheUsersOtherCollectionsAreNeitherRecompressedNorDeleted)
+{
+    if (!QImageWriter::supportedImageFormats().contains("jpg"))
+        GTEST_SKIP() << "no JPEG writer for the fixtures";
+    const QByteArray iso = jpeg(liukuvari(100, 422), 100);
+    const QByteArray gif = pakkaamaton_gif(liukuvari(120, 160));
+    QDir(qlt::test::homeFile(QStringLiteral("data/kannet"))).removeRecursively();
+    kirjoita(QStringLiteral("data/kannet/11112222.jpg"), iso);
+    kirjoita(QStringLiteral("data/kannet/11113333.gif"), gif);
+    // The collection is opened with those files already there; then it makes one of its own.
+    siivoa_puretut_kannet();
+    kirjoita(QStringLiteral("data/kannet/44445555.jpg"), iso);
+    for (const char *kansi : {"data\\kannet\\11112222.jpg", "data\\kannet\\11113333.gif", "data\\kannet\\44445555.jpg"})
+        korttilista.add(std::make_unique<TKortti>()).kansikuva = QString::fromLatin1(kansi);
+
+    kannet2jpg(50, true);
+
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/kannet/11112222.jpg")), iso);
+    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/kannet/11113333.gif")), gif);
+    EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("data/kannet/11113333.jpg"))));
+    EXPECT_EQ(korttilista[2].kansikuva, "data\\kannet\\11113333.gif");
+    EXPECT_EQ(koko(QStringLiteral("data/kannet/44445555.jpg")), QSize(50, 211));
+    EXPECT_TRUE(naytetyt().empty());
+
+    EXPECT_FALSE(on_kansikansiossa(qlt::test::homeFile(QStringLiteral("data/kannet/11112222.jpg"))));
+    EXPECT_FALSE(on_kansikansiossa(qlt::test::homeFile(QStringLiteral("data/kannet/11113333.gif"))));
+    EXPECT_TRUE(on_kansikansiossa(qlt::test::homeFile(QStringLiteral("data/kannet/44445555.jpg"))));
+    EXPECT_FALSE(on_kansikansiossa(qlt::test::homeFile(QStringLiteral("data/temp/x.jpg"))));
+    kirjoita(QStringLiteral("data/temp/x.jpg"), "x");
+    EXPECT_TRUE(on_kansikansiossa(qlt::test::homeFile(QStringLiteral("data/temp/x.jpg"))));
+    QDir(qlt::test::homeFile(QStringLiteral("data/kannet"))).removeRecursively();
+}
+
+// The name of a new cover is eight digits 1 to 8 that no cover path holds;
+// when cover paths hold every such name, asking for one ends without a name.
+TEST_F(Side, ANewCoverNameIsGivenUpWhenEveryNameIsTaken)
+{
+    korttilista.add(std::make_unique<TKortti>()).kansikuva = QStringLiteral("data\\temp\\12345678.jpg");
+    for (int i = 0; i < 50; ++i) {
+        const QString nimi = uusi_kansi_nimi();
+        ASSERT_EQ(nimi.size(), 8);
+        EXPECT_TRUE(std::all_of(nimi.begin(), nimi.end(), [](QChar c) { return c >= u'1' && c <= u'8'; }));
+        EXPECT_NE(nimi, "12345678");
+    }
+
+    qlt::test::add_every_cover_name(korttilista);
+    EXPECT_EQ(uusi_kansi_nimi(), QString());
 }

@@ -3,15 +3,25 @@
 #include "collection_fixture.h"
 
 #include "platform/io_error.h"
+#include "support/resource_limits.h"
 
 #include <QDir>
+#include <optional>
 
 using namespace collection_test;
 using qlt::test::scripted;
 
 namespace {
 
-class Writer : public CollectionTest {};
+class Writer : public CollectionTest {
+protected:
+    static QString taynna(const QString &fname)
+    {
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
+        return kieli.hae_muuttujin(QStringLiteral("Error.IO.Write.DiskFull"));
+    }
+};
 
 QList<QByteArray> rivit(const QByteArray &teksti)
 {
@@ -182,12 +192,75 @@ TEST_F(Writer, AFullDiskKeepsTheOldFileAndTheModifiedFlag)
     korttilista.muutettu = true;
     tietokanta_tiedosto = QStringLiteral("edellinen.qlt");
 
-    EXPECT_THROW(tallenna_tiedosto(kohde, korttilista, false), qlt::IoError);
+    tallenna_tiedosto(kohde, korttilista, false);
+    EXPECT_EQ(naytetyt(), std::vector<QString>{taynna(kohde)}) << "the cause is named, not an unknown I/O error";
     EXPECT_EQ(kutsut, (std::vector<QString>{"nayta", "sulje"}));
     EXPECT_TRUE(korttilista.muutettu);
     EXPECT_EQ(tietokanta_tiedosto, "edellinen.qlt");
     EXPECT_EQ(qlt::test::readHomeFile(kohde), "Hae Quillo vanha");
     EXPECT_FALSE(QFileInfo(qlt::test::homeFile(QStringLiteral("avattu.$$$"))).isSymLink());
+}
+
+// A save that fails, at the text or while packing, on a full disk or for any
+// other reason, says why, keeps the file on the disk and the modified flag,
+// and leaves no working text behind: the next read asks nothing about a crash.
+TEST_F(Writer, AFailedSaveNamesAFullDiskAndLeavesNoWorkingText)
+{
+    // A cover that no packing shrinks, far bigger than the text.
+    QByteArray kuva(300 * 1024, Qt::Uninitialized);
+    quint32 x = 7;
+    for (char &c : kuva)
+        c = char((x = x * 1103515245u + 12345u) >> 24);
+    const QString avattu = qlt::test::homeFile(QStringLiteral("avattu.$$$"));
+    const struct {
+        const char *nimi;
+        const char *kohde;
+        bool paivitys;
+        qint64 raja; // the largest file the disk takes; -1: no limit
+        bool taynna;
+    } tapaukset[] = {
+        {"save, no room for the text", "vanha.qlt", true, 0, true},
+        {"save, no room for the cover", "vanha.qlt", true, 150 * 1024, true},
+        {"save as, no room for the cover", "uusi.qlt", false, 150 * 1024, true},
+        {"save as into a folder that is not there", "puuttuva/uusi.qlt", false, -1, false},
+    };
+    for (const auto &t : tapaukset) {
+        SCOPED_TRACE(t.nimi);
+        tyhjenna_lista();
+        korttilista.add(taysi_kortti(1)).kansikuva.clear();
+        const QString vanha = qlt::test::homeFile(QStringLiteral("vanha.qlt"));
+        QFile::remove(vanha);
+        QFile::remove(qlt::test::homeFile(QStringLiteral("uusi.qlt")));
+        tallenna_tiedosto(vanha, korttilista, false);
+        const QByteArray ennen = qlt::test::readHomeFile(QStringLiteral("vanha.qlt"));
+        tietokanta_tiedosto = vanha;
+        kirjoita(QStringLiteral("data/temp/10000002.jpg"), kuva);
+        korttilista.add(taysi_kortti(2));
+        korttilista.muutettu = true;
+        scripted().reset();
+
+        const QString kohde = qlt::test::homeFile(QString::fromLatin1(t.kohde));
+        {
+            std::optional<qlt::test::FileSizeLimit> raja;
+            if (t.raja >= 0)
+                raja.emplace(t.raja);
+            tallenna_tiedosto(kohde, korttilista, t.paivitys);
+        }
+        EXPECT_EQ(naytetyt(), std::vector<QString>{t.taynna ? taynna(kohde) : QStringLiteral("Error while saving!")});
+        EXPECT_TRUE(korttilista.muutettu);
+        EXPECT_EQ(tietokanta_tiedosto, vanha);
+        EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("vanha.qlt")), ennen);
+        EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("uusi.qlt"))));
+        EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("puuttuva/uusi.qlt"))));
+        EXPECT_FALSE(QFileInfo::exists(avattu)) << "a reported failure takes its working text away";
+
+        scripted().reset();
+        TOmaList luettu;
+        luettu.add(luo_nollakortti());
+        lue_tiedosto(vanha, false, true, luettu);
+        EXPECT_TRUE(naytetyt().empty()) << "no crash to recover from";
+        EXPECT_EQ(luettu.count(), 2);
+    }
 }
 
 TEST_F(Writer, AnUpdateOfCollectionTextWritesAWholeArchive)

@@ -5,6 +5,8 @@
 #include "core/main_form_text.h"
 #include "core/sisainen_haku.h"
 
+#include "support/resource_limits.h"
+
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -199,6 +201,8 @@ TEST(Nimihakemisto, EqualsThePlainPassesOverRandomDatabases)
 
 TEST(Nimihakemisto, FollowsTheDatabaseWhenItIsReadAgain)
 {
+    // An index is sized by what the list holds, an empty one included.
+    const qlt::test::AddressSpaceLimit raja(qint64(64) << 20);
     tietokanta.clear();
     tietokanta = lista_nimista({QStringLiteral("Alien")});
     EXPECT_EQ(tietokannan_hakemisto().hae(QStringLiteral("Alien")).tarkat, std::vector<int>{1});

@@ -5,6 +5,7 @@
 #include "core/sisainen_haku.h"
 #include "core/tiedostonkasittely.h"
 #include "internet/update_form_code.h"
+#include "support/resource_limits.h"
 #include "support/scripted_interaction.h"
 #include "support/test_home.h"
 #include "tests/internet/http_test_server.h"
@@ -431,3 +432,57 @@ TEST_F(UpdateFormTest, TheIndicatorTurnsEveryTwentyFivePacketsAcrossUpdates)
 }
 
 } // namespace
+
+// Downloads that pass the size rule and would cost card by card far more
+// than they hold: end markers around two cards, end markers alone, tiny
+// one-letter cards. Each is checked, and installed and read again when it
+// holds cards, within a bound far below that; the one without cards and the
+// one of tiny cards are refused and the installed database stays.
+TEST_F(UpdateFormTest, FilesOfEndMarkersOrTinyCardsCostNoMoreThanTheyHold)
+{
+    const QByteArray vanha = arkisto(QStringLiteral("Old"), 12);
+    const QStringList vanhat = nimet(kortit(QStringLiteral("Old"), 12));
+    const QStringList kieltaytyy = {kYhdistetaan, kVastaanotettu, QStringLiteral("VIRHE: Tietokannan hakeminen epäonnistui"),
+                                    QStringLiteral("       Vastaanotettu tiedosto ei ole tietokanta")};
+    const QString korpus = QStringLiteral(QLT_SOURCE_DIR "/tools/fuzz/corpus/");
+    const struct {
+        QString tiedosto;
+        bool asennetaan;
+    } tapaukset[] = {
+        {korpus + "collection_archive/markers.qlt", true},
+        {korpus + "collection/markers.qlt", false},
+        {korpus + "collection_archive/tinycards.qlt", false},
+    };
+    for (const auto &t : tapaukset) {
+        SCOPED_TRACE(t.tiedosto.toStdString());
+        QFile f(t.tiedosto);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray tavut = f.readAll();
+        ASSERT_GT(tavut.size(), vanha.size());
+        server.route(QStringLiteral("/db/updated.qlt"), vastaus(tavut));
+        aseta(kDb, vanha);
+        aseta(kVanha, std::nullopt);
+        tietokanta.clear();
+        lue_sisainen_tietokanta();
+        Tupdate_form form;
+        form.show();
+        {
+            const AddressSpaceLimit raja(qint64(512) << 20);
+            QTest::mouseClick(form.paivita_button, Qt::LeftButton);
+            if (t.asennetaan)
+                EXPECT_TRUE(tietokannan_hakemisto().hae(QStringLiteral("Hostile one")).tarkat == std::vector<int>{1});
+        }
+        if (t.asennetaan) {
+            EXPECT_EQ(form.lokirivit().join(u'|').toStdString(),
+                      (QStringList{kYhdistetaan, kVastaanotettu} + kAsennus).join(u'|').toStdString());
+            EXPECT_EQ(tiedosto(kDb), tavut);
+            EXPECT_EQ(nimet(tietokanta), QStringList({"Hostile one", "Hostile two"}));
+        } else {
+            EXPECT_EQ(form.lokirivit().join(u'|').toStdString(), kieltaytyy.join(u'|').toStdString());
+            EXPECT_EQ(tiedosto(kDb), vanha);
+            EXPECT_EQ(nimet(tietokanta), vanhat);
+        }
+        EXPECT_FALSE(QFile::exists(kUusi));
+        pudota_tietokannan_hakemisto();
+    }
+}

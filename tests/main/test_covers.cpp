@@ -3,6 +3,7 @@
 #include "core/tiedostonkasittely.h"
 #include "main/VelaButton.h"
 #include "main/palvelut.h"
+#include "support/every_cover_name.h"
 #include "support/hostile_archives.h"
 
 #include <QAction>
@@ -15,6 +16,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 using qlt::test::CoverTest;
 using qlt::test::homeFile;
@@ -262,6 +269,31 @@ TEST_F(DropTest, DroppedFilesBecomeTheCover)
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
         EXPECT_EQ(copy.readAll(), source.readAll());
     }
+}
+
+// When cover paths hold every name a new cover could get, a dropped picture
+// whose own name is taken is refused with the copy error at once.
+TEST_F(DropTest, ADropGivesUpWhenEveryCoverNameIsTaken)
+{
+    qlt::test::writeHomeFile("data/temp/taken.jpg", "old");
+    qlt::test::add_every_cover_name(korttilista);
+    // Waiting for a free name would never end: a watchdog ends the test process instead.
+    std::atomic<bool> valmis{false};
+    std::thread vahti([&] {
+        for (int i = 0; i < 600 && !valmis; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!valmis) {
+            std::fprintf(stderr, "no cover name after 30 s\n");
+            std::_Exit(1);
+        }
+    });
+    scripted().reset();
+    pudota({lahde("taken.jpg")});
+    valmis = true;
+    vahti.join();
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{"Error #325254: file copy failed"});
+    EXPECT_EQ(korttilista[1].kansikuva, QString());
+    EXPECT_EQ(qlt::test::readHomeFile("data/temp/taken.jpg"), "old");
 }
 
 TEST_F(DropTest, TheOldCoverFileGoesOnlyWhenItIsTheCardsOwnCopy)

@@ -15,6 +15,7 @@
 #include "main/progress_form_code.h"
 #include "main/VelaButton.h"
 #include "platform/qt_interaction.h"
+#include "support/resource_limits.h"
 #include "support/shown_texts.h"
 #include "support/test_home.h"
 
@@ -499,12 +500,39 @@ TEST_F(MainRoadTest, OnlyTheProgramsOwnUnsharedCoverFilesAreDeleted)
                 nappain(Qt::Key_S, Qt::ControlModifier);
             }
             EXPECT_EQ(nimet(koti("mine.qlt")), QStringList({"Keeper", "Last"}));
+            // A cover the reopened collection holds is extracted again when asked for.
+            pura_kaikki_kannet(false);
             EXPECT_NE(QFile::exists(koti(QString::fromLatin1(c.tiedosto))), c.poistuu) << "nameless " << nimeton;
             EXPECT_TRUE(QFile::exists(koti("data/kannet/80000001.jpg")));
         }
     }
     QFile::remove(koti("keepme.qlt"));
     QFile::remove(koti("data/lang/Keep.lang"));
+}
+
+// A stranger's card merged in names a cover of the user's other collection
+// in data\kannet: deleting the card leaves that file alone.
+TEST_F(MainRoadTest, DeletingAStrangersCardLeavesTheUsersOtherCoverAlone)
+{
+    qlt::test::writeHomeFile("data/kannet/80000009.jpg", "another collection's cover");
+    avaa("mine.qlt");
+    const QByteArray vieras = "Hae Quillotheque\r\nTietokanta tallennettu ohjelman versiolla=1.38\r\nKortteja=1\r\n"
+                              "Riveja=53\r\n## Tietokanta alkaa t\xe4st\xe4\r\nStranger\r\n"
+                              + QByteArray(33, '\r').replace("\r", "\r\n") + "data\\kannet\\80000009.jpg\r\n";
+    qlt::test::writeHomeFile("stranger.qlt", vieras);
+    lue_tiedosto(koti("stranger.qlt"), true, false, korttilista);
+    ASSERT_EQ(korttilista.count(), 5);
+    ASSERT_EQ(korttilista[4].kansikuva, "data\\kannet\\80000009.jpg");
+    nykyinen_kortti = 4;
+    form->updatefields();
+    scripted().reset();
+    scripted().answer(qlt::mrYes);
+    nappain(Qt::Key_F5);
+    nappain(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(nimet(koti("mine.qlt")), QStringList({"One", "Two", "Three"}));
+    EXPECT_EQ(qlt::test::readHomeFile("data/kannet/80000009.jpg"), "another collection's cover");
+    QFile::remove(koti("stranger.qlt"));
+    QFile::remove(koti("data/kannet/80000009.jpg"));
 }
 
 // ---------------------------------------------------------------- saving
@@ -539,6 +567,48 @@ TEST_F(MainRoadTest, SavingAMissingCollectionCreatesIt)
     EXPECT_TRUE(viestit().isEmpty()) << viestit().join('|').toStdString();
     EXPECT_EQ(nimet(koti("created.qlt")), QStringList({"First of many", "Two", "Three"}));
     EXPECT_FALSE(korttilista.muutettu);
+}
+
+// Ctrl+S onto a disk too full for the text, or for the packed file, says the
+// disk is full (no unknown I/O error, no damaged file), keeps the file and
+// the typing, and leaves no working text: the next save and the next open
+// go on without a word about a crash.
+TEST_F(MainRoadTest, AFullDiskIsNamedAndAFailedSaveLeavesNoWorkingText)
+{
+    QByteArray kuva(300 * 1024, Qt::Uninitialized);
+    quint32 x = 11;
+    for (char &c : kuva)
+        c = char((x = x * 1103515245u + 12345u) >> 24);
+    qlt::test::writeHomeFile("data/temp/10000001.jpg", kuva);
+    kokoelma("mine.qlt", {"One", "Two", "Three"}, {"data\\temp\\10000001.jpg"});
+    const QString mine = koti("mine.qlt");
+    const QByteArray ennen = qlt::test::readHomeFile("mine.qlt");
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja("%fname%", mine);
+    const QString taynna = kieli.hae_muuttujin("Error.IO.Write.DiskFull");
+
+    for (const qint64 raja : {qint64(0), qint64(150 * 1024)}) {
+        SCOPED_TRACE(raja);
+        avaa("mine.qlt");
+        tyyppaa_nimi("Typed");
+        {
+            const qlt::test::FileSizeLimit levy(raja);
+            nappain(Qt::Key_S, Qt::ControlModifier);
+        }
+        EXPECT_EQ(viestit(), QStringList{taynna});
+        EXPECT_EQ(qlt::test::readHomeFile("mine.qlt"), ennen);
+        EXPECT_TRUE(korttilista.muutettu);
+        EXPECT_EQ(form->nimi_kentta->text(), "Typed");
+        EXPECT_FALSE(QFile::exists(koti("avattu.$$$")));
+    }
+
+    scripted().reset();
+    nappain(Qt::Key_S, Qt::ControlModifier);
+    scripted().answerFile(mine);
+    nappain(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(viestit().isEmpty()) << viestit().join('|').toStdString();
+    EXPECT_EQ(nimet(mine), QStringList({"Typed", "Two", "Three"}));
+    EXPECT_EQ(form->nimi_kentta->text(), "Typed");
 }
 
 TEST_F(MainRoadTest, TheNextSaveRemovesTheWritersLeftoversFromEarlierRuns)

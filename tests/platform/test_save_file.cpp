@@ -7,32 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
+#include "support/resource_limits.h"
 
 namespace {
-
-// While it lives, no file of this process can grow: every write fails as on a full disk.
-class FullDisk {
-public:
-    FullDisk()
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit none = m_old;
-        none.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &none);
-    }
-    ~FullDisk()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldSignal);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldSignal)(int) = nullptr;
-};
 
 QByteArray contents(const QString &path)
 {
@@ -59,7 +36,7 @@ TEST(SaveFile, AFailedWriteOrFlushKeepsTheOldFile)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         bool ok = true;
         {
-            FullDisk full;
+            qlt::test::FileSizeLimit full(0);
             ok = qlt::writeAndCommit(f, QByteArray(size, 'x'));
         }
         EXPECT_FALSE(ok);
