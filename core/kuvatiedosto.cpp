@@ -1,5 +1,6 @@
 #include "core/kuvatiedosto.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -36,13 +37,42 @@ QString paate(const QString &polku)
     return QFileInfo(polku).suffix().toLower();
 }
 
+// A progressive or multi-scan picture may repeat scans that carry no data,
+// each of which still walks every block of the picture: a file of a few
+// hundred kilobytes could keep the decoder busy for minutes. Real pictures
+// have a handful of scans that together visit each block a few times, so
+// these bounds are far above anything a camera or an editor writes.
+constexpr int kEnintaanPyyhkaisyja = 300;
+constexpr quint64 kEnintaanKierroksia = 64; // visits of each block, on average
+
 // Both decoders fill this; kept outside the setjmp frame.
 struct JpegTila {
     jpeg_decompress_struct cinfo{};
     JpegVirhe virhe{};
+    jpeg_progress_mgr edistyminen{};
+    int pyyhkaisy = 0;          // the last scan counted
+    quint64 lohkoja = 0;        // blocks of the whole picture, all components
+    quint64 kaynteja = 0;       // block visits of the scans begun so far
     QImage kuva;
     std::vector<JSAMPLE> rivi;
 };
+
+// libjpeg calls this between the steps of reading the scans; a picture that
+// goes past the bounds is given up like a corrupt one.
+void seuraa_pyyhkaisyja(j_common_ptr yleinen)
+{
+    auto *cinfo = reinterpret_cast<j_decompress_ptr>(yleinen);
+    auto *t = static_cast<JpegTila *>(cinfo->client_data);
+    if (cinfo->input_scan_number == t->pyyhkaisy)
+        return;
+    t->pyyhkaisy = cinfo->input_scan_number;
+    for (int i = 0; i < cinfo->comps_in_scan; ++i) {
+        const jpeg_component_info *osa = cinfo->cur_comp_info[i];
+        t->kaynteja += quint64(osa->width_in_blocks) * osa->height_in_blocks;
+    }
+    if (t->pyyhkaisy > kEnintaanPyyhkaisyja || t->kaynteja > kEnintaanKierroksia * t->lohkoja)
+        std::longjmp(t->virhe.paluu, 1);
+}
 
 bool pura(JpegTila &t, QByteArrayView data)
 {
@@ -60,6 +90,11 @@ bool pura(JpegTila &t, QByteArrayView data)
         return false;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    for (int i = 0; i < cinfo.num_components; ++i)
+        t.lohkoja += quint64(cinfo.comp_info[i].width_in_blocks) * cinfo.comp_info[i].height_in_blocks;
+    t.edistyminen.progress_monitor = seuraa_pyyhkaisyja;
+    cinfo.client_data = &t;
+    cinfo.progress = &t.edistyminen;
     jpeg_start_decompress(&cinfo);
     const int osia = cinfo.output_components;
     if ((cmyk && osia != 4) || (!cmyk && osia != 3))
@@ -129,6 +164,12 @@ QImage lue_kuvatiedosto(const QString &polku)
     if (koko.isValid() && !mahtuu(quint64(koko.width()), quint64(koko.height())))
         return {};
     return lukija.read();
+}
+
+QImage lue_kuvatiedosto_taustalla(const QString &polku)
+{
+    return tee_taustalla([polku] { return lue_kuvatiedosto(polku); },
+                         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 void pehmenna_kuva(QImage &kuva)

@@ -7,9 +7,15 @@
 #include <QImage>
 #include <QString>
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <type_traits>
+
 // The picture of a file; a null image when it cannot be read or decoded.
 QImage lue_kuvatiedosto(const QString &polku);
-// A JPEG in memory as RGB888; a null image when it does not decode.
+// A JPEG in memory as RGB888; a null image when it does not decode, or when
+// its scans would cost far more work than any real picture's.
 QImage pura_jpeg(QByteArrayView data);
 // Does the file name end in an extension that lue_kuvatiedosto reads?
 bool on_kuvatiedosto(const QString &polku);
@@ -18,3 +24,20 @@ bool on_kuvatiedosto(const QString &polku);
 // of the inner pixels of rows 2..H-3 becomes the mean of itself and its four
 // neighbours (left and above already smoothed). Pictures under 5 rows stay.
 void pehmenna_kuva(QImage &kuva);
+
+// Runs tyo on a thread of its own and returns its result; meanwhile the
+// calling thread runs odota every few milliseconds (the GUI thread lets its
+// windows repaint there), so a large picture never stops the calling thread.
+template <class F>
+std::invoke_result_t<F> tee_taustalla(F tyo, const std::function<void()> &odota)
+{
+    auto tulos = std::async(std::launch::async, std::move(tyo));
+    while (tulos.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        if (odota)
+            odota();
+    return tulos.get();
+}
+
+// lue_kuvatiedosto on a thread of its own; meanwhile the calling thread runs
+// its events except the user's input, so that its windows keep painting.
+QImage lue_kuvatiedosto_taustalla(const QString &polku);

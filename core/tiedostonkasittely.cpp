@@ -1939,17 +1939,21 @@ void kannet2jpg(int laatu, bool puolita)
         const auto vanha = tiedostopolku(k.kansikuva);
         if (!vanha || !omistaja.oma(*vanha))
             continue;
-        QImage kuva = lue_kuvatiedosto(*vanha);
+        // The picture is decoded, halved and encoded beside the busy window, which keeps painting.
+        QImage kuva = tee_taustalla([&] { return lue_kuvatiedosto(*vanha); }, kasittele_viestit);
         if (kuva.isNull()) {
             debuggaa(QStringLiteral("Kansikuvaa ei voitu lukea, ohitetaan: ") + k.kansikuva);
             continue;
         }
         if (gif)
             kasittele_viestit();
-        if (puolita && kuva.height() / 2 > 210)
-            kuva = kuva.scaled(kuva.width() / 2, kuva.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QByteArray tavut;
-        if (!pakkaa_jpeg(kuva, laatu, tavut)) {
+        const bool pakattu = tee_taustalla([&] {
+            if (puolita && kuva.height() / 2 > 210)
+                kuva = kuva.scaled(kuva.width() / 2, kuva.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            return pakkaa_jpeg(kuva, laatu, tavut);
+        }, kasittele_viestit);
+        if (!pakattu) {
             debuggaa(QStringLiteral("Kansikuvaa ei voitu pakata, ohitetaan: ") + k.kansikuva);
             continue;
         }

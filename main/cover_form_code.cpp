@@ -68,7 +68,7 @@ Tcover_form::~Tcover_form()
 
 bool Tcover_form::lataa(const QString &tiedosto)
 {
-    m_kuva = lue_kuvatiedosto(tiedosto);
+    m_kuva = lue_kuvatiedosto_taustalla(tiedosto);
     nayta_kuva();
     return !m_kuva.isNull();
 }

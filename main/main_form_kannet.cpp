@@ -495,10 +495,13 @@ void TMain_form::WMDropFiles(const QStringList &files)
     if (paate == u".jpg" || paate == u".gif") {
         if (!on_kortti(nykyinen_kortti))
             return;
-        if (lue_kuvatiedosto(tiedosto).isNull()) {
+        if (lue_kuvatiedosto_taustalla(tiedosto).isNull()) {
             qlt::errorBox(kieli.hae(QStringLiteral("Error.DragAndDropFormatNotSupported")));
             return;
         }
+        // Posted work ran while the picture was read.
+        if (!on_kortti(nykyinen_kortti))
+            return;
         dosavefields();
         const QString nimi = QFileInfo(tiedosto).fileName();
         const QString kansio = QString::fromUtf16(kTilapaisetKannet);

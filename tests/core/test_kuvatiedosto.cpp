@@ -1,5 +1,7 @@
 #include "core/kuvatiedosto.h"
 
+#include "support/scan_bomb.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -9,11 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 // A JPEG of one flat colour, written by libjpeg with the given colour space.
-QByteArray jpeg(int w, int h, J_COLOR_SPACE space, std::vector<JSAMPLE> pixel, bool progressive)
+QByteArray jpeg(int w, int h, J_COLOR_SPACE space, std::vector<JSAMPLE> pixel, bool progressive,
+                const std::vector<jpeg_scan_info> &scans = {})
 {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
@@ -30,6 +36,10 @@ QByteArray jpeg(int w, int h, J_COLOR_SPACE space, std::vector<JSAMPLE> pixel, b
     jpeg_set_quality(&c, 100, TRUE);
     if (progressive)
         jpeg_simple_progression(&c);
+    if (!scans.empty()) {
+        c.scan_info = scans.data();
+        c.num_scans = int(scans.size());
+    }
     jpeg_start_compress(&c, TRUE);
     std::vector<JSAMPLE> row;
     for (int x = 0; x < w; ++x)
@@ -64,7 +74,48 @@ protected:
     QTemporaryDir dir;
 };
 
+// A colour progression three times as long as libjpeg's own: the DC of all
+// three components, then each component's AC coefficients in nine bands.
+std::vector<jpeg_scan_info> longProgression()
+{
+    std::vector<jpeg_scan_info> scans{{3, {0, 1, 2, 0}, 0, 0, 0, 0}};
+    for (int component = 0; component < 3; ++component)
+        for (int band = 1; band <= 63; band += 7)
+            scans.push_back({1, {component, 0, 0, 0}, band, std::min(band + 6, 63), 0, 0});
+    return scans;
+}
+
+// Decodes in a child process that may use `seconds` of processor time; true
+// when the child finished within it and the picture was refused.
+bool refusedWithin(const QByteArray &bytes, int seconds)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit cpu{rlim_t(seconds), rlim_t(seconds)}, noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        setrlimit(RLIMIT_CPU, &cpu);
+        _exit(pura_jpeg(bytes).isNull() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
+
+TEST_F(PictureFiles, AScanBombIsRefusedWithinABoundWhileLongHonestProgressionsDecode)
+{
+    const QByteArray bomb = qlt::test::scanBombFile();
+    ASSERT_GT(bomb.size(), 400'000);
+    EXPECT_TRUE(refusedWithin(bomb, 10)) << "45,000 empty scans over a 5792 x 5792 picture";
+    EXPECT_TRUE(refusedWithin(qlt::test::scanBomb(1500), 10)) << "1,500 of them";
+
+    const QImage honest = pura_jpeg(jpeg(640, 480, JCS_RGB, {30, 160, 220}, false, longProgression()));
+    ASSERT_FALSE(honest.isNull()) << "a 28-scan progression";
+    EXPECT_EQ(honest.size(), QSize(640, 480));
+    expectNear(honest.pixelColor(320, 240), QColor(30, 160, 220));
+}
 
 TEST_F(PictureFiles, JpegsOfEveryColourSpaceDecode)
 {

@@ -2,6 +2,7 @@
 
 #include "core/tiedostonkasittely.h"
 #include "main/cover_form_code.h"
+#include "support/scan_bomb.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -151,6 +152,28 @@ TEST_F(CoverWindowTest, ArrowsStepToTheCardsWithCoversAndBeepAtTheEnds)
         }
     });
     EXPECT_TRUE(QFile::exists(homeFile("data/temp/60606063.jpg")));
+}
+
+TEST_F(CoverWindowTest, SteppingOntoAScanBombShowsNoPictureAndTheWindowKeepsRunning)
+{
+    kortit({"Fine", "Scan bomb"});
+    korttilista[1].kansikuva = kansi("90909091.jpg");
+    qlt::test::writeHomeFile("data/temp/90909092.jpg", qlt::test::scanBomb(1500));
+    korttilista[2].kansikuva = "data\\temp\\90909092.jpg";
+    nykyinen_kortti = 1;
+    form->updatefields();
+    odota_kansi();
+    scripted().reset();
+    katso([&](Tcover_form &w) {
+        qlt::test::EventLoopWatch watch;
+        QTest::keyClick(&w, Qt::Key_Right);
+        EXPECT_EQ(nykyinen_kortti, 2);
+        EXPECT_TRUE(w.cover_image->pixmap().isNull());
+        odota_kansi();
+        EXPECT_LT(watch.longestPauseMs(), 4000) << "the event loop went on while the picture was decoded";
+    });
+    EXPECT_EQ(korttilista[2].kansikuva, QString()) << "the main window refused it too";
+    EXPECT_TRUE(tyhja_kansi());
 }
 
 TEST_F(CoverWindowTest, SteppingKeepsWhatWasTypedAndAClickCloses)

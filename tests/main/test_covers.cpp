@@ -5,6 +5,7 @@
 #include "main/palvelut.h"
 #include "support/every_cover_name.h"
 #include "support/hostile_archives.h"
+#include "support/scan_bomb.h"
 
 #include <QAction>
 #include <QDialog>
@@ -114,6 +115,33 @@ TEST_F(CoverTest, ACorruptCoverShowsTheEmptyPictureAndLosesItsPath)
     EXPECT_EQ(korttilista[1].kansikuva, QString());
     EXPECT_EQ(korttilista[2].kansikuva, QStringLiteral("data\\temp\\22223333.jpg"));
     EXPECT_EQ(scripted().texts(), std::vector<QString>{kortin_viesti("Error.InvalidCover", "Broken")});
+}
+
+TEST_F(CoverTest, AClickOnAScanBombCoverKeepsTheWindowRunningAndEndsAtTheEmptyPicture)
+{
+    // A collection that packs a picture an unbounded decoder spends seconds on.
+    tyhjenna_lista();
+    qlt::test::lisaa_kortti("Scan bomb").kansikuva = "data\\temp\\31313131.jpg";
+    qlt::test::writeHomeFile("data/temp/31313131.jpg", qlt::test::scanBomb(1500));
+    const QString file = homeFile("bomb.qlt");
+    tallenna_tiedosto(file, korttilista, false);
+    ASSERT_TRUE(QFile::remove(homeFile("data/temp/31313131.jpg")));
+    tietokanta_tiedosto = file;
+    nykyinen_kortti = 1;
+    scripted().reset();
+    scripted().answerModal([](QDialog &) { return 1; });
+
+    qlt::test::EventLoopWatch watch;
+    form->updatefields();
+    // At once, while the cover is still to come: the click waits for it.
+    QTest::mouseClick(form->cover_image, Qt::LeftButton);
+    odota_kansi();
+    EXPECT_LT(watch.longestPauseMs(), 4000) << "the event loop went on while the picture was decoded";
+    EXPECT_TRUE(tyhja_kansi());
+    EXPECT_EQ(korttilista[1].kansikuva, QString());
+    EXPECT_EQ(scripted().count(Shown::Modal), 0) << "no cover window for a refused picture";
+    EXPECT_EQ(scripted().texts(), (std::vector<QString>{kortin_viesti("Error.InvalidCover", "Scan bomb"),
+                                                        kieli.hae("Cover.DropHereMsg")}));
 }
 
 TEST_F(CoverTest, AWaitForAFileStopsQuietlyWhenItsCardGoes)
@@ -237,6 +265,7 @@ TEST_F(DropTest, DroppedFilesBecomeTheCover)
         {"jpeg", [&] { return QStringList{lahde("cover.jpeg")}; }, {unsupported}, {}},
         {"bmp", [&] { return QStringList{lahde("cover.bmp", "BM")}; }, {".bmp is not supported yet", unsupported}, {}},
         {"not a picture", [&] { return QStringList{lahde("x.jpg", "hello")}; }, {unsupported}, {}},
+        {"a scan bomb", [&] { return QStringList{lahde("bomb.jpg", qlt::test::scanBomb(1500))}; }, {unsupported}, {}},
         {"the name exists", [&] {
              qlt::test::writeHomeFile("data/temp/taken.jpg", "old");
              return QStringList{lahde("taken.jpg")};
