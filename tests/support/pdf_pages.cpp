@@ -60,4 +60,12 @@ std::vector<InkBand> inkBands(const QImage &image, const QRect &area, int thresh
     return bands;
 }
 
+QRect inkBounds(const QImage &image, const QRect &area, int threshold)
+{
+    QRect bounds;
+    for (const InkBand &b : inkBands(image, area, threshold))
+        bounds |= QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
+    return bounds;
+}
+
 } // namespace qlt::test

@@ -26,4 +26,7 @@ struct InkBand {
 // threshold, separated by rows without any.
 std::vector<InkBand> inkBands(const QImage &image, const QRect &area, int threshold = 128);
 
+// The smallest rectangle of the area that holds every pixel darker than the threshold.
+QRect inkBounds(const QImage &image, const QRect &area, int threshold = 128);
+
 } // namespace qlt::test

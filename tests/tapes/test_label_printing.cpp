@@ -449,9 +449,7 @@ TEST_F(LabelPrinting, PrintedTopLabelsKeepEveryLineInsideTheLabel)
     ASSERT_EQ(sivut.size(), 1u) << virhe.toStdString();
     const QImage &sivu = sivut.front();
     // The twelve labels touch each other: their grey makes one 3 x 4 grid.
-    QRect arkki;
-    for (const InkBand &b : inkBands(sivu, sivu.rect(), 245))
-        arkki |= QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
+    const QRect arkki = inkBounds(sivu, sivu.rect(), 245);
     EXPECT_NEAR(arkki.width() * 25.4 / kDpi, 3 * 76.96, 1.0);
     EXPECT_NEAR(arkki.height() * 25.4 / kDpi, 4 * 46.99, 1.0);
     const double sx = arkki.width() / (3.0 * 1818), sy = arkki.height() / (4.0 * 1110);
@@ -517,9 +515,7 @@ TEST_F(LabelPrinting, PrintedSideLabelsKeepEveryNameLineApartAndInsideTheLabel)
     ASSERT_EQ(sivut.size(), 1u) << virhe.toStdString();
     const QImage &sivu = sivut.front();
     // The five labels touch each other: their grey makes one block.
-    QRect arkki;
-    for (const InkBand &b : inkBands(sivu, sivu.rect(), 245))
-        arkki |= QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
+    const QRect arkki = inkBounds(sivu, sivu.rect(), 245);
     EXPECT_NEAR(arkki.width() * 25.4 / kDpi, 143.0, 0.5);
     EXPECT_NEAR(arkki.height() * 25.4 / kDpi, 5 * 19.05, 0.5);
     const double sx = arkki.width() / 3378.0, sy = arkki.height() / (5 * 450.0);
@@ -613,9 +609,7 @@ TEST_F(LabelPrinting, TheTopPreviewShowsTheLinesInTheOrderTheyArePrinted)
         const std::vector<QImage> sivut = pdfPages(printer.pdfPath, kDpi, &virhe);
         ASSERT_EQ(sivut.size(), 1u) << virhe.toStdString();
         const QImage &sivu = sivut.front();
-        QRect arkki;
-        for (const InkBand &b : inkBands(sivu, sivu.rect(), 245))
-            arkki |= QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
+        const QRect arkki = inkBounds(sivu, sivu.rect(), 245);
         const double sx = arkki.width() / (2.0 * 1818), sy = arkki.height() / 1110.0;
         for (int i = 0; i < 2; ++i) {
             const int t = ikkuna->kasetin_id(lista->item(i)->text()).toInt() - 1;
