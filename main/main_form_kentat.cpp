@@ -87,8 +87,15 @@ public:
         case QEvent::FocusOut: {
             auto *fe = static_cast<QFocusEvent *>(e);
             QObject *kentta = kentta_olio(o);
-            if (!kentta || kohde_muualla(f, fe))
+            if (!kentta)
                 return false;
+            if (kohde_muualla(f, fe)) {
+                // The hint belongs to the field while this window has the
+                // keys; coming back to the field shows it again.
+                if (fe->reason() == Qt::ActiveWindowFocusReason || !f->isEnabled())
+                    f->hintmemo->hide();
+                return false;
+            }
             if (kentta == f->nimi_kentta)
                 qlt::guarded([&] { f->nimi_kentta2Exit(); });
             else

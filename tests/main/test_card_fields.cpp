@@ -3,6 +3,7 @@
 #include "core/asetukset_form_code.h"
 #include "core/lang_code.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -402,6 +403,32 @@ TEST_F(CardEditorTest, EnteringThePositionOffersTheNextFreeOneWithAHint)
     EXPECT_EQ(form->hintmemo->toPlainText(), kieli.hae("Main.Hint.Position"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_FALSE(form->hintmemo->isVisible()) << "leaving a field hides the hint";
+}
+
+TEST_F(CardEditorTest, AFieldsHintGoesWhileAnotherWindowHasTheKeysAndComesBackWithTheField)
+{
+    kortit({"A"});
+    nauha(1, "6");
+    form->updatefields();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->sijainti_kentta->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(form->hintmemo->isVisible());
+
+    QDialog toinen(form.get());
+    toinen.setModal(true);
+    toinen.show();
+    QApplication::setActiveWindow(&toinen);
+    QTRY_COMPARE(QApplication::activeWindow(), &toinen);
+    EXPECT_FALSE(form->hintmemo->isVisible()) << "a hint does not stay up beside a dialog";
+
+    toinen.close();
+    QApplication::setActiveWindow(form.get());
+    QTRY_COMPARE(QApplication::activeWindow(), form.get());
+    EXPECT_TRUE(form->sijainti_kentta->isAncestorOf(QApplication::focusWidget())
+                || QApplication::focusWidget() == form->sijainti_kentta);
+    EXPECT_TRUE(form->hintmemo->isVisible()) << "the field that has the keys again shows its hint";
 }
 
 TEST_F(CardEditorTest, TheFocusedFieldsLabelIsLit)
