@@ -8,6 +8,7 @@
 #include "main/lista.h"
 #include "main/main_form_code.h"
 #include "main/palvelut.h"
+#include "main/progress_form_code.h"
 #include "main/VelaButton.h"
 #include "platform/delphi.h"
 #include "platform/program_home.h"
@@ -537,9 +538,11 @@ TEST_F(RealFilesStartupTest, AMissingNamedCollectionIsReportedAndOneEmptyCardSho
     EXPECT_EQ(nykyinen_kortti, 1);
 }
 
-// The overdue questions come while the collection is read and the busy window
-// keeps the main window from taking the focus. Whatever the user answers, and
-// however the reminder is left, typing goes to the name field afterwards.
+// The overdue questions come while the collection is read. When the last box
+// closes, the window manager gives the activation back to the main window,
+// which the busy window still keeps disabled, so no field can take the focus
+// then. Whatever the user answers, and however the reminder is left, typing
+// goes to the name field afterwards.
 TEST_F(RealFilesStartupTest, AfterTheLoanQuestionsTheNameFieldHasTheKeyboard)
 {
     qlt::test::writeHomeFile("data/templates/Reminder.txt", "Subject\r\nHi\r\n");
@@ -574,6 +577,25 @@ TEST_F(RealFilesStartupTest, AfterTheLoanQuestionsTheNameFieldHasTheKeyboard)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         }
     });
+    // The offscreen platform hands the activation to the busy window as it
+    // comes back after each box; a window manager leaves it with the main
+    // window, as this does before the busy window closes.
+    bool aktiivinen_kiireessa = false;
+    const auto lue = palvelut().lue_tiedosto;
+    palvelut().lue_tiedosto = [&](const QString &polku) {
+        auto &h = tiedostohookit();
+        const auto sulje = h.sulje_progress;
+        h.sulje_progress = [&] {
+            if (progress_form && Main_form && Main_form->isVisible() && !Main_form->isActiveWindow()) {
+                Main_form->activateWindow();
+                aktiivinen_kiireessa = QTest::qWaitFor([] { return Main_form->isActiveWindow(); }, 2000)
+                    && !Main_form->isEnabled();
+            }
+            sulje();
+        };
+        lue(polku);
+        h.sulje_progress = sulje;
+    };
     vastaaja.start(10);
     const int rc = start({tiedosto});
     vastaaja.stop();
@@ -582,15 +604,17 @@ TEST_F(RealFilesStartupTest, AfterTheLoanQuestionsTheNameFieldHasTheKeyboard)
     QFile::remove(qlt::test::homeFile("data/templates/Reminder.txt"));
     ASSERT_EQ(rc, -1);
     ASSERT_EQ(vaiheet, QStringList({"Yes", "karhuemail_form", "No"}));
+    ASSERT_TRUE(aktiivinen_kiireessa);
 
+    // No further activation comes: the keys go where the focus is now.
     TMain_form *f = ohjelma->main();
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(f));
+    ASSERT_EQ(QApplication::activeWindow(), f);
     EXPECT_TRUE(f->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), f->nimi_kentta);
     const QString nimi = f->nimi_kentta->text();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-    QTest::keyClicks(QApplication::focusWidget(), "!");
-    EXPECT_EQ(f->nimi_kentta->text(), nimi + QStringLiteral("!"));
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_End);
+    QTest::keyClicks(static_cast<QWidget *>(nullptr), "!");
+    EXPECT_EQ(f->nimi_kentta->text().toStdString(), (nimi + QStringLiteral("!")).toStdString());
 }
 
 // ---------------------------------------------------------------- the end of the session

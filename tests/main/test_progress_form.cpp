@@ -366,20 +366,45 @@ TEST_F(BusyMainWindow, InputMadeWhileItShowsIsNeverCarriedOutAfterwards)
     EXPECT_EQ(korttilista.count(), 5);
 }
 
+namespace {
+
+// A window manager never activates the busy window, which is shown without
+// activation, so the main window stays the active one all through the busy
+// time. The offscreen platform activates every window it shows; this keeps
+// that one activation from reaching the main window.
+class EiAktivointiaKiireelle final : public QObject {
+public:
+    explicit EiAktivointiaKiireelle(QWidget *paa) : m_paa(paa) { paa->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return watched == m_paa && event->type() == QEvent::WindowDeactivate && progress_form
+            && QApplication::activeWindow() == progress_form;
+    }
+
+private:
+    QWidget *m_paa;
+};
+
+} // namespace
+
 // Ctrl held for Ctrl+S shows the short-key captions; its release during a
-// long save goes to the busy window's drop, so the captions go when the busy
-// window does.
+// long save reaches the main window, which drops it while the busy window
+// shows, so the captions go when the busy window does, with no further key.
 TEST_F(BusyMainWindow, ShortKeyCaptionsGoWhenTheBusyWindowCloses)
 {
+    const EiAktivointiaKiireelle ikkunanhallinta(form.get());
     QWidget *kentta = form->nimi_kentta;
     QTest::mouseClick(kentta, Qt::LeftButton);
+    const QString pika = QStringLiteral("<u>N</u>ame (Ctrl+N)");
     QTest::keyPress(kentta, Qt::Key_Control, Qt::ControlModifier);
-    ASSERT_EQ(form->Nimi->text(), QStringLiteral("<u>N</u>ame (Ctrl+N)"));
+    ASSERT_EQ(form->Nimi->text(), pika);
     auto &h = tiedostohookit();
     const auto sulje = h.sulje_progress;
     bool kiire_oli = false;
+    QString kiireessa;
     h.sulje_progress = [&] {
         kiire_oli = kiire_oli || progress_form;
+        kiireessa = form->Nimi->text();
         QTest::keyRelease(kentta, Qt::Key_S, Qt::ControlModifier);
         QTest::keyRelease(kentta, Qt::Key_Control, Qt::NoModifier);
         sulje();
@@ -389,8 +414,10 @@ TEST_F(BusyMainWindow, ShortKeyCaptionsGoWhenTheBusyWindowCloses)
     ASSERT_TRUE(kiire_oli);
     ASSERT_EQ(progress_form, nullptr);
     EXPECT_TRUE(QFile::exists(tallenna)) << "the save ran";
-    EXPECT_EQ(form->Nimi->text(), kieli.hae("Main.MovieName"));
-    EXPECT_EQ(form->Kesto->text(), kieli.hae("Main.Runtime"));
+    ASSERT_EQ(kiireessa.toStdString(), pika.toStdString()) << "the main window stayed active through the save";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isActiveWindow(); }, 2000));
+    EXPECT_EQ(form->Nimi->text().toStdString(), kieli.hae("Main.MovieName").toStdString());
+    EXPECT_EQ(form->Kesto->text().toStdString(), kieli.hae("Main.Runtime").toStdString());
 }
 
 TEST_F(BusyMainWindow, AMessageBoxShownDuringAReadIsTheTopWindow)
