@@ -87,8 +87,15 @@ public:
         case QEvent::FocusOut: {
             auto *fe = static_cast<QFocusEvent *>(e);
             QObject *kentta = kentta_olio(o);
-            if (!kentta || kohde_muualla(f, fe))
+            if (!kentta)
                 return false;
+            if (kohde_muualla(f, fe)) {
+                // The field's hint box goes with the keyboard to another
+                // window and comes back with it.
+                if (fe->reason() == Qt::ActiveWindowFocusReason && f->hintmemo->isVisible())
+                    f->hintmemo->hide();
+                return false;
+            }
             if (kentta == f->nimi_kentta)
                 qlt::guarded([&] { f->nimi_kentta2Exit(); });
             else
