@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QHelpEvent>
 #include <QStyle>
@@ -387,6 +388,59 @@ TEST_F(StartupTest, HintsShowAfterTheirDelayAndStayForTheirTime)
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), vihjeellinen->toolTip());
     QToolTip::hideText();
+}
+
+// A hint belongs to the window under the mouse: while a box opened with a key
+// is up, neither a field's tooltip nor the field's own hint box shows.
+TEST_F(StartupTest, HintsGoWhileABoxIsOpen)
+{
+    ASSERT_EQ(start({"my.qlt"}), -1);
+    TMain_form *f = ohjelma->main();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    QTest::mouseClick(f->sijainti_kentta->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(f->hintmemo->isVisible());
+    QWidget *vihjeellinen = f->kesto_kentta;
+    ASSERT_FALSE(vihjeellinen->toolTip().isEmpty());
+    const QPoint keski = vihjeellinen->rect().center();
+    QHelpEvent vihje(QEvent::ToolTip, keski, vihjeellinen->mapToGlobal(keski));
+    QApplication::sendEvent(vihjeellinen, &vihje);
+    ASSERT_TRUE(QToolTip::isVisible());
+
+    qlt::QtInteraction oikea;
+    qlt::setUi(&oikea);
+    struct {
+        bool kysyttiin = false;
+        bool vihje = true;
+        bool oma_vihje = true;
+        bool vihje_myohemmin = true;
+    } laatikossa;
+    QTimer vastaaja;
+    QObject::connect(&vastaaja, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isActiveWindow())
+            return;
+        vastaaja.stop();
+        laatikossa.kysyttiin = true;
+        QTest::qWait(400);
+        laatikossa.vihje = QToolTip::isVisible();
+        laatikossa.oma_vihje = f->hintmemo->isVisible();
+        // The mouse resting on the field when the box came.
+        QHelpEvent myohassa(QEvent::ToolTip, keski, vihjeellinen->mapToGlobal(keski));
+        QApplication::sendEvent(vihjeellinen, &myohassa);
+        laatikossa.vihje_myohemmin = QToolTip::isVisible();
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    });
+    vastaaja.start(10);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    vastaaja.stop();
+    qlt::setUi(&scripted());
+    QToolTip::hideText();
+    ASSERT_TRUE(laatikossa.kysyttiin);
+    EXPECT_FALSE(laatikossa.vihje) << "the tooltip shown before";
+    EXPECT_FALSE(laatikossa.oma_vihje) << "the position field's hint box";
+    EXPECT_FALSE(laatikossa.vihje_myohemmin) << "a tooltip asked for behind the box";
+    EXPECT_EQ(korttilista.count(), 4) << "No kept the card";
 }
 
 TEST_F(StartupTest, AnErrorBeforeTheMessageLoopEndsWithCodeOne)
