@@ -420,12 +420,12 @@ TEST_F(CardEditorTest, AFieldsHintGoesWhileAnotherWindowHasTheKeysAndComesBackWi
     toinen.setModal(true);
     toinen.show();
     QApplication::setActiveWindow(&toinen);
-    QTRY_COMPARE(QApplication::activeWindow(), &toinen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &toinen; }));
     EXPECT_FALSE(form->hintmemo->isVisible()) << "a hint does not stay up beside a dialog";
 
     toinen.close();
     QApplication::setActiveWindow(form.get());
-    QTRY_COMPARE(QApplication::activeWindow(), form.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }));
     EXPECT_TRUE(form->sijainti_kentta->isAncestorOf(QApplication::focusWidget())
                 || QApplication::focusWidget() == form->sijainti_kentta);
     EXPECT_TRUE(form->hintmemo->isVisible()) << "the field that has the keys again shows its hint";
