@@ -291,7 +291,7 @@ TEST_F(StartupTest, ALockHeldByAnotherProcessBlocksUntilThatProcessEnds)
     QProcess holder;
     holder.start(QStringLiteral("/usr/bin/flock"), {QStringLiteral("--close"), path, QStringLiteral("cat")});
     ASSERT_TRUE(holder.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(!qlt::SingleInstance(lockDir.path()).tryLock(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !qlt::SingleInstance(lockDir.path()).tryLock(); }, 5000));
     EXPECT_EQ(start({}), 1);
     ASSERT_EQ(scripted().shown().size(), 1u);
     EXPECT_EQ(scripted().shown()[0].text, QStringLiteral("Error: Quillotheque is already running"));
@@ -736,7 +736,7 @@ TEST_F(RealFilesStartupTest, SigtermAsksAsTheCloseBoxDoes)
         typeName(f, "Typed");
         scripted().answer(c.answer);
         ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(scripted().count(qlt::test::Shown::Message) > 0, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(qlt::test::Shown::Message) > 0; }, 5000));
         QApplication::processEvents();
         EXPECT_EQ(scripted().texts().front(), QStringLiteral("The collection has changed. Save the changes?"));
         EXPECT_EQ(f->lopetettu, c.ends);

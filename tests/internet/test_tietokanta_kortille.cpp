@@ -147,7 +147,7 @@ TEST_F(TietokantaKortilleTest, ANewNameIsLookedUpAndTheTypingGoingOnNeitherAccep
             return v.result();
         });
         uusi_nimi(QStringLiteral("Alie"));
-        QTRY_COMPARE(scripted().count(Shown::Modal), 1);
+        ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) == 1; }));
         EXPECT_TRUE(auki_kirjoituksen_jalkeen);
         EXPECT_EQ(rivi_kirjoituksen_jalkeen, QStringLiteral("Aliens"));
 
@@ -194,7 +194,7 @@ TEST_F(TietokantaKortilleTest, AnAcceptedCandidateFillsButNeverEmptiesTheCard)
         } else {
             uusi_nimi(QStringLiteral("Alie"));
         }
-        QTRY_COMPARE(scripted().count(Shown::Modal), 1);
+        ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) == 1; }));
         EXPECT_EQ(nakyi, (QStringList{"Alien (1979)", "Sigourney Weaver", "Colour", "My plot", "James Cameron", "1986"}))
             << "the window shows the card with the candidate's details";
 
