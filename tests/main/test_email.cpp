@@ -330,12 +330,19 @@ TEST_F(EmailTest, CloseRequestWhileSendingWaitsForTheEnd)
     SmtpTestServer server({QStringLiteral("--silent")});
     aseta_palvelin(server.host());
     smtp_aikarajat() = {300, 500};
+    // Close as soon as the mail is on its way, however long the start takes.
     bool kesken = false;
-    QTimer::singleShot(100, form.get(), [&] {
-        kesken = form->lahettaa();
+    QTimer vahti;
+    vahti.setInterval(5);
+    QObject::connect(&vahti, &QTimer::timeout, form.get(), [&] {
+        if (!form->lahettaa())
+            return;
+        vahti.stop();
+        kesken = true;
         form->close();
         EXPECT_TRUE(form->isVisible());
     });
+    vahti.start();
     kirjoita_palaute(QStringLiteral("x"));
     action("LahetaSahkopostiaTekijalle")->trigger();
     EXPECT_TRUE(kesken);

@@ -1,8 +1,8 @@
 #include "platform/program_home.h"
 #include "platform/stored_path.h"
+#include "support/resource_limits.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -90,15 +90,16 @@ TEST(StoredPath, ManyNewFilesInOneFolderAreResolvedWithoutListingItForEach)
     // folder: listing the growing folder for each name takes many seconds.
     QTemporaryDir base;
     QDir(base.path()).mkpath("data/temp");
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 cpu = test::threadCpuMs();
     for (int i = 0; i < 4000; ++i) {
         const auto path = resolveStoredPath(base.path(), QStringLiteral("DATA\\TEMP\\%1.JPG").arg(10000000 + i));
         ASSERT_EQ(path, base.path() + QStringLiteral("/data/temp/%1.JPG").arg(10000000 + i));
         touch(*path);
     }
     EXPECT_EQ(resolveStoredPath(base.path(), u"data\\temp\\10000000.jpg"), base.path() + "/data/temp/10000000.JPG");
-    EXPECT_LT(timer.elapsed(), 3000);
+    // Listing the growing folder for each name costs seconds of CPU; looking
+    // names up in one kept listing costs a small part of that.
+    EXPECT_LT(test::threadCpuMs() - cpu, 3000);
 }
 
 TEST(ProgramHome, OverrideThenExecutableFolder)

@@ -18,6 +18,16 @@ inline qint64 addressSpaceInUse()
     return f.readLine().split(' ').value(0).toLongLong() * 4096;
 }
 
+// The CPU time the calling thread has used so far, in milliseconds: unlike
+// the wall clock, it does not grow when other work loads the machine.
+inline qint64 threadCpuMs()
+{
+    rusage use{};
+    getrusage(RUSAGE_THREAD, &use);
+    return qint64(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000
+           + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
+}
+
 // While it lives, the process may map at most `extra` bytes beyond what it
 // holds now: an allocation past that fails (std::bad_alloc), so work whose
 // memory would grow with an attacker's file rather than with its size fails
