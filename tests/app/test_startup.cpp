@@ -827,10 +827,13 @@ TEST_F(RealFilesStartupTest, TypingLeftAtTheEndOfASessionIsOfferedAtTheNextStart
     ::kill(pid_t(child.processId()), SIGKILL);
     child.waitForFinished(10000);
 
+    QFile::remove(qlt::test::homeFile("resume.qlt"));
     scripted().reset();
     scripted().answer(qlt::mrYes);
     ASSERT_EQ(start({collection}), -1);
-    EXPECT_EQ(scripted().texts(), std::vector<QString>{kieli.hae("IO.Read.CrashRecovery")});
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja("%fname%", "resume.qlt");
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{kieli.hae_muuttujin("IO.Read.CrashRecovery")});
     ASSERT_EQ(korttilista.count(), 2);
     EXPECT_EQ(korttilista[1].nimi, QStringLiteral("Typed before logout"));
     EXPECT_EQ(ohjelma->main()->nimi_kentta->text(), QStringLiteral("Typed before logout"));
@@ -884,7 +887,7 @@ TEST_F(RealFilesStartupTest, ARecoveredCollectionKeepsItsCoversAndNoFileIsReplac
     qlt::test::writeHomeFile("resume.qlt", "Hae Quillotheque\r\nkept by the user\r\n");
     QFile::remove(recovered);
     QDir(qlt::test::homeFile("data/temp")).removeRecursively();
-    qlt::test::writeHomeFile("preferences.ini", "[Tallennus]\r\nAvaa_kannet_heti=0\r\n");
+    qlt::test::writeHomeFile("data/preferences.ini", "[Tallennus]\r\nAvaa_kannet_heti=0\r\n");
     QStringList covers;
     {
         TOmaList l;
@@ -941,7 +944,7 @@ TEST_F(RealFilesStartupTest, ARecoveredCollectionKeepsItsCoversAndNoFileIsReplac
     ASSERT_FALSE(korttilista[2].kansikuva.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([f] { return !f->kansikuva_ajastin->isActive() && !f->kansi_kesken(); }, 5000));
     EXPECT_TRUE(f->kansi_esilla());
-    EXPECT_EQ(scripted().texts().size(), 1u) << scripted().texts().back().toStdString();
+    EXPECT_EQ(scripted().texts().size(), 1u) << scripted().texts().back().toStdString() << " after the recovery";
 
     scripted().reset();
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(f), Qt::Key_S,
@@ -951,6 +954,7 @@ TEST_F(RealFilesStartupTest, ARecoveredCollectionKeepsItsCoversAndNoFileIsReplac
     ohjelma.reset();
 
     // The saved archive, read back: every cover is in it and is a picture.
+    ASSERT_TRUE(QFileInfo(recovered).isFile());
     ASSERT_TRUE(on_arkisto(recovered));
     TOmaList saved;
     ASSERT_TRUE(lue_kokoelma_hiljaa(recovered, saved));
@@ -967,7 +971,7 @@ TEST_F(RealFilesStartupTest, ARecoveredCollectionKeepsItsCoversAndNoFileIsReplac
             unreadable << cover;
     }
     zip.CloseArchive();
-    EXPECT_EQ(unreadable, QStringList{});
+    EXPECT_EQ(unreadable.join(u' ').toStdString(), "");
     EXPECT_EQ(qlt::test::readHomeFile("resume.qlt"), "Hae Quillotheque\r\nkept by the user\r\n");
     for (const QString &file : {collection, kept, recovered, qlt::test::homeFile("avattu.$$$")})
         QFile::remove(file);

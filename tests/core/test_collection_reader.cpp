@@ -19,6 +19,13 @@ protected:
     {
         lue_tiedosto(kirjoita(QStringLiteral("luku.qlt"), sisalto), yhdista, false, korttilista);
     }
+    // The recovery question, naming the file the recovered collection goes to.
+    static QString palautuskysymys(const char *nimi = "resume.qlt")
+    {
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), QString::fromLatin1(nimi));
+        return kieli.hae_muuttujin(QStringLiteral("IO.Read.CrashRecovery"));
+    }
 };
 
 } // namespace
@@ -378,8 +385,7 @@ TEST_F(Reader, CrashRecoveryOffersTheWorkingFile)
         scripted().answer(qlt::mrYes);
         lue(toinen);
         ASSERT_EQ(scripted().shown().size(), 1u);
-        EXPECT_EQ(scripted().shown()[0].text.toStdString(),
-                  teksti("IO.Read.CrashRecovery").replace(QStringLiteral("%fname%"), QString::fromLatin1(nimi)).toStdString());
+        EXPECT_EQ(scripted().shown()[0].text.toStdString(), palautuskysymys(nimi).toStdString());
         EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Error);
         EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNo);
         ASSERT_EQ(korttilista.count(), 2);
@@ -462,7 +468,7 @@ TEST_F(Reader, RecoveryTakesTheMissingCoversFromTheCollectionsOwnFile)
 
         scripted().answer(qlt::mrYes);
         lue_tiedosto(c.avattava, false, false, korttilista);
-        EXPECT_EQ(naytetyt().size(), 1u);
+        EXPECT_EQ(naytetyt(), std::vector<QString>{palautuskysymys()});
         ASSERT_EQ(korttilista.count(), 3);
         EXPECT_EQ(korttilista[1].nimi, "Muokattu");
         EXPECT_EQ(korttilista[1].kansikuva, "data\\temp\\11111111.jpg");
@@ -586,7 +592,7 @@ TEST_F(Reader, RecoveryDuringTheDatabaseLoadLeavesTheOpenCollectionAlone)
 
     lue_sisainen_tietokanta();
 
-    EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("IO.Read.CrashRecovery")});
+    EXPECT_EQ(naytetyt(), std::vector<QString>{palautuskysymys()});
     ASSERT_EQ(korttilista.count(), 2);
     EXPECT_EQ(korttilista[1].nimi, "Elokuva 1");
     EXPECT_TRUE(korttilista.muutettu);
