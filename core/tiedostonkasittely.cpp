@@ -1015,8 +1015,9 @@ bool tee_palautustiedosto(const QString &avattu, const QString &resume)
 }
 
 // Extracts from the archive fname the covers of the cards from eka on that
-// are not in their places; a file that is there stays as it is.
-void pura_puuttuvat_kannet(const QString &fname, TOmaList &list, qsizetype eka)
+// are not in their places, the busy window shown while it works; a file that
+// is there stays as it is.
+void pura_puuttuvat_kannet(const QString &fname, TOmaList &list, qsizetype eka, Kiireikkuna &kiire)
 {
     auto puuttuu = [&](qsizetype i) {
         const QString &kansi = list[i].kansikuva;
@@ -1027,6 +1028,8 @@ void pura_puuttuvat_kannet(const QString &fname, TOmaList &list, qsizetype eka)
         jotain = puuttuu(i);
     if (!jotain)
         return;
+    kiire.avaa();
+    kasittele_viestit();
     avoimessa_arkistossa(fname, [&](TZLBArchive &zip) {
         for (qsizetype i = eka; i < list.count(); ++i) {
             // Two cards may share a cover.
@@ -1302,11 +1305,8 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         list = std::move(uusi);
         list.muutettu = false;
         // The covers the interrupted run never extracted.
-        if (palautus && !kansilahde.isEmpty()) {
-            kiire.avaa();
-            kasittele_viestit();
-            pura_puuttuvat_kannet(kansilahde, list, 1);
-        }
+        if (palautus && !kansilahde.isEmpty())
+            pura_puuttuvat_kannet(kansilahde, list, 1, kiire);
     }
 
     if (kannet_heti) {
