@@ -900,26 +900,6 @@ void pura_liitetyt_kannet(const QString &fname, TOmaList &list, qsizetype eka)
     avoimessa_arkistossa(fname, [&](TZLBArchive &zip) { return pura_korttien_kannet(zip, list, eka, false); });
 }
 
-// Keeps the working text as resume.qlt. The text starts with no marker and
-// would pass for an archive at a later open, so the marker line goes first.
-void tee_palautustiedosto(const QString &avattu, const QString &resume)
-{
-    QFile sisaan(avattu);
-    if (sisaan.open(QIODevice::ReadOnly)) {
-        const QByteArray teksti = sisaan.readAll();
-        sisaan.close();
-        QSaveFile ulos(resume);
-        if (ulos.open(QIODevice::WriteOnly)) {
-            const QByteArray merkki = teksti.startsWith("Hae Quillo") ? QByteArray() : QByteArray("Hae Quillotheque\r\n");
-            if (qlt::writeAndCommit(ulos, merkki + teksti)) {
-                QFile::remove(avattu);
-                return;
-            }
-        }
-    }
-    QFile::rename(avattu, resume);
-}
-
 int io_virhenumero(const QString &polku)
 {
     return QFileInfo::exists(polku) ? 5 : 2;
@@ -960,11 +940,118 @@ QSet<QString> pura_jasenet(const QString &fname, TOmaList &list, qsizetype eka)
     return avoimessa_arkistossa(fname, [&](TZLBArchive &zip) { return pura_korttien_kannet(zip, list, eka, true); });
 }
 
-// palautus: the working text of an interrupted read or write, renamed to
-// resume.qlt; it is plain text and refers to the covers already in data\temp.
+// The kept text of the open collection names the collection's own file: the
+// covers that were never extracted are there. The path goes in hex, so that
+// no line before the header can read as the header.
+constexpr char kKansilahde[] = "Kansilahde=";
+
+// The file the recovered text's covers come from: the file its first lines
+// name, or, for a text that names none (an interrupted read or save), the
+// file being opened. Empty when that is no archive.
+QString palautuksen_kansilahde(const QString &teksti, const QString &fname)
+{
+    QString lahde = fname;
+    QFile f(teksti);
+    if (f.open(QIODevice::ReadOnly)) {
+        // Only the lines before the header; a path is a few kilobytes at most.
+        for (QByteArray rivi : f.read(64 * 1024).split('\n')) {
+            rivi = rivi.trimmed();
+            if (rivi.startsWith(kKansilahde)) {
+                lahde = QString::fromUtf8(QByteArray::fromHex(rivi.mid(qsizetype(sizeof kKansilahde) - 1)));
+                break;
+            }
+            if (sisaltaa(QStringLiteral("versiolla"), QString::fromLatin1(rivi)))
+                break;
+        }
+    }
+    try {
+        if (!lahde.isEmpty() && QFileInfo(lahde).isFile() && on_arkisto(lahde))
+            return lahde;
+    } catch (const std::exception &) {
+    }
+    return QString();
+}
+
+// The recovered text never takes the place of a file the user may have kept
+// working in: resume.qlt, else the first free one of resume2.qlt, resume3.qlt ...
+QString vapaa_palautusnimi()
+{
+    auto vapaa = [](const QString &p) { return !QFileInfo(p).exists() && !QFileInfo(p).isSymLink(); };
+    const QString resume = qlt::homePath(QString::fromUtf16(kResume));
+    if (vapaa(resume))
+        return resume;
+    const QFileInfo fi(resume);
+    for (int n = 2;; ++n) {
+        const QString p = fi.path() + u'/' + fi.completeBaseName() + QString::number(n) + u'.' + fi.suffix();
+        if (vapaa(p))
+            return p;
+    }
+}
+
+// Keeps the working text under a name that does not exist yet. The text
+// starts with no marker and would pass for an archive at a later open, so the
+// marker line goes first.
+bool tee_palautustiedosto(const QString &avattu, const QString &resume)
+{
+    QFile sisaan(avattu);
+    if (sisaan.open(QIODevice::ReadOnly)) {
+        const QByteArray teksti = sisaan.readAll();
+        sisaan.close();
+        const QString tyo = resume + QStringLiteral(".uusi$$$");
+        QSaveFile ulos(tyo);
+        if (ulos.open(QIODevice::WriteOnly)) {
+            const QByteArray merkki = teksti.startsWith("Hae Quillo") ? QByteArray() : QByteArray("Hae Quillotheque\r\n");
+            if (qlt::writeAndCommit(ulos, merkki + teksti)) {
+                if (korvaa_tiedosto_uutena(tyo, resume)) {
+                    QFile::remove(avattu);
+                    return true;
+                }
+                QFile::remove(tyo);
+                return false;
+            }
+        }
+    }
+    return korvaa_tiedosto_uutena(avattu, resume);
+}
+
+// Extracts from the archive fname the covers of the cards from eka on that
+// are not in their places, the busy window shown while it works; a file that
+// is there stays as it is.
+void pura_puuttuvat_kannet(const QString &fname, TOmaList &list, qsizetype eka, Kiireikkuna &kiire)
+{
+    auto puuttuu = [&](qsizetype i) {
+        const QString &kansi = list[i].kansikuva;
+        return !kansi.isEmpty() && on_kansipolku(kansi) && !kansi_olemassa(kansi);
+    };
+    bool jotain = false;
+    for (qsizetype i = eka; i < list.count() && !jotain; ++i)
+        jotain = puuttuu(i);
+    if (!jotain)
+        return;
+    kiire.avaa();
+    kasittele_viestit();
+    avoimessa_arkistossa(fname, [&](TZLBArchive &zip) {
+        for (qsizetype i = eka; i < list.count(); ++i) {
+            // Two cards may share a cover.
+            if (!puuttuu(i) || zip.FindFile(list[i].kansikuva) < 0)
+                continue;
+            try {
+                zip.ExtractFile(qlt::programHome(), list[i].kansikuva);
+            } catch (const std::exception &) {
+                debuggaa_aina(QStringLiteral("Jäsentä ei saatu purettua: ") + list[i].kansikuva);
+            }
+        }
+        return true;
+    });
+}
+
+// palautus: the working text of an interrupted read or write, kept as
+// resume.qlt (or a free name beside it); it is plain text and refers to covers
+// in data\temp, and those missing there come from the archive kansilahde.
 // A normal open reads into a list of its own and takes the open collection's
 // place only when the whole text was read.
-void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool palautus)
+void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool palautus,
+         const QString &kansilahde = QString())
 {
     auto &h = tiedostohookit();
     const bool normaali = !yhdista && !sisainen;
@@ -983,16 +1070,23 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     if (!palautus) {
         const QString avattu = avattuPolku();
         if (QFile::exists(avattu)) {
-            const int vastaus = qlt::ui().messageDlg(kieli.hae(QStringLiteral("IO.Read.CrashRecovery")),
+            const QString resume = vapaa_palautusnimi();
+            kieli.tyhjenna_muuttujat();
+            kieli.lisaa_muuttuja(QStringLiteral("%fname%"), QFileInfo(resume).fileName());
+            const int vastaus = qlt::ui().messageDlg(kieli.hae_muuttujin(QStringLiteral("IO.Read.CrashRecovery")),
                                                      qlt::MsgType::Error, qlt::Buttons::YesNo);
             if (vastaus == qlt::mrYes) {
-                const QString resume = qlt::homePath(QString::fromUtf16(kResume));
-                if (QFile::exists(resume))
-                    QFile::remove(resume);
-                tee_palautustiedosto(avattu, resume);
+                const QString lahde = palautuksen_kansilahde(avattu, fname);
+                if (!tee_palautustiedosto(avattu, resume)) {
+                    // The working text stays for the next read to offer.
+                    kieli.tyhjenna_muuttujat();
+                    kieli.lisaa_muuttuja(QStringLiteral("%fname%"), resume);
+                    qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Write.FileReadOnly")));
+                    return;
+                }
                 // While the shared database loads, the open collection and
                 // its file name stay as they are.
-                lue(resume, false, sisainen, list, true);
+                lue(resume, false, sisainen, list, true, lahde);
                 return;
             }
             QFile::remove(avattu);
@@ -1210,6 +1304,9 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         nollaa(list);
         list = std::move(uusi);
         list.muutettu = false;
+        // The covers the interrupted run never extracted.
+        if (palautus && !kansilahde.isEmpty())
+            pura_puuttuvat_kannet(kansilahde, list, 1, kiire);
     }
 
     if (kannet_heti) {
@@ -1507,8 +1604,12 @@ QByteArray kokoelman_teksti(const TOmaList &list)
 
 bool kirjoita_palautustiedosto(const TOmaList &list)
 {
+    QByteArray alku;
+    if (!tietokanta_tiedosto.isEmpty() && QFileInfo(tietokanta_tiedosto).isFile())
+        alku = QByteArray("Hae Quillotheque\r\n") + kKansilahde
+               + QFileInfo(tietokanta_tiedosto).absoluteFilePath().toUtf8().toHex() + "\r\n";
     QSaveFile ulos(avattuPolku());
-    return ulos.open(QIODevice::WriteOnly) && qlt::writeAndCommit(ulos, kokoelman_teksti(list));
+    return ulos.open(QIODevice::WriteOnly) && qlt::writeAndCommit(ulos, alku + kokoelman_teksti(list));
 }
 
 void poista_palautustiedosto()

@@ -22,6 +22,9 @@
 #include "tests/main/skin_fixture.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
+#include "core/ZLIBArchive.h"
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -824,10 +827,13 @@ TEST_F(RealFilesStartupTest, TypingLeftAtTheEndOfASessionIsOfferedAtTheNextStart
     ::kill(pid_t(child.processId()), SIGKILL);
     child.waitForFinished(10000);
 
+    QFile::remove(qlt::test::homeFile("resume.qlt"));
     scripted().reset();
     scripted().answer(qlt::mrYes);
     ASSERT_EQ(start({collection}), -1);
-    EXPECT_EQ(scripted().texts(), std::vector<QString>{kieli.hae("IO.Read.CrashRecovery")});
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja("%fname%", "resume.qlt");
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{kieli.hae_muuttujin("IO.Read.CrashRecovery")});
     ASSERT_EQ(korttilista.count(), 2);
     EXPECT_EQ(korttilista[1].nimi, QStringLiteral("Typed before logout"));
     EXPECT_EQ(ohjelma->main()->nimi_kentta->text(), QStringLiteral("Typed before logout"));
@@ -835,4 +841,138 @@ TEST_F(RealFilesStartupTest, TypingLeftAtTheEndOfASessionIsOfferedAtTheNextStart
     ohjelma.reset();
     for (const char *name : {"mine.qlt", "resume.qlt", "avattu.$$$"})
         QFile::remove(qlt::test::homeFile(name));
+}
+
+// With covers extracted on demand, a collection stopped at the end of a
+// session has most of its covers only in its own file. After the recovery the
+// covers are shown and saved with the collection, and a resume.qlt the user
+// has kept is left as it is.
+TEST_F(RealFilesStartupTest, ARecoveredCollectionKeepsItsCoversAndNoFileIsReplaced)
+{
+    static const char kChild[] = "QLT_RECOVERED_COVERS_CHILD";
+    if (const QByteArray childHome = qgetenv(kChild); !childHome.isEmpty()) {
+        const QString koti = QString::fromLocal8Bit(childHome);
+        qputenv("QUILLOTHEQUE_HOME", childHome);
+        qlt::setProgramHome(koti);
+        QDir::setCurrent(koti);
+        ASSERT_EQ(start({koti + "/mine.qlt"}), -1);
+        TMain_form *f = ohjelma->main();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        typeName(f, "Typed before the crash");
+        qlt::setUi(nullptr);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                std::printf("@@asked\n");
+                std::fflush(stdout);
+                poll.stop();
+            }
+        });
+        poll.start(20);
+        std::printf("@@ready\n");
+        std::fflush(stdout);
+        QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
+        QApplication::exec();
+        qlt::setUi(&scripted());
+        return;
+    }
+
+    const QString collection = qlt::test::homeFile("mine.qlt");
+    const QString kept = qlt::test::homeFile("resume.qlt");
+    const QString recovered = qlt::test::homeFile("resume2.qlt");
+    QFile::remove(collection);
+    ASSERT_TRUE(QFile::copy(qlt::test::homeFile("example.qlt"), collection));
+    QFile::setPermissions(collection, QFile::ReadOwner | QFile::WriteOwner);
+    // The collection of an earlier recovery, worked in since.
+    qlt::test::writeHomeFile("resume.qlt", "Hae Quillotheque\r\nkept by the user\r\n");
+    QFile::remove(recovered);
+    QDir(qlt::test::homeFile("data/temp")).removeRecursively();
+    qlt::test::writeHomeFile("data/preferences.ini", "[Tallennus]\r\nAvaa_kannet_heti=0\r\n");
+    QStringList covers;
+    {
+        TOmaList l;
+        ASSERT_TRUE(lue_kokoelma_hiljaa(collection, l));
+        for (qsizetype i = 1; i < l.count(); ++i)
+            if (!l[i].kansikuva.isEmpty())
+                covers << l[i].kansikuva;
+    }
+    ASSERT_EQ(covers.size(), 12);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChild, qlt::programHome());
+    QTemporaryDir childTemp;
+    env.insert("TMPDIR", childTemp.path());
+    child.setProcessEnvironment(env);
+    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray out;
+    const auto seen = [&](const QByteArray &marker) {
+        QDeadlineTimer deadline(20000);
+        while (!out.contains(marker) && !deadline.hasExpired() && child.state() != QProcess::NotRunning) {
+            child.waitForReadyRead(100);
+            out += child.readAllStandardOutput();
+        }
+        return out.contains(marker);
+    };
+    ASSERT_TRUE(seen("@@ready")) << out.toStdString() << child.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(pid_t(child.processId()), SIGTERM), 0);
+    ASSERT_TRUE(seen("@@asked")) << out.toStdString();
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished(10000);
+
+    scripted().reset();
+    scripted().answer(qlt::mrYes);
+    ASSERT_EQ(start({collection}), -1);
+    ASSERT_FALSE(asetukset_form().avaa_kannet_heti.value());
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja("%fname%", "resume2.qlt");
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{kieli.hae_muuttujin("IO.Read.CrashRecovery")});
+    ASSERT_EQ(korttilista.count(), 13);
+    EXPECT_EQ(korttilista[1].nimi, QStringLiteral("Typed before the crash"));
+    EXPECT_EQ(tietokanta_tiedosto, recovered);
+    EXPECT_EQ(qlt::test::readHomeFile("resume.qlt"), "Hae Quillotheque\r\nkept by the user\r\n");
+
+    // The cover view shows a cover that the stopped run never extracted.
+    TMain_form *f = ohjelma->main();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    QTest::mouseClick(f->next_button, Qt::LeftButton);
+    QTest::mouseClick(f->kansi_icon, Qt::LeftButton);
+    ASSERT_EQ(nykyinen_kortti, 2);
+    ASSERT_FALSE(korttilista[2].kansikuva.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([f] { return !f->kansikuva_ajastin->isActive() && !f->kansi_kesken(); }, 5000));
+    EXPECT_TRUE(f->kansi_esilla());
+    EXPECT_EQ(scripted().texts().size(), 1u) << scripted().texts().back().toStdString() << " after the recovery";
+
+    scripted().reset();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(f), Qt::Key_S,
+                    Qt::ControlModifier);
+    EXPECT_TRUE(scripted().texts().empty()) << scripted().texts().front().toStdString();
+    EXPECT_FALSE(korttilista.muutettu);
+    ohjelma.reset();
+
+    // The saved archive, read back: every cover is in it and is a picture.
+    ASSERT_TRUE(QFileInfo(recovered).isFile());
+    ASSERT_TRUE(on_arkisto(recovered));
+    TOmaList saved;
+    ASSERT_TRUE(lue_kokoelma_hiljaa(recovered, saved));
+    ASSERT_EQ(saved.count(), 13);
+    EXPECT_EQ(saved[1].nimi, QStringLiteral("Typed before the crash"));
+    TZLBArchive zip;
+    zip.OpenArchive(recovered);
+    QStringList unreadable;
+    for (const QString &cover : covers) {
+        const int index = zip.FindFile(cover);
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        if (index < 0 || !zip.ExtractToStream(index, bytes) || QImage::fromData(bytes.data()).isNull())
+            unreadable << cover;
+    }
+    zip.CloseArchive();
+    EXPECT_EQ(unreadable.join(u' ').toStdString(), "");
+    EXPECT_EQ(qlt::test::readHomeFile("resume.qlt"), "Hae Quillotheque\r\nkept by the user\r\n");
+    for (const QString &file : {collection, kept, recovered, qlt::test::homeFile("avattu.$$$")})
+        QFile::remove(file);
 }

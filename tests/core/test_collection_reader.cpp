@@ -19,6 +19,13 @@ protected:
     {
         lue_tiedosto(kirjoita(QStringLiteral("luku.qlt"), sisalto), yhdista, false, korttilista);
     }
+    // The recovery question, naming the file the recovered collection goes to.
+    static QString palautuskysymys(const char *nimi = "resume.qlt")
+    {
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), QString::fromLatin1(nimi));
+        return kieli.hae_muuttujin(QStringLiteral("IO.Read.CrashRecovery"));
+    }
 };
 
 } // namespace
@@ -368,22 +375,29 @@ TEST_F(Reader, CrashRecoveryOffersTheWorkingFile)
                               + blokki({{1, "Pelastettu"}});
     const QByteArray toinen = otsake() + blokki({{1, "Avattava"}});
 
-    kirjoita(QStringLiteral("avattu.$$$"), kesken);
+    // A resume.qlt from an earlier recovery may have been worked in since:
+    // each recovery takes a name that is free.
     kirjoita(QStringLiteral("resume.qlt"), "vanha");
-    scripted().answer(qlt::mrYes);
-    lue(toinen);
-    ASSERT_EQ(scripted().shown().size(), 1u);
-    EXPECT_EQ(scripted().shown()[0].text, teksti("IO.Read.CrashRecovery"));
-    EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Error);
-    EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNo);
-    ASSERT_EQ(korttilista.count(), 2);
-    EXPECT_EQ(korttilista[1].nimi, "Pelastettu");
-    // resume.qlt is a plain-text collection that later opens read like any other.
-    EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("resume.qlt")), "Hae Quillotheque\r\n" + kesken);
-    EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("avattu.$$$"))));
-    EXPECT_TRUE(tietokanta_tiedosto.endsWith(QStringLiteral("resume.qlt")));
+    for (const char *nimi : {"resume2.qlt", "resume3.qlt"}) {
+        SCOPED_TRACE(nimi);
+        scripted().reset();
+        kirjoita(QStringLiteral("avattu.$$$"), kesken);
+        scripted().answer(qlt::mrYes);
+        lue(toinen);
+        ASSERT_EQ(scripted().shown().size(), 1u);
+        EXPECT_EQ(scripted().shown()[0].text.toStdString(), palautuskysymys(nimi).toStdString());
+        EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Error);
+        EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNo);
+        ASSERT_EQ(korttilista.count(), 2);
+        EXPECT_EQ(korttilista[1].nimi, "Pelastettu");
+        // The recovered file is a plain-text collection that later opens read like any other.
+        EXPECT_EQ(qlt::test::readHomeFile(QString::fromLatin1(nimi)), "Hae Quillotheque\r\n" + kesken);
+        EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("resume.qlt")), "vanha");
+        EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("avattu.$$$"))));
+        EXPECT_TRUE(tietokanta_tiedosto.endsWith(QString::fromLatin1(nimi)));
+    }
     scripted().reset();
-    lue_tiedosto(QStringLiteral("resume.qlt"), false, false, korttilista);
+    lue_tiedosto(QStringLiteral("resume2.qlt"), false, false, korttilista);
     EXPECT_TRUE(naytetyt().empty());
     ASSERT_EQ(korttilista.count(), 2);
     EXPECT_EQ(korttilista[1].nimi, "Pelastettu");
@@ -396,6 +410,77 @@ TEST_F(Reader, CrashRecoveryOffersTheWorkingFile)
     ASSERT_EQ(korttilista.count(), 2);
     EXPECT_EQ(korttilista[1].nimi, "Avattava");
     EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("avattu.$$$"))));
+    for (const char *nimi : {"resume2.qlt", "resume3.qlt"})
+        QFile::remove(qlt::test::homeFile(QString::fromLatin1(nimi)));
+}
+
+// With covers extracted on demand, most covers of a collection are only in
+// its file when the program is stopped. The kept text names that file, and
+// the recovery takes from it the covers that are not in data\temp; a cover
+// file that is there is the collection's latest and stays.
+TEST_F(Reader, RecoveryTakesTheMissingCoversFromTheCollectionsOwnFile)
+{
+    const QString oma = qlt::test::homeFile(QStringLiteral("oma.qlt"));
+    const QString toinen = qlt::test::homeFile(QStringLiteral("toinen.qlt"));
+    auto kokoelma = [](const QString &polku, const QByteArray &kansi_a) {
+        tyhjenna_lista();
+        for (const char *kansi : {"11111111", "22222222"}) {
+            auto k = std::make_unique<TKortti>();
+            k->nimi = QString::fromLatin1(kansi);
+            k->kansikuva = QStringLiteral("data\\temp\\%1.jpg").arg(QLatin1String(kansi));
+            korttilista.add(std::move(k));
+        }
+        qlt::test::writeHomeFile("data/temp/11111111.jpg", kansi_a);
+        qlt::test::writeHomeFile("data/temp/22222222.jpg", "kansi B");
+        tallenna_tiedosto(polku, korttilista, false);
+    };
+    struct Case {
+        const char *mika;
+        bool nimetty;      // the kept text names its collection
+        bool oma_poistettu; // that file is gone by the next start
+        QString avattava;
+        QByteArray kansi_a; // what data\temp\11111111.jpg holds afterwards
+    };
+    const Case cases[] = {
+        {"the named file, not the one opened", true, false, toinen, "kansi A"},
+        {"an interrupted save names none: the file opened", false, false, oma, "kansi A"},
+        {"the named file is gone: nothing is guessed", true, true, toinen, "<missing>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mika);
+        SetUp();
+        kokoelma(toinen, "vieras kansi");
+        kokoelma(oma, "kansi A");
+        ASSERT_EQ(tietokanta_tiedosto, oma);
+        korttilista[1].nimi = QStringLiteral("Muokattu");
+        if (c.nimetty) {
+            ASSERT_TRUE(kirjoita_palautustiedosto(korttilista));
+        } else {
+            kirjoita(QStringLiteral("avattu.$$$"), kokoelman_teksti(korttilista));
+        }
+        // The run stopped with one cover extracted, and changed since.
+        QDir(qlt::test::homeFile(QStringLiteral("data/temp"))).removeRecursively();
+        qlt::test::writeHomeFile("data/temp/22222222.jpg", "uusi kansi B");
+        if (c.oma_poistettu)
+            ASSERT_TRUE(QFile::rename(oma, oma + QStringLiteral(".pois")));
+        tyhjenna_lista();
+        tietokanta_tiedosto.clear();
+
+        scripted().answer(qlt::mrYes);
+        lue_tiedosto(c.avattava, false, false, korttilista);
+        EXPECT_EQ(naytetyt(), std::vector<QString>{palautuskysymys()});
+        ASSERT_EQ(korttilista.count(), 3);
+        EXPECT_EQ(korttilista[1].nimi, "Muokattu");
+        EXPECT_EQ(korttilista[1].kansikuva, "data\\temp\\11111111.jpg");
+        EXPECT_EQ(korttilista[2].kansikuva, "data\\temp\\22222222.jpg");
+        const QString a = qlt::test::homeFile(QStringLiteral("data/temp/11111111.jpg"));
+        EXPECT_EQ(QFileInfo::exists(a) ? qlt::test::readHomeFile(QStringLiteral("data/temp/11111111.jpg")) : QByteArray("<missing>"),
+                  c.kansi_a);
+        EXPECT_EQ(qlt::test::readHomeFile(QStringLiteral("data/temp/22222222.jpg")), "uusi kansi B");
+        EXPECT_TRUE(tietokanta_tiedosto.endsWith(QStringLiteral("resume.qlt")));
+        for (const QString &f : {oma, oma + QStringLiteral(".pois"), toinen, qlt::test::homeFile(QStringLiteral("resume.qlt"))})
+            QFile::remove(f);
+    }
 }
 
 TEST_F(Reader, FilesOlderThan137AreConverted)
@@ -507,7 +592,7 @@ TEST_F(Reader, RecoveryDuringTheDatabaseLoadLeavesTheOpenCollectionAlone)
 
     lue_sisainen_tietokanta();
 
-    EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("IO.Read.CrashRecovery")});
+    EXPECT_EQ(naytetyt(), std::vector<QString>{palautuskysymys()});
     ASSERT_EQ(korttilista.count(), 2);
     EXPECT_EQ(korttilista[1].nimi, "Elokuva 1");
     EXPECT_TRUE(korttilista.muutettu);

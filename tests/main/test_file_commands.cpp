@@ -463,6 +463,7 @@ TEST_F(FileCommandsTest, AfterCrashRecoveryCtrlSAndExitSaveTheCollection)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         // The working text of an interrupted save is found at the next open.
+        QFile::remove(koti("resume.qlt"));
         TOmaList tyo;
         tyo.add(luo_nollakortti());
         tyo.add(std::make_unique<TKortti>()).nimi = QStringLiteral("Rescued");
@@ -471,7 +472,9 @@ TEST_F(FileCommandsTest, AfterCrashRecoveryCtrlSAndExitSaveTheCollection)
         scripted().answerFile(koti("beta.qlt"));
         scripted().answer(qlt::mrYes);
         ctrl(Qt::Key_A);
-        ASSERT_EQ(viestit(), QStringList{kieli.hae("IO.Read.CrashRecovery")});
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja("%fname%", "resume.qlt");
+        ASSERT_EQ(viestit(), QStringList{kieli.hae_muuttujin("IO.Read.CrashRecovery")});
         ASSERT_EQ(tietokanta_tiedosto, koti("resume.qlt"));
         ASSERT_FALSE(on_arkisto(koti("resume.qlt")));
 
