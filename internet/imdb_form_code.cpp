@@ -347,6 +347,12 @@ void Timdb_form::reject()
     if (m_kansiajo)
         return;
     FormClose();
+    // Once the details are in the fields, closing the window is Cancel.
+    if (m_nakyma == Nakyma::Tiedot) {
+        palauta_kortti();
+        done(qlt::mrCancel);
+        return;
+    }
     QDialog::reject();
 }
 
@@ -849,6 +855,12 @@ void Timdb_form::hyvaksy_buttonClick()
 
 void Timdb_form::peruuta_buttonClick()
 {
+    palauta_kortti();
+    done(qlt::mrCancel);
+}
+
+void Timdb_form::palauta_kortti()
+{
     // The card goes back to what it was when the look-up began: what was
     // typed before it (stored by the command) stays, the details written
     // into the fields since go.
@@ -857,7 +869,6 @@ void Timdb_form::peruuta_buttonClick()
         nykyinen().Assign(*m_naytetty);
         updatefields();
     }
-    done(qlt::mrCancel);
 }
 
 // ---------------------------------------------------------------- covers

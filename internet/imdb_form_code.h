@@ -136,6 +136,8 @@ private:
     void tila(const QString &text);
     QString imdb_palvelin(bool *ok);
     void kerro(const std::vector<imdb::TViesti> &viestit);
+    // Cancel's restore of the current card.
+    void palauta_kortti();
 
     Nakyma m_nakyma = Nakyma::Tulokset;
     bool m_suljettu = false;

@@ -8,6 +8,7 @@
 #include "core/sisainen_haku.h"
 #include "core/tiedostonkasittely.h"
 #include "main/main_form_code.h"
+#include "main/peruuta_muutokset.h"
 #include "platform/interaction.h"
 #include "platform/program_home.h"
 
@@ -28,9 +29,8 @@ QStringList vaihtoehdot;
 
 namespace {
 
-// Per look-up: whether it completes an existing card. And whether the Tools
-// command runs, which looks up nothing but its own update-mode candidates.
-bool paivitystila = false;
+// Whether the Tools command runs, which looks up nothing but its own
+// update-mode candidates.
 bool tyokalu_kaynnissa = false;
 // Set while the focus moves on after the window closed, so that leaving the
 // name field then starts no second look-up.
@@ -142,15 +142,21 @@ void Tvalitse_oikea_form::hyvaksy_buttonClick()
         return;
     }
     TKortti *k = nykyinen();
-    QStringList ennen;
+    // The card still holds what it held before the window: the candidate is
+    // only in the fields until now.
+    TKortti ennen;
     if (k)
-        ennen = kortin_tiedot(*k);
+        ennen.Assign(*k);
     Main_form->dosavefields();
-    if (k && odottava_juoni && (!paivitystila || k->juoni.isEmpty()))
+    if (k && odottava_juoni && k->juoni.isEmpty())
         k->juoni = *odottava_juoni;
     odottava_juoni.reset();
-    if (k && kortin_tiedot(*k) != ennen)
+    if (k && kortin_tiedot(*k) != kortin_tiedot(ennen)) {
         korttilista.muutettu = true;
+        // Undo takes back the accepted candidate, not the typing before it.
+        if (peruutus)
+            peruutus->tallenna_tila(ennen);
+    }
     Main_form->updatefields();
     accept();
 }
@@ -302,7 +308,6 @@ void nayta_vaihtoehdot(bool paivitys)
     if (n == 0)
         return;
 
-    paivitystila = paivitys;
     w->odottava_juoni.reset();
     {
         const QSignalBlocker esto(w->lista);
@@ -355,32 +360,33 @@ void kopioi_vaihtoehto()
         return;
     // Showing a candidate is no edit; accepting it is.
     const bool muutettu = korttilista.muutettu;
-    const bool paivitys = !valitse_oikea_form->nayta_alkup_button->isHidden();
 
     // Each candidate is shown over the card as stored, never over another
-    // candidate; what the candidate leaves empty keeps the card's own value.
+    // candidate. It only fills what the card leaves empty: the typing before
+    // the look-up is stored by then, so a field the user filled is kept.
     valitse_oikea_form->odottava_juoni.reset();
     m->updatefields();
-    const auto teksti = [](QLineEdit *kentta, const QString &arvo) {
-        if (!arvo.isEmpty())
+    const auto teksti = [](QLineEdit *kentta, const QString &oma, const QString &arvo) {
+        if (oma.isEmpty() && !arvo.isEmpty())
             kentta->setText(arvo);
     };
-    const auto valinta = [](QComboBox *kentta, const QString &arvo) {
-        if (!arvo.isEmpty())
+    const auto valinta = [](QComboBox *kentta, const QString &oma, const QString &arvo) {
+        if (oma.isEmpty() && !arvo.isEmpty())
             kentta->setEditText(arvo);
     };
-    teksti(m->nimi_kentta, c->nimi);
-    teksti(m->AlkupNimi_kentta, c->alkup_nimi);
-    valinta(m->luokitus_kentta, c->luokitus);
-    valinta(m->maa_kentta, c->maa);
-    teksti(m->kesto_kentta, c->kesto);
-    teksti(m->Vuosi_Kentta, c->vuosi);
-    valinta(m->vari_kentta, c->varit);
-    teksti(m->paanayttelijat_kentta, c->paanayttelijat);
-    teksti(m->Ohjaaja_Kentta, c->ohjaaja);
+    teksti(m->nimi_kentta, k->nimi, c->nimi);
+    teksti(m->AlkupNimi_kentta, k->alkup_nimi, c->alkup_nimi);
+    valinta(m->luokitus_kentta, k->luokitus, c->luokitus);
+    valinta(m->maa_kentta, k->maa, c->maa);
+    teksti(m->kesto_kentta, k->kesto, c->kesto);
+    teksti(m->Vuosi_Kentta, k->vuosi, c->vuosi);
+    valinta(m->vari_kentta, k->varit, c->varit);
+    teksti(m->paanayttelijat_kentta, k->paanayttelijat, c->paanayttelijat);
+    teksti(m->Ohjaaja_Kentta, k->ohjaaja, c->ohjaaja);
+    valinta(m->formaatti_kentta, k->formaatti, c->formaatti);
+    valinta(m->aani_kentta, k->aani, c->aani);
 
-    // In update mode the plot, format and audio only fill what is empty.
-    if (!c->juoni.isEmpty() && (!paivitys || k->juoni.isEmpty())) {
+    if (k->juoni.isEmpty() && !c->juoni.isEmpty()) {
         // The memo holds the plot only in its plot view; the comments and the
         // extras are never written over.
         if (k->muistionakyma != 0)
@@ -388,10 +394,6 @@ void kopioi_vaihtoehto()
         else
             m->Kommentti_Kentta->setPlainText(c->juoni);
     }
-    if (!paivitys || m->formaatti_kentta->currentText().isEmpty())
-        valinta(m->formaatti_kentta, c->formaatti);
-    if (!paivitys || m->aani_kentta->currentText().isEmpty())
-        valinta(m->aani_kentta, c->aani);
 
     if (!c->lisatieto[0].isEmpty() && m->Kasikirjoitus_kentta->text().isEmpty()
         && m->Kasikirjoitus->text() == u"Käsikirjoitus:") {

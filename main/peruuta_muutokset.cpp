@@ -32,11 +32,17 @@ void TPeruuta_muutokset::tallenna()
 {
     if (!nykyinen_olemassa())
         return;
+    tallenna_tila(korttilista[nykyinen_kortti]);
+}
+
+void TPeruuta_muutokset::tallenna_tila(const TKortti &tila)
+{
+    if (!nykyinen_olemassa())
+        return;
     debuggaa(QStringLiteral("Undotiedot tallennettu"));
-    const TKortti &kortti = korttilista[nykyinen_kortti];
-    m_kopio->Assign(kortti);
+    m_kopio->Assign(tila);
     m_indeksi = nykyinen_kortti;
-    m_tunniste = kortti.tunniste;
+    m_tunniste = korttilista[nykyinen_kortti].tunniste;
 }
 
 void TPeruuta_muutokset::tallenna_jos_uusi()

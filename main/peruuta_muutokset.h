@@ -14,6 +14,8 @@ public:
 
     void tallenna();
     void tallenna_jos_uusi();
+    // Takes the given state of the shown card as the snapshot.
+    void tallenna_tila(const TKortti &tila);
     // False when the snapshot belongs to another card than the shown one.
     bool palauta();
 
