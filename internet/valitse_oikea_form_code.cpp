@@ -374,7 +374,9 @@ void kopioi_vaihtoehto()
         if (oma.isEmpty() && !arvo.isEmpty())
             kentta->setEditText(arvo);
     };
-    teksti(m->nimi_kentta, k->nimi, c->nimi);
+    // The name was the question and the candidate its answer: the chosen
+    // movie's name is taken whatever was typed.
+    teksti(m->nimi_kentta, QString(), c->nimi);
     teksti(m->AlkupNimi_kentta, k->alkup_nimi, c->alkup_nimi);
     valinta(m->luokitus_kentta, k->luokitus, c->luokitus);
     valinta(m->maa_kentta, k->maa, c->maa);

@@ -202,7 +202,7 @@ TEST_F(TietokantaKortilleTest, AnAcceptedCandidateFillsButNeverEmptiesTheCard)
         const auto l = luettu();
         ASSERT_EQ(l->count(), 2);
         const TKortti &k = l->at(1);
-        EXPECT_EQ(k.nimi, tyokalu ? QStringLiteral("Alien") : QStringLiteral("Alie")) << "the card's own name stays";
+        EXPECT_EQ(k.nimi, QStringLiteral("Aliens")) << "the chosen movie's name";
         EXPECT_EQ(k.ohjaaja, QStringLiteral("James Cameron"));
         EXPECT_EQ(k.vuosi, QStringLiteral("1986"));
         EXPECT_EQ(k.maa, QStringLiteral("USA"));

@@ -134,7 +134,7 @@ TEST_F(ValitseOikeaTest, LeavingTheNameFieldOffersCandidatesAndCopiesTheFirstAtO
                                      QStringLiteral("Aliens")}));
     EXPECT_EQ(vuosi_heti, QStringLiteral("1979"));
     EXPECT_EQ(vuosi_nuolella, QStringLiteral("1999")) << "the arrow keys show a candidate like a click";
-    EXPECT_EQ(korttilista[1].nimi, QStringLiteral("Alien")) << "the typed name stays";
+    EXPECT_EQ(korttilista[1].nimi, QStringLiteral("The Alien Show")) << "the chosen movie's name";
     EXPECT_EQ(korttilista[1].ohjaaja, QStringLiteral("Nobody"));
     EXPECT_EQ(korttilista[1].juoni, QStringLiteral("A show."));
     EXPECT_TRUE(korttilista.muutettu);
@@ -231,7 +231,7 @@ TEST_F(ValitseOikeaTest, UpdateModeKeepsStoredPlotAndFormatAndShowsTheCardAgain)
         EXPECT_TRUE(v.lista->selectedItems().isEmpty());
         EXPECT_TRUE(form->Vuosi_Kentta->text().isEmpty()) << "nothing copied before a click";
         klikkaa(v, 0);
-        EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("alien"));
+        EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("Alien"));
         EXPECT_EQ(form->Vuosi_Kentta->text(), QStringLiteral("1979"));
         EXPECT_EQ(form->Ohjaaja_Kentta->text(), QStringLiteral("Ridley Scott"));
         EXPECT_EQ(form->maa_kentta->currentText(), QStringLiteral("USA"));
@@ -246,7 +246,7 @@ TEST_F(ValitseOikeaTest, UpdateModeKeepsStoredPlotAndFormatAndShowsTheCardAgain)
         QTest::mouseClick(v.hyvaksy_button, Qt::LeftButton);
         return v.result();
     });
-    EXPECT_EQ(k.nimi, QStringLiteral("alien"));
+    EXPECT_EQ(k.nimi, QStringLiteral("Alien"));
     EXPECT_EQ(k.vuosi, QStringLiteral("1979"));
     EXPECT_EQ(k.juoni, QStringLiteral("My own plot"));
     EXPECT_EQ(k.formaatti, QStringLiteral("VHS"));
