@@ -64,20 +64,33 @@ TEST_F(LoanUndoTest, UndoAfterLendingOrReturningKeepsTheWholeTapesLoan)
     kaynnista([&](TOmaList &l) {
         kortti(l, QStringLiteral("Alpha")).kasetilla = QStringLiteral("1");
         kortti(l, QStringLiteral("Beta")).kasetilla = QStringLiteral("1");
-        TKortti &g = kortti(l, QStringLiteral("Gamma"));
-        g.kasetilla = QStringLiteral("2");
-        g.lainassa = aiempi;
-        TKortti &d = kortti(l, QStringLiteral("Delta"));
-        d.kasetilla = QStringLiteral("2");
-        d.lainassa = aiempi;
+        for (const char *nimi : {"Gamma", "Delta"}) {
+            TKortti &k = kortti(l, QString::fromLatin1(nimi));
+            k.kasetilla = QStringLiteral("2");
+            k.lainassa = aiempi;
+        }
+        TKortti &e = kortti(l, QStringLiteral("Epsilon"));
+        e.kasetilla = QStringLiteral("3");
+        e.lainassa = QStringLiteral("Eve, lent on: 2.2.2020");
+        TKortti &z = kortti(l, QStringLiteral("Zeta"));
+        z.kasetilla = QStringLiteral("4");
+        z.lainassa = QStringLiteral("Fay, lent on: 3.3.2020");
     });
     ASSERT_FALSE(HasFatalFailure());
 
+    enum Painike { Lainaa, Palauta, PalautaKaikki };
     const struct {
         const char *kortti;
-        const char *lainaaja; // empty: the tape is returned
+        const char *lainaaja;
         const char *nauha;
-    } kierrokset[] = {{"Alpha", "Bob", "1"}, {"Gamma", "", "2"}};
+        Painike painike;
+        const char *jalkeen; // how the shown card's loan starts after the undo
+    } kierrokset[] = {
+        {"Alpha", "Bob", "1", Lainaa, "Bob, "},
+        {"Gamma", "", "2", Palauta, ""},
+        {"Epsilon", "Eve", "", Palauta, ""},
+        {"Zeta", "", "", PalautaKaikki, ""},
+    };
     for (const auto &k : kierrokset) {
         SCOPED_TRACE(k.kortti);
         nykyinen_kortti = indeksi(QString::fromLatin1(k.kortti));
@@ -86,12 +99,14 @@ TEST_F(LoanUndoTest, UndoAfterLendingOrReturningKeepsTheWholeTapesLoan)
         // An edit of the card before the loan center, which undo does take back.
         kirjoita_loppuun(f->Vuosi_Kentta, QStringLiteral("1999"));
 
-        const bool lainaa = *k.lainaaja != 0;
         scripted().answerModal([&](QDialog &d) {
             auto &l = static_cast<Tlainaa_form &>(d);
             QTest::keyClicks(l.lainaaja_edit->lineEdit(), QString::fromLatin1(k.lainaaja));
             QTest::keyClicks(l.kasetit_edit, QString::fromLatin1(k.nauha));
-            QTest::mouseClick(lainaa ? l.Lainaa_button : l.palauta_button, Qt::LeftButton);
+            if (k.painike == PalautaKaikki)
+                scripted().answer(qlt::mrYes);
+            QPushButton *painikkeet[] = {l.Lainaa_button, l.palauta_button, l.palauta_kaikki_button};
+            QTest::mouseClick(painikkeet[k.painike], Qt::LeftButton);
             QTest::mouseClick(l.sulje_button, Qt::LeftButton);
             return d.result();
         });
@@ -99,27 +114,27 @@ TEST_F(LoanUndoTest, UndoAfterLendingOrReturningKeepsTheWholeTapesLoan)
         EXPECT_EQ(scripted().count(Shown::Modal), 1);
         nappain(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(f->Vuosi_Kentta->text().isEmpty()) << "undo takes back the typed year";
+        const QString laina = f->lainassa_kentta->text();
+        EXPECT_TRUE(*k.jalkeen ? laina.startsWith(QString::fromLatin1(k.jalkeen)) : laina.isEmpty()) << laina.toStdString();
         scripted().reset();
     }
 
     tallenna();
     const auto l = luettu();
-    for (const char *nimi : {"Alpha", "Beta"}) {
-        SCOPED_TRACE(nimi);
-        const TKortti *k = nimella(*l, QString::fromLatin1(nimi));
+    const struct {
+        const char *nimi;
+        const char *historia; // the one entry it starts with; empty: none
+    } kortit[] = {{"Alpha", "#LENTTO# Bob,"}, {"Beta", "#LENTTO# Bob,"}, {"Gamma", "#RETURNED#,"},
+                  {"Delta", "#RETURNED#,"}, {"Epsilon", ""}, {"Zeta", ""}};
+    for (const auto &o : kortit) {
+        SCOPED_TRACE(o.nimi);
+        const TKortti *k = nimella(*l, QString::fromLatin1(o.nimi));
         ASSERT_NE(k, nullptr);
-        EXPECT_TRUE(k->lainassa.startsWith(QStringLiteral("Bob, "))) << k->lainassa.toStdString();
-        ASSERT_EQ(k->lainahistoria.size(), 1);
-        EXPECT_TRUE(k->lainahistoria[0].startsWith(QStringLiteral("#LENTTO# Bob,")));
-        EXPECT_TRUE(k->vuosi.isEmpty());
-    }
-    for (const char *nimi : {"Gamma", "Delta"}) {
-        SCOPED_TRACE(nimi);
-        const TKortti *k = nimella(*l, QString::fromLatin1(nimi));
-        ASSERT_NE(k, nullptr);
+        // Returning all at the end takes back every loan.
         EXPECT_TRUE(k->lainassa.isEmpty()) << k->lainassa.toStdString();
-        ASSERT_EQ(k->lainahistoria.size(), 1);
-        EXPECT_TRUE(k->lainahistoria[0].startsWith(QStringLiteral("#RETURNED#,")));
+        ASSERT_EQ(k->lainahistoria.size(), *o.historia ? 1 : 0);
+        if (*o.historia)
+            EXPECT_TRUE(k->lainahistoria[0].startsWith(QString::fromLatin1(o.historia)));
         EXPECT_TRUE(k->vuosi.isEmpty());
     }
 }
