@@ -9,6 +9,7 @@
 #include "lending/lainausikkunat.h"
 #include "lending/lainaus.h"
 #include "main/main_form_code.h"
+#include "main/peruuta_muutokset.h"
 #include "platform/delphi.h"
 #include "platform/interaction.h"
 #include "platform/enter_button.h"
@@ -173,8 +174,12 @@ void Tlainaa_form::ilmoita_loytymatta(const QStringList &sanat)
 
 void Tlainaa_form::lainaa_tai_palauta()
 {
-    ilmoita_loytymatta(
-        ::lainaa_tai_palauta(korttilista, lainaaja_edit->currentText(), kasetit_edit->text(), lainauspaiva_tanaan()));
+    QStringList loytymatta;
+    lainauskomento([&] {
+        loytymatta = ::lainaa_tai_palauta(korttilista, lainaaja_edit->currentText(), kasetit_edit->text(),
+                                          lainauspaiva_tanaan());
+    });
+    ilmoita_loytymatta(loytymatta);
 }
 
 void Tlainaa_form::paivita_lainatut()
@@ -249,10 +254,14 @@ void Tlainaa_form::palauta_buttonClick()
         return;
     }
     korttilista.muutettu = true;
-    if (kasetit)
-        ilmoita_loytymatta(::lainaa_tai_palauta(korttilista, QString(), kasetit_edit->text(), lainauspaiva_tanaan()));
-    else if (palauta_lainaajalta(korttilista, lainaaja) == 0)
-        ilmoita_loytymatta({lainaaja});
+    QStringList loytymatta;
+    lainauskomento([&] {
+        if (kasetit)
+            loytymatta = ::lainaa_tai_palauta(korttilista, QString(), kasetit_edit->text(), lainauspaiva_tanaan());
+        else if (palauta_lainaajalta(korttilista, lainaaja) == 0)
+            loytymatta << lainaaja;
+    });
+    ilmoita_loytymatta(loytymatta);
     paivita_lainatut();
 }
 
@@ -261,8 +270,10 @@ void Tlainaa_form::palauta_kaikki_buttonClick()
     if (!qlt::question(kieli.hae(QStringLiteral("LoanCenter.ReturnAllConfirm"))))
         return;
     korttilista.muutettu = true;
-    for (qsizetype i = 1; i < korttilista.count(); ++i)
-        korttilista[i].lainassa.clear();
+    lainauskomento([] {
+        for (qsizetype i = 1; i < korttilista.count(); ++i)
+            korttilista[i].lainassa.clear();
+    });
     paivita_lainatut();
 }
 

@@ -7,6 +7,7 @@
 #include "main/lista.h"
 #include "main/main_form_code.h"
 #include "main/palvelut.h"
+#include "main/peruuta_muutokset.h"
 #include "main/progress_form_code.h"
 #include "main/ulkoasu.h"
 #include "platform/interaction.h"
@@ -180,6 +181,8 @@ bool lopeta_ohjelma()
     taustakuva_muut = QImage();
     taustakuva_tallessa.reset();
     debuggaa(QStringLiteral("vapautetaan undo-olio"));
+    if (peruutus)
+        qlt::guarded([] { peruutus->poista_vapautetut_kannet(true); });
     debuggaa(QStringLiteral("vapautetaan TKortti ja TKorttiLista"));
     korttilista.clear();
     tietokanta.clear();

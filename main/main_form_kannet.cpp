@@ -13,6 +13,7 @@
 #include "main/cover_form_code.h"
 #include "main/kokoelma_komennot.h"
 #include "main/palvelut.h"
+#include "main/peruuta_muutokset.h"
 #include "main/save_options_form_code.h"
 #include "main/ulkoasu.h"
 #include "platform/ansi_case.h"
@@ -517,9 +518,13 @@ void TMain_form::WMDropFiles(const QStringList &files)
             qlt::errorBox(QStringLiteral("Error #325254: file copy failed"));
             return;
         }
-        ::poista_kansitiedosto(korttilista[nykyinen_kortti].kansikuva, &korttilista[nykyinen_kortti]);
-        korttilista[nykyinen_kortti].kansikuva = tallennettu;
+        const QString vanha = std::exchange(korttilista[nykyinen_kortti].kansikuva, tallennettu);
         korttilista.muutettu = true;
+        // Undo can still give the old cover back.
+        if (peruutus)
+            peruutus->vapauta_kansi(vanha);
+        else
+            ::poista_kansitiedosto(vanha, nullptr);
     } else if (paate == u".qlt") {
         dosavefields();
         // Edits that could not be saved keep their collection open.

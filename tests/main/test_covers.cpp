@@ -3,6 +3,7 @@
 #include "core/tiedostonkasittely.h"
 #include "main/VelaButton.h"
 #include "main/palvelut.h"
+#include "main/peruuta_muutokset.h"
 #include "support/every_cover_name.h"
 #include "support/hostile_archives.h"
 #include "support/scan_bomb.h"
@@ -325,7 +326,7 @@ TEST_F(DropTest, ADropGivesUpWhenEveryCoverNameIsTaken)
     EXPECT_EQ(qlt::test::readHomeFile("data/temp/taken.jpg"), "old");
 }
 
-TEST_F(DropTest, TheOldCoverFileGoesOnlyWhenItIsTheCardsOwnCopy)
+TEST_F(DropTest, TheOldCoverFileGoesAfterTheCardIsLeftOnlyWhenItIsTheCardsOwnCopy)
 {
     struct Case {
         const char *name;
@@ -345,9 +346,15 @@ TEST_F(DropTest, TheOldCoverFileGoesOnlyWhenItIsTheCardsOwnCopy)
         qlt::test::writeHomeFile(QString(c.oldCover).replace('\\', '/'), "old");
         korttilista[1].kansikuva = c.oldCover;
         korttilista[2].kansikuva = c.shared ? c.oldCover : QString();
+        nykyinen_kortti = 1;
         form->updatefields();
+        peruutus->tallenna();
         pudota({lahde(QStringLiteral("new%1.jpg").arg(c.removed))});
         EXPECT_NE(korttilista[1].kansikuva, c.oldCover);
+        EXPECT_TRUE(QFile::exists(oldFile)) << "undo can give it back";
+        // Leaving the card ends what its undo could give back.
+        nykyinen_kortti = 2;
+        form->updatefields();
         EXPECT_EQ(QFile::exists(oldFile), !c.removed);
         QFile::remove(oldFile);
     }
