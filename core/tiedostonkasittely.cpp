@@ -1634,14 +1634,18 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
     }
 
     // The archive is written beside its target and renamed over it, which
-    // would replace a read-only file as well: such a file is kept.
+    // would replace a read-only file as well: such a file is kept. An update
+    // too writes its new archive beside the old one, so a folder that takes
+    // no new file refuses every save.
     const QString kohde = todellinen_polku(fname);
     const QString avattu = avattuPolku();
     QFile teksti(avattu);
-    if (qlt::isReadOnlyFile(kohde) || !teksti.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const bool kansio_suojattu = !qlt::isReadOnlyFile(kohde) && qlt::isReadOnlyFolder(QFileInfo(kohde).absolutePath());
+    if (kansio_suojattu || qlt::isReadOnlyFile(kohde) || !teksti.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         kieli.tyhjenna_muuttujat();
         kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
-        qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Write.FileReadOnly")));
+        qlt::errorBox(kieli.hae_muuttujin(kansio_suojattu ? QStringLiteral("Error.IO.Write.FolderReadOnly")
+                                                          : QStringLiteral("Error.IO.Write.FileReadOnly")));
         return;
     }
 

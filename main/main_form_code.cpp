@@ -71,7 +71,8 @@ QString lyhyt_rivi()
 // Limits what the user types to characters the file can hold and to a length
 // (negative: as long as a collection file gives back whole), without cutting
 // a longer value that a card already holds. What it refused last is kept for
-// the note beside the field.
+// the note beside the field, and so is the text it last took: the field shows
+// that text again once a refused edit is taken back.
 class TPituusraja : public QValidator {
 public:
     TPituusraja(int pituus, QObject *parent)
@@ -80,7 +81,12 @@ public:
     {
         m_hylatyt = tallentumattomat_merkit(input);
         m_liian_pitka = input.size() > m_pituus ? input.size() : 0;
-        return m_hylatyt.isEmpty() && !m_liian_pitka ? Acceptable : Invalid;
+        if (m_hylatyt.isEmpty() && !m_liian_pitka) {
+            m_hyvaksytty = input;
+            return Acceptable;
+        }
+        m_hylatty = input;
+        return Invalid;
     }
     // Tells beside the field what the last refused edit held.
     void huomauta(QLineEdit *edit) const
@@ -90,11 +96,50 @@ public:
         else if (m_liian_pitka && m_pituus == kPisinArvo)
             huomauta_pituudesta(edit, m_liian_pitka);
     }
+    // A paste refused for characters the file cannot hold goes in without
+    // them, as typed text does. The field takes the refused edit back only
+    // after telling of it, so the rest goes in from the event loop, and only
+    // while the field still shows the text the edit was made on.
+    void ota_pidettavat(QLineEdit *edit) const
+    {
+        if (m_hylatyt.isEmpty())
+            return;
+        QMetaObject::invokeMethod(
+            edit,
+            [this, edit, ennen = m_hyvaksytty, hylatty = m_hylatty] {
+                if (edit->validator() != this || edit->text() != ennen)
+                    return;
+                // The old text is back with its caret or selection where the
+                // edit was made.
+                const qsizetype alku = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+                const qsizetype korvattu = edit->hasSelectedText() ? edit->selectionLength() : 0;
+                const qsizetype lisatty = hylatty.size() - (ennen.size() - korvattu);
+                if (lisatty <= 0 || QStringView(hylatty).left(alku) != QStringView(ennen).left(alku)
+                    || QStringView(hylatty).mid(alku + lisatty) != QStringView(ennen).mid(alku + korvattu))
+                    return;
+                QString pidettavat;
+                for (const QChar c : QStringView(hylatty).mid(alku, lisatty))
+                    if (qlt::cp1252Byte(c) >= 0)
+                        pidettavat += c;
+                if (pidettavat.isEmpty())
+                    return;
+                const qsizetype pituus = ennen.size() - korvattu + pidettavat.size();
+                if (pituus > m_pituus) {
+                    if (m_pituus == kPisinArvo)
+                        huomauta_pituudesta(edit, pituus);
+                    return;
+                }
+                edit->insert(pidettavat);
+            },
+            Qt::QueuedConnection);
+    }
 
 private:
     qsizetype m_pituus;
     mutable QString m_hylatyt;
     mutable qsizetype m_liian_pitka = 0;
+    mutable QString m_hyvaksytty;
+    mutable QString m_hylatty;
 };
 
 } // namespace
@@ -107,8 +152,10 @@ void rajaa_tallennettaviin(QLineEdit *edit, int pituus)
         qlt::ui().beep();
         // A value set from code is shown as it stands; only the user's typing
         // and pasting is answered.
-        if (edit->validator() == raja && (edit->hasFocus() || (edit->parentWidget() && edit->parentWidget()->hasFocus())))
+        if (edit->validator() == raja && (edit->hasFocus() || (edit->parentWidget() && edit->parentWidget()->hasFocus()))) {
             raja->huomauta(edit);
+            raja->ota_pidettavat(edit);
+        }
     });
 }
 

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 namespace qlt {
 
 bool writeAndCommit(QSaveFile &file, QByteArrayView bytes)
@@ -20,6 +22,14 @@ bool isReadOnlyFile(const QString &path)
 {
     const QFileInfo info(path);
     return info.isFile() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner));
+}
+
+bool isReadOnlyFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return false;
+    return !info.isWritable() || (info.ownerId() == ::geteuid() && !(info.permissions() & QFileDevice::WriteOwner));
 }
 
 } // namespace qlt

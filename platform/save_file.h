@@ -18,4 +18,9 @@ bool writeAndCommit(QSaveFile &file, QByteArrayView bytes);
 // decides as well as access(2).
 bool isReadOnlyFile(const QString &path);
 
+// True for an existing folder in which no new file can be made: one that
+// access(2) finds read-only, or one of ours whose owner's write bit is off
+// (root may write in any folder, as with files above).
+bool isReadOnlyFolder(const QString &path);
+
 } // namespace qlt

@@ -871,7 +871,7 @@ TEST_F(MainRoadTest, CharactersTheFileCannotHoldAreRefusedWithABeep)
     QApplication::processEvents();
     EXPECT_EQ(form->paanayttelijat_kentta->text(), QStringLiteral("Aé€"));
     EXPECT_EQ(form->maa_kentta->currentText(), QString());
-    EXPECT_EQ(form->Ohjaaja_Kentta->text(), QString());
+    EXPECT_EQ(form->Ohjaaja_Kentta->text(), QStringLiteral("paste"));
     EXPECT_EQ(form->Kommentti_Kentta->toPlainText(), QStringLiteral("plot line 1\nline 2 "));
     EXPECT_EQ(scripted().beeps(), 9);
 
@@ -881,6 +881,7 @@ TEST_F(MainRoadTest, CharactersTheFileCannotHoldAreRefusedWithABeep)
     lue_tiedosto(koti("mine.qlt"), false, true, l);
     ASSERT_EQ(l.count(), 4);
     EXPECT_EQ(l[1].paanayttelijat, QStringLiteral("Aé€"));
+    EXPECT_EQ(l[1].ohjaaja, QStringLiteral("paste"));
     EXPECT_EQ(l[1].juoni, QStringLiteral("plot line 1 line 2 "));
 }
 

@@ -14,10 +14,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextCursor>
+#include <QTimer>
 
 using namespace qlt::test;
 
@@ -51,6 +53,35 @@ protected:
     {
         QApplication::clipboard()->setText(teksti);
         QTest::keyClick(kentta, Qt::Key_V, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+
+    // Pastes with Paste of the field's own context menu, as a right click opens it.
+    static void liita_valikosta(QLineEdit *kentta, const QString &teksti)
+    {
+        QApplication::clipboard()->setText(teksti);
+        bool valittu = false;
+        QTimer odotus;
+        odotus.setInterval(10);
+        QObject::connect(&odotus, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            odotus.stop();
+            for (QAction *a : menu->actions())
+                if (a->text().remove(u'&').startsWith(QStringLiteral("Paste"))) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    valittu = true;
+                }
+            if (!valittu)
+                menu->close();
+        });
+        odotus.start();
+        const QPoint kohta = kentta->rect().center();
+        QContextMenuEvent avaus(QContextMenuEvent::Mouse, kohta, kentta->mapToGlobal(kohta));
+        QApplication::sendEvent(kentta, &avaus);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !odotus.isActive(); }, 2000)) << "a menu opens";
+        ASSERT_TRUE(valittu) << "the menu has Paste";
         QApplication::processEvents();
     }
 
@@ -159,13 +190,94 @@ TEST_F(RefusedInputTest, TheMainWindowNamesTheCharactersItLeftOut)
 
     kirjoita_loppuun(f->Ohjaaja_Kentta, QString());
     liita(f->Ohjaaja_Kentta, QStringLiteral("Andrzej \u0141 \U0001F3AC \u200B"));
-    EXPECT_EQ(f->Ohjaaja_Kentta->text(), QString());
+    EXPECT_EQ(f->Ohjaaja_Kentta->text(), QStringLiteral("Andrzej   "));
     EXPECT_TRUE(huomautus(f).contains(QStringLiteral("\u0141 \U0001F3AC U+200B"))) << huomautus(f).toStdString();
 
     tallenna();
     const TKortti *a = nimella(*luettu(), QStringLiteral("Alpha"));
     EXPECT_EQ(a->maa, QStringLiteral("ód"));
     EXPECT_EQ(a->juoni, QStringLiteral("My plot by "));
+}
+
+TEST_F(RefusedInputTest, APasteKeepsWhatTheFileCanHoldAndNamesWhatItLeftOut)
+{
+    struct Case {
+        const char *what;
+        QWidget *kentta;
+        Qt::Key ennen; // where the caret goes; with Shift the paste goes over the whole text
+        bool valinta;
+        bool valikosta;        // pasted with the context menu, else with Ctrl+V
+        QString liitetty;
+        QString tulos;
+        QString pois; // what the note names
+    };
+    const Case cases[] = {
+        {"name, before the text", f->nimi_kentta, Qt::Key_Home, false, false, QStringLiteral("\u0141\u00f3d\u017a "),
+         QStringLiteral("\u00f3d Alpha"), QStringLiteral("\u0141 \u017a")},
+        {"cast, over the text", f->paanayttelijat_kentta, Qt::Key_Home, true, false,
+         QStringLiteral("Ann, Zo\u00eb \U0001F3AC Kravitz"), QStringLiteral("Ann, Zo\u00eb  Kravitz"),
+         QStringLiteral("\U0001F3AC")},
+        {"director, from the menu", f->Ohjaaja_Kentta, Qt::Key_End, false, true, QStringLiteral("Andrzej \u0141 \u200BWajda"),
+         QStringLiteral("Andrzej  Wajda"), QStringLiteral("\u0141 U+200B")},
+        {"position, two characters once the third is left out", f->sijainti_kentta, Qt::Key_Home, true,
+         false, QStringLiteral("7\u01418"), QStringLiteral("78"), QStringLiteral("\u0141")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.kentta->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        QWidget *w = QApplication::focusWidget();
+        QTest::keyClick(w, c.ennen == Qt::Key_Home ? Qt::Key_End : Qt::Key_Home);
+        QTest::keyClick(w, c.ennen, c.valinta ? Qt::ShiftModifier : Qt::NoModifier);
+        QLineEdit *edit = qobject_cast<QLineEdit *>(c.kentta);
+        if (!edit)
+            edit = static_cast<QComboBox *>(c.kentta)->lineEdit();
+        const int beeps = scripted().beeps();
+        if (c.valikosta)
+            liita_valikosta(edit, c.liitetty);
+        else
+            liita(w, c.liitetty);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text() == c.tulos; }, 1000)) << edit->text().toStdString();
+        EXPECT_EQ(huomautus(f), kieli.hae_muuttujin(QStringLiteral("Main.Refused.Characters"))
+                                    .replace(QStringLiteral("%chars%"), c.pois));
+        EXPECT_EQ(scripted().beeps(), beeps + 1);
+    }
+    // Typing goes on where the pasted text ends.
+    f->nimi_kentta->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(f->nimi_kentta, Qt::Key_Home);
+    liita(f->nimi_kentta, QStringLiteral("\u0141x"));
+    QTest::keyClick(f->nimi_kentta, Qt::Key_Y);
+    EXPECT_EQ(f->nimi_kentta->text(), QStringLiteral("xy\u00f3d Alpha"));
+
+    // A paste still too long once the characters are left out is refused as a
+    // whole, and the note says both.
+    f->sijainti_kentta->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    const int beeps = scripted().beeps();
+    liita(QApplication::focusWidget(), QStringLiteral("9\u0141"));
+    EXPECT_EQ(scripted().beeps(), beeps + 1) << "one beep for one paste";
+    f->Kasikirjoitus_kentta->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    const QString pitka = sanoja(kPisinArvo - 1);
+    liita(QApplication::focusWidget(), pitka + QStringLiteral("\u0141x"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->Kasikirjoitus_kentta->text() == pitka + u'x'; }, 1000));
+    liita(QApplication::focusWidget(), QStringLiteral("\u0141y"));
+    const QString kumpikin = huomautus(f);
+    EXPECT_TRUE(kumpikin.contains(QStringLiteral("\u0141"))) << kumpikin.toStdString();
+    EXPECT_TRUE(kumpikin.contains(QString::number(kPisinArvo + 1))) << kumpikin.toStdString();
+
+    tallenna();
+    EXPECT_TRUE(viestit().isEmpty()) << viestit().join(u'|').toStdString();
+    const auto l = luettu();
+    const TKortti *a = nimella(*l, QStringLiteral("xy\u00f3d Alpha"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->paanayttelijat, QStringLiteral("Ann, Zo\u00eb  Kravitz"));
+    EXPECT_EQ(a->ohjaaja, QStringLiteral("Andrzej  Wajda"));
+    EXPECT_EQ(a->sijainti, QStringLiteral("78"));
+    EXPECT_EQ(a->lisatieto[0], pitka + u'x');
 }
 
 TEST_F(RefusedInputTest, TheLoanCenterLendsToTheBorrowerAsShownAndSaysWhatItLeftOut)
@@ -180,6 +292,12 @@ TEST_F(RefusedInputTest, TheLoanCenterLendsToTheBorrowerAsShownAndSaysWhatItLeft
         QApplication::processEvents();
         kirjoita_nappaimin(lainaaja, QStringLiteral("Łukasz Żak"));
         EXPECT_EQ(lainaa.lainaaja_edit->currentText(), QStringLiteral("ukasz ak"));
+        // A paste leaves out the same characters.
+        liita(QApplication::focusWidget(), QStringLiteral(" \u0141\u00f3d\u017a"));
+        [&] {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return lainaa.lainaaja_edit->currentText() == QStringLiteral("ukasz ak \u00f3d"); }, 1000))
+                << lainaa.lainaaja_edit->currentText().toStdString();
+        }();
         nahty = huomautus(&lainaa);
         QTest::keyClicks(lainaa.kasetit_edit, QStringLiteral("1"));
         QTest::mouseClick(lainaa.Lainaa_button, Qt::LeftButton);
@@ -187,7 +305,7 @@ TEST_F(RefusedInputTest, TheLoanCenterLendsToTheBorrowerAsShownAndSaysWhatItLeft
     });
     QTest::keyClick(f->nimi_kentta, Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(scripted().count(Shown::Modal), 1);
-    EXPECT_TRUE(nahty.contains(QStringLiteral("Ł Ż"))) << nahty.toStdString();
+    EXPECT_TRUE(nahty.contains(QStringLiteral("Ł Ż ź"))) << nahty.toStdString();
 
     tallenna();
     const auto l = luettu();
@@ -195,9 +313,9 @@ TEST_F(RefusedInputTest, TheLoanCenterLendsToTheBorrowerAsShownAndSaysWhatItLeft
         SCOPED_TRACE(nimi);
         const TKortti *k = nimella(*l, QString::fromLatin1(nimi));
         ASSERT_NE(k, nullptr);
-        EXPECT_TRUE(k->lainassa.startsWith(QStringLiteral("ukasz ak, "))) << k->lainassa.toStdString();
+        EXPECT_TRUE(k->lainassa.startsWith(QStringLiteral("ukasz ak ód, "))) << k->lainassa.toStdString();
         ASSERT_EQ(k->lainahistoria.size(), 1);
-        EXPECT_TRUE(k->lainahistoria[0].startsWith(QStringLiteral("#LENTTO# ukasz ak,")))
+        EXPECT_TRUE(k->lainahistoria[0].startsWith(QStringLiteral("#LENTTO# ukasz ak ód,")))
             << k->lainahistoria[0].toStdString();
     }
 }
@@ -241,8 +359,8 @@ TEST_F(RefusedInputTest, TheProfilesAndTheRenameDialogWriteOnlyWhatTheFileCanHol
         kirjoita_nappaimin(p.nimi_edit, QStringLiteral("Łukasz Żak"));
         profiilissa = huomautus(&p);
         p.puh_edit->setFocus(Qt::OtherFocusReason);
-        liita(p.puh_edit, QStringLiteral("\u2212 555"));
-        QTest::keyClicks(p.puh_edit, QStringLiteral("555"));
+        liita(p.puh_edit, QStringLiteral("\u2212555"));
+        QTest::keyClicks(p.puh_edit, QStringLiteral("1234"));
         QTest::mouseClick(p.lisaa_button, Qt::LeftButton);
         QTest::mouseClick(p.ok, Qt::LeftButton);
         return d.result();
@@ -250,7 +368,7 @@ TEST_F(RefusedInputTest, TheProfilesAndTheRenameDialogWriteOnlyWhatTheFileCanHol
     f->findChild<QAction *>(QStringLiteral("Lainaajaprofiilit"))->trigger();
     EXPECT_TRUE(profiilissa.contains(QStringLiteral("Ł Ż"))) << profiilissa.toStdString();
     const QByteArray ini = readHomeFile(QStringLiteral("data/profiles.ini"));
-    EXPECT_EQ(ini, QByteArray("ukasz ak\r\n555\r\n\r\n## next profile\r\n"));
+    EXPECT_EQ(ini, QByteArray("ukasz ak\r\n5551234\r\n\r\n## next profile\r\n"));
 
     scripted().answerModal([&nimessa](QDialog &d) {
         auto &r = static_cast<Tmuuta_kentan_nimi_form &>(d);

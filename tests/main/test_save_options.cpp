@@ -250,3 +250,57 @@ TEST_F(SaveOptionsTest, AFullSaveKeepsTheTargetsPermissions)
         EXPECT_EQ(QFile::permissions(avoin) & 0x7077, mode);
     }
 }
+
+TEST_F(SaveOptionsTest, AReadOnlyFolderIsNamedAndItsFilesAreKept)
+{
+    const QString kansio = homeFile("locked");
+    ASSERT_TRUE(QDir().mkpath(kansio));
+    const QString vanha = kansio + QStringLiteral("/kept.qlt");
+    ASSERT_TRUE(QFile::copy(avoin, vanha));
+    const QByteArray before = tavut(vanha);
+    ASSERT_TRUE(QFile::setPermissions(kansio, QFile::ReadOwner | QFile::ExeOwner));
+    const auto avaa = qScopeGuard([&] { QFile::setPermissions(kansio, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    korttilista[2].nimi = QStringLiteral("B edited");
+    korttilista.muutettu = true;
+
+    for (const QString &target : {vanha, kansio + QStringLiteral("/new.qlt")}) {
+        SCOPED_TRACE(target.toStdString());
+        scripted().reset();
+        scripted().answerFile(target);
+        tallenna([](Tsave_with_options_form &w) {
+            QTest::mouseClick(w.save_none, Qt::LeftButton, {}, QPoint(6, 8));
+            QTest::mouseClick(w.jatka_button, Qt::LeftButton);
+        });
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), target);
+        EXPECT_EQ(scripted().texts().back(), kieli.hae_muuttujin(QStringLiteral("Error.IO.Write.FolderReadOnly")));
+        EXPECT_EQ(QDir(kansio).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.qlt"});
+        EXPECT_EQ(tavut(vanha), before);
+        EXPECT_TRUE(korttilista.muutettu);
+        EXPECT_EQ(tietokanta_tiedosto, avoin);
+        EXPECT_EQ(korttilista[1].kansikuva, QStringLiteral("data\\temp\\11111111.jpg"));
+    }
+
+    // Ctrl+S on a collection of that folder says the same.
+    tietokanta_tiedosto = vanha;
+    scripted().reset();
+    QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.get(), Qt::Key_S, Qt::ControlModifier);
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja(QStringLiteral("%fname%"), vanha);
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{kieli.hae_muuttujin(QStringLiteral("Error.IO.Write.FolderReadOnly"))});
+    EXPECT_EQ(tavut(vanha), before);
+    EXPECT_TRUE(korttilista.muutettu);
+
+    // The file in the folder reads as it was, and the edits save elsewhere.
+    TOmaList luettu;
+    luettu.add(luo_nollakortti());
+    lue_tiedosto(vanha, false, true, luettu);
+    ASSERT_EQ(luettu.count(), 4);
+    EXPECT_EQ(luettu[2].nimi, QStringLiteral("B"));
+    scripted().reset();
+    scripted().answerFile(homeFile("elsewhere.qlt"));
+    tallenna([](Tsave_with_options_form &w) { QTest::mouseClick(w.jatka_button, Qt::LeftButton); });
+    EXPECT_EQ(scripted().count(Shown::Message), 0);
+    EXPECT_FALSE(korttilista.muutettu);
+    EXPECT_EQ(tietokanta_tiedosto, homeFile("elsewhere.qlt"));
+}

@@ -83,3 +83,31 @@ TEST(SaveFile, ReadOnlyMeansAPlainFileWithoutTheOwnersWriteBit)
     EXPECT_FALSE(qlt::isReadOnlyFile(dir.filePath(QStringLiteral("missing.qlt"))));
     EXPECT_FALSE(qlt::isReadOnlyFile(dir.path())) << "a folder is no file";
 }
+
+TEST(SaveFile, AReadOnlyFolderIsOneOfOursWithoutTheOwnersWriteBit)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("f"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char *what;
+        QFile::Permissions mode;
+        bool readOnly;
+    } cases[] = {
+        {"0755", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                     | QFile::ReadOther | QFile::ExeOther, false},
+        {"0700", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, false},
+        {"0555", QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                     | QFile::ExeOther, true},
+        {"0500", QFile::ReadOwner | QFile::ExeOwner, true},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(QFile::setPermissions(folder, c.mode));
+        EXPECT_EQ(qlt::isReadOnlyFolder(folder), c.readOnly) << c.what;
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(qlt::isReadOnlyFolder(dir.filePath(QStringLiteral("missing"))));
+    QFile f(dir.filePath(QStringLiteral("c.qlt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(qlt::isReadOnlyFolder(f.fileName())) << "a file is no folder";
+}
