@@ -48,6 +48,24 @@ constexpr quint64 kFileBytesPerMember = 64;
 constexpr quint64 kExtractedBytesFree = quint64(64) << 20;
 constexpr quint64 kExtractedBytesPerFileByte = 32;
 
+// The most that the members of an archive of this size may inflate to. The
+// reader refuses more, so the writer keeps every archive it makes within it.
+quint64 extractedBytesAllowed(quint64 fileSize)
+{
+    return kExtractedBytesFree + kExtractedBytesPerFileByte * fileSize;
+}
+
+// The least a block at offset may take so that the archive, its members
+// inflating to claimed bytes with this block, stays within what the reader
+// accepts once its trailer follows; 0 when any size will do.
+quint64 leastStoredSize(quint64 claimed, quint64 offset)
+{
+    if (claimed <= extractedBytesAllowed(offset + kTrailerSize))
+        return 0;
+    const quint64 fileSize = (claimed - kExtractedBytesFree + kExtractedBytesPerFileByte - 1) / kExtractedBytesPerFileByte;
+    return fileSize - offset - kTrailerSize;
+}
+
 const char *const kNoArchive = "No archive is currently open";
 const char *const kNotFound = "Archive file not found";
 const char *const kUnableToOpen = "Unable to open file (%1)";
@@ -325,6 +343,10 @@ public:
 
     explicit FileSink(QFile &file) : Sink(file), m_file(file) {}
 
+    // What the blocks written so far inflate to.
+    quint64 claimed() const { return m_claimed; }
+    void claim(quint64 bytes) { m_claimed += bytes; }
+
     // Appends len bytes of src from offset; false on a short read or a write error.
     bool copyFrom(QFile &src, qint64 offset, qint64 len)
     {
@@ -356,6 +378,7 @@ public:
 
 private:
     QFile &m_file;
+    quint64 m_claimed = 0;
 };
 
 // Makes a new, empty file with a unique name in a folder; empty when it cannot.
@@ -589,14 +612,17 @@ struct TZLBArchive::Private {
     };
     bool pack(const QString &fileName, int progressPhase, Packed &out);
     // Deflates a file at a zlib level; started gets its size once it is open,
-    // bufferFull the input consumed at each full output buffer.
+    // bufferFull the input consumed at each full output buffer. The first
+    // storedPrefix bytes go into the stream as stored blocks.
     static bool packFile(const QString &fileName, int level, Packed &out, const std::function<void(qint64)> &started,
-                         const std::function<void(qint64)> &bufferFull);
+                         const std::function<void(qint64)> &bufferFull, qint64 storedPrefix = 0);
     enum class AddResult { Ok, SourceFailed, SinkFailed };
     AddResult appendMember(FileSink &sink, const QString &fileName, int progressPhase, Slot &slot);
     AddResult appendPacked(FileSink &sink, const QString &fileName, Packed &packed, Slot &slot);
     bool addAll(FileSink &sink, const QStringList &items);
     bool writeRegistry(Sink &sink);
+    bool copyMembers(FileSink &sink) const;
+    bool readsBack(const QString &fileName) const;
     void expandFolders(QStringList &files);
     bool rewrite(const std::function<bool(FileSink &sink)> &body);
     bool replaceArchive(const QString &tmpName);
@@ -702,7 +728,7 @@ void TZLBArchive::Private::checkBlocks(qint64 fileSize) const
         if (slot.entry.StoredSize > 0)
             blocks.emplace_back(slot.entry.Offset, quint64(slot.entry.Offset) + slot.entry.StoredSize);
     }
-    if (claimed > kExtractedBytesFree + kExtractedBytesPerFileByte * quint64(fileSize))
+    if (claimed > extractedBytesAllowed(quint64(fileSize)))
         fail(kBadList);
     std::sort(blocks.begin(), blocks.end());
     for (size_t i = 1; i < blocks.size(); ++i)
@@ -886,7 +912,7 @@ bool TZLBArchive::Private::pack(const QString &fileName, int progressPhase, Pack
 
 bool TZLBArchive::Private::packFile(const QString &fileName, int level, Packed &out,
                                     const std::function<void(qint64)> &started,
-                                    const std::function<void(qint64)> &bufferFull)
+                                    const std::function<void(qint64)> &bufferFull, qint64 storedPrefix)
 {
     QFile source(fileName);
     if (QFileInfo(fileName).isDir() || !openForReading(source))
@@ -897,7 +923,7 @@ bool TZLBArchive::Private::packFile(const QString &fileName, int level, Packed &
     started(size);
 
     z_stream zs{};
-    if (deflateInit2(&zs, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&zs, storedPrefix > 0 ? Z_NO_COMPRESSION : level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
     struct End {
         z_stream &s;
@@ -928,9 +954,26 @@ bool TZLBArchive::Private::packFile(const QString &fileName, int level, Packed &
         }
     };
 
+    // The stored part ends exactly at its length: the level changes there.
+    auto endStoredPart = [&] {
+        for (;;) {
+            const int rc = deflateParams(&zs, level, Z_DEFAULT_STRATEGY);
+            if (rc == Z_OK)
+                return true;
+            if (rc != Z_BUF_ERROR || zs.avail_out == uInt(kDeflateBuffer))
+                return false;
+            out.deflated.append(buffer.constData(), kDeflateBuffer - qsizetype(zs.avail_out));
+            if (zs.avail_out == 0)
+                bufferFull(qint64(zs.total_in));
+            zs.next_out = reinterpret_cast<Bytef *>(buffer.data());
+            zs.avail_out = kDeflateBuffer;
+        }
+    };
+
     qint64 read = 0;
     for (;;) {
-        const qint64 n = source.read(input.data(), input.size());
+        const qint64 want = read < storedPrefix ? std::min<qint64>(input.size(), storedPrefix - read) : input.size();
+        const qint64 n = source.read(input.data(), want);
         if (n < 0)
             return false;
         if (n == 0)
@@ -942,6 +985,8 @@ bool TZLBArchive::Private::packFile(const QString &fileName, int level, Packed &
         zs.next_in = reinterpret_cast<Bytef *>(input.data());
         zs.avail_in = uInt(n);
         if (!drain(Z_NO_FLUSH))
+            return false;
+        if (read == storedPrefix && !endStoredPart())
             return false;
     }
     if (!drain(Z_FINISH))
@@ -965,7 +1010,20 @@ TZLBArchive::Private::AddResult TZLBArchive::Private::appendPacked(FileSink &sin
 {
     const FileSink::Mark start = sink.mark();
     const qint64 offset = start.size;
-    const bool raw = packed.deflated.size() >= packed.size;
+    bool raw = packed.deflated.size() >= packed.size;
+    const quint64 least = leastStoredSize(sink.claimed() + quint64(packed.size), quint64(offset));
+    if (!raw && quint64(packed.deflated.size()) < least) {
+        // A block that inflates so far beyond the file around it would make an
+        // archive the reader refuses: it starts with a stored part long enough.
+        Packed longer;
+        const auto quiet = [](qint64) {};
+        if (least < quint64(packed.size)
+            && packFile(fileName, zlibLevel(q->CompressionLevel), longer, quiet, quiet, qint64(least))
+            && longer.size == packed.size && longer.crc == packed.crc && longer.deflated.size() < packed.size)
+            packed = std::move(longer);
+        else
+            raw = true; // which reads the source again and finds it changed, if it did
+    }
     const qint64 stored = raw ? packed.size : packed.deflated.size();
     if (quint64(offset) + quint64(stored) > kMaxStoredValue)
         return AddResult::SinkFailed;
@@ -1000,6 +1058,7 @@ TZLBArchive::Private::AddResult TZLBArchive::Private::appendPacked(FileSink &sin
     }
     slot.setBlock(quint32(packed.size), quint32(stored), quint32(offset), packed.crc, raw,
                   raw ? 0 : quint8(q->CompressionLevel));
+    sink.claim(quint64(packed.size));
     return AddResult::Ok;
 }
 
@@ -1108,6 +1167,10 @@ bool TZLBArchive::Private::addAll(FileSink &sink, const QStringList &items)
         }
     } join{pool, lock, changed, stop};
 
+    // A reused block keeps its bytes, so it is taken only where the reader accepts it.
+    auto fitsHere = [&sink](const TZLBFileEntry &e) {
+        return e.StoredSize >= leastStoredSize(sink.claimed() + e.UncompressedSize, quint64(sink.size()));
+    };
     for (qsizetype i = 0; i < n; ++i) {
         Result r;
         if (pool.empty()) {
@@ -1135,13 +1198,16 @@ bool TZLBArchive::Private::addAll(FileSink &sink, const QStringList &items)
         }
         Slot slot = Slot::fromEntry(TZLBFileEntry{storedNameOf(item), q->SavePaths ? storedPathOf(item) : QString()});
         AddResult added = AddResult::SourceFailed;
-        if (r.block) {
+        if (r.block && fitsHere(*r.block)) {
             const TZLBFileEntry &e = *r.block;
             const qint64 offset = sink.size();
             if (quint64(offset) + e.StoredSize > kMaxStoredValue || !sink.copyFrom(reuse->file, e.Offset, e.StoredSize))
                 return false;
             slot.setBlock(e.UncompressedSize, e.StoredSize, quint32(offset), e.CRC32, e.Raw, e.Level);
+            sink.claim(e.UncompressedSize);
             added = AddResult::Ok;
+        } else if (r.block) {
+            added = appendMember(sink, item, 2, slot);
         } else if (r.ok) {
             added = appendPacked(sink, item, r.packed, slot);
         }
@@ -1209,6 +1275,31 @@ bool TZLBArchive::Private::writeRegistry(Sink &sink)
     putU32(trailer + 16, quint32(registryOffset));
     trailer[20] = compressed ? 1 : 0;
     return sink.append(trailer, kTrailerSize);
+}
+
+// The member blocks of the open archive, copied as they are.
+bool TZLBArchive::Private::copyMembers(FileSink &sink) const
+{
+    QFile archive(name);
+    if (!openForReading(archive) || !sink.copyFrom(archive, 0, trailer.registryOffset))
+        return false;
+    for (const Slot &slot : registry)
+        sink.claim(slot.entry.UncompressedSize);
+    return true;
+}
+
+// True when the reader opens the file and finds in it the registry we hold.
+bool TZLBArchive::Private::readsBack(const QString &fileName) const
+{
+    TZLBArchive reader;
+    try {
+        reader.OpenArchive(fileName);
+    } catch (const std::exception &) {
+        return false;
+    }
+    const std::vector<Slot> &found = reader.d->registry;
+    return std::equal(found.begin(), found.end(), registry.begin(), registry.end(),
+                      [](const Slot &a, const Slot &b) { return a.raw == b.raw; });
 }
 
 void TZLBArchive::Private::expandFolders(QStringList &files)
@@ -1279,6 +1370,8 @@ bool TZLBArchive::Private::rewrite(const std::function<bool(FileSink &sink)> &bo
             ok = ok && tmp.error() == QFileDevice::NoError;
         }
     }
+    // The new archive takes the old one's place only once the reader takes it.
+    ok = ok && readsBack(tmpName);
     if (ok) {
         if (QFile::exists(name))
             QFile::setPermissions(tmpName, QFile::permissions(name));
@@ -1508,11 +1601,8 @@ bool TZLBArchive::AddFile(const QString &fileName)
     if (FindFile(fileName) >= 0)
         fail(kExists);
     return d->rewrite([&](FileSink &sink) {
-        if (!d->isNew) {
-            QFile archive(d->name);
-            if (!openForReading(archive) || !sink.copyFrom(archive, 0, d->trailer.registryOffset))
-                return false;
-        }
+        if (!d->isNew && !d->copyMembers(sink))
+            return false;
         Slot slot = Slot::fromEntry(TZLBFileEntry{storedNameOf(fileName), SavePaths ? storedPathOf(fileName) : QString()});
         if (d->appendMember(sink, fileName, 2, slot) != Private::AddResult::Ok)
             return false;
@@ -1528,11 +1618,8 @@ bool TZLBArchive::AddFiles(QStringList &files)
     QStringList items = std::move(files);
     files.clear();
     return d->rewrite([&](FileSink &sink) {
-        if (!d->isNew) {
-            QFile archive(d->name);
-            if (!openForReading(archive) || !sink.copyFrom(archive, 0, d->trailer.registryOffset))
-                return false;
-        }
+        if (!d->isNew && !d->copyMembers(sink))
+            return false;
         return d->addAll(sink, items);
     });
 }
@@ -1565,6 +1652,7 @@ bool TZLBArchive::UpdateFiles(QStringList &files)
                     || !sink.copyFrom(archive, slot.entry.Offset, slot.entry.StoredSize))
                     return false;
                 slot.setOffset(quint32(offset));
+                sink.claim(slot.entry.UncompressedSize);
             }
         }
         return true;

@@ -394,6 +394,131 @@ TEST_F(ZlbWrite, ReplacingKeepsTheOldArchiveWhenTheWriteFails)
     EXPECT_TRUE(tempFilesLeft().isEmpty());
 }
 
+// A file of this many bytes made of one short card block over and over:
+// deflate shrinks it about a thousandfold.
+void writeRepetitive(const QString &file, qint64 size)
+{
+    QByteArray block;
+    while (block.size() < (1 << 20))
+        block += "Tape 17\r\n\r\n\r\nFALSE\r\nFALSE\r\n0\r\n## Seuraava kortti\r\n";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (qint64 left = size; left > 0; left -= block.size())
+        ASSERT_TRUE(f.write(block.constData(), std::min<qint64>(left, block.size())) > 0);
+}
+
+// Takes what is written and keeps nothing, so that a large member can be
+// extracted with its CRC checked without holding it.
+class Discard : public QIODevice {
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 len) override { return len; }
+};
+
+// The reader refuses an archive whose members inflate to more than 64 MiB
+// plus 32 bytes per byte of the file. Members that deflate so well still go
+// into archives the reader opens, whichever way they are written, and the
+// archive stays far smaller than the member.
+TEST_F(ZlbWrite, MembersThatDeflateFarBelowTheReadersBoundStillMakeAReadableArchive)
+{
+    constexpr qint64 kBig = qint64(72) << 20;
+    writeRepetitive(path("big.txt"), kBig);
+    put("pad.bin", randomBytes(4 << 20, 3));
+    // A block of big.txt deflated as tightly as zlib can, made where a large
+    // raw member kept the archive within the bound.
+    zip.CreateArchive("padded.qlt");
+    QStringList both{"pad.bin", "big.txt"};
+    ASSERT_TRUE(zip.AddFiles(both));
+    const TZLBFileEntry tight = zip.GetFileEntry(1);
+    ASSERT_GT(kBig, (qint64(64) << 20) + 32 * (qint64(tight.StoredSize) + 1024)) << "a block that alone breaks the bound";
+    zip.CloseArchive();
+
+    struct Case {
+        const char *what;
+        std::function<bool()> write;
+    };
+    const Case cases[] = {
+        {"AddFiles to an archive that holds one",
+         [&] {
+             QStringList l{"big.txt"};
+             zip.CreateArchive("a.qlt");
+             if (!zip.AddFiles(l))
+                 return false;
+             QFile::copy(path("big.txt"), path("big2.txt"));
+             l = QStringList{"big2.txt"};
+             return zip.AddFiles(l);
+         }},
+        {"UpdateFiles behind one",
+         [&] {
+             QStringList l{"big.txt", "big2.txt"};
+             put("big2.txt", "small");
+             zip.CreateArchive("a.qlt");
+             if (!zip.AddFiles(l))
+                 return false;
+             QFile::remove(path("big2.txt"));
+             QFile::copy(path("big.txt"), path("big2.txt"));
+             l = QStringList{"big2.txt"};
+             return zip.UpdateFiles(l) && l.isEmpty();
+         }},
+        {"AddFiles reusing the tight block",
+         [&] {
+             zip.ReuseArchive = path("padded.qlt");
+             QStringList l{"big.txt"};
+             zip.CreateArchive("a.qlt");
+             const bool ok = zip.AddFiles(l);
+             zip.ReuseArchive.clear();
+             return ok;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path("a.qlt"));
+        QFile::remove(path("big2.txt"));
+        ASSERT_TRUE(c.write());
+        EXPECT_TRUE(tempFilesLeft().isEmpty());
+
+        TZLBArchive reader;
+        reader.CheckCRC = true;
+        ASSERT_EQ(errorOf([&] { reader.OpenArchive("a.qlt"); }), "<no error>");
+        ASSERT_GE(reader.GetFileCount(), 1);
+        for (int i = 0; i < reader.GetFileCount(); ++i) {
+            const TZLBFileEntry e = reader.GetFileEntry(i);
+            EXPECT_EQ(e.UncompressedSize, quint32(kBig));
+            EXPECT_EQ(e.CRC32, tight.CRC32);
+            EXPECT_FALSE(e.Raw);
+            Discard sink;
+            sink.open(QIODevice::WriteOnly);
+            EXPECT_EQ(errorOf([&] { reader.ExtractToStream(i, sink); }), "<no error>") << "it inflates to what was packed";
+        }
+        EXPECT_LT(QFileInfo(path("a.qlt")).size(), 4 << 20);
+        zip.CloseArchive();
+    }
+}
+
+// When only a member that is being replaced kept an archive within the
+// reader's bound, the new archive is refused before it replaces the old one.
+TEST_F(ZlbWrite, ARewriteTheReaderWouldRefuseLeavesTheArchiveAsItWas)
+{
+    writeRepetitive(path("big.txt"), qint64(72) << 20);
+    put("pad.bin", randomBytes(1 << 20, 5));
+    zip.CreateArchive("k.qlt");
+    QStringList list{"pad.bin", "big.txt"};
+    ASSERT_TRUE(zip.AddFiles(list));
+    const QByteArray before = readFile(path("k.qlt"));
+
+    put("pad.bin", "x");
+    list = QStringList{"pad.bin"};
+    EXPECT_FALSE(zip.UpdateFiles(list));
+    EXPECT_EQ(list, QStringList{"pad.bin"});
+    EXPECT_EQ(readFile(path("k.qlt")), before) << "byte for byte";
+    EXPECT_TRUE(tempFilesLeft().isEmpty());
+    ASSERT_TRUE(zip.IsOpen());
+    ASSERT_EQ(zip.GetFileCount(), 2);
+    EXPECT_EQ(zip.GetFileEntry(0).UncompressedSize, 1u << 20) << "the component still holds the old registry";
+    TZLBArchive reader;
+    EXPECT_TRUE(reader.OpenArchive("k.qlt"));
+}
+
 TEST_F(ZlbWrite, ArchivePermissionsSurviveARewrite)
 {
     put("a.txt", "A");

@@ -1,5 +1,6 @@
 #include "card_editor_fixture.h"
 
+#include "core/ZLIBArchive.h"
 #include "core/lang_code.h"
 #include "core/tiedostonkasittely.h"
 #include "main/palvelut.h"
@@ -11,6 +12,10 @@
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QDialog>
+#include <QPushButton>
+#include <QtEndian>
+#include <zlib.h>
 
 using qlt::test::CardEditorTest;
 using qlt::test::lisaa_kortti;
@@ -58,6 +63,28 @@ QStringList nimet(const QString &path)
     return r;
 }
 
+// A collection archive whose text member is stored as it is.
+void writeStoredCollection(const QString &file, const QByteArray &text)
+{
+    auto u32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const QByteArray name = "avattu.$$$";
+    QByteArray entry = char(name.size()) + name;
+    entry += QByteArray(512 - entry.size(), '\0');
+    entry += u32(quint32(text.size())) + u32(quint32(text.size())) + u32(0)
+             + u32(quint32(crc32_z(0, reinterpret_cast<const Bytef *>(text.constData()), z_size_t(text.size()))));
+    entry += QByteArray("\1\0\0\0", 4);
+    const QByteArray body = text + entry;
+    const QByteArray trailer = u32(quint32(crc32_z(0, reinterpret_cast<const Bytef *>(body.constData()), z_size_t(body.size()))))
+                               + u32(1) + u32(1) + u32(0) + u32(quint32(text.size())) + QByteArray(16, '\0');
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(body + trailer), body.size() + trailer.size());
+}
+
 class FileCommandsTest : public CardEditorTest {
 protected:
     void SetUp() override
@@ -69,7 +96,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const char *f : {"alpha.qlt", "beta.qlt", "new.qlt", "other.qlt", "resume.qlt", "avattu.$$$"}) {
+        for (const char *f : {"alpha.qlt", "beta.qlt", "new.qlt", "other.qlt", "resume.qlt", "big.qlt", "avattu.$$$"}) {
             QFile::setPermissions(koti(QString::fromLatin1(f)), QFile::ReadOwner | QFile::WriteOwner);
             QFile::remove(koti(QString::fromLatin1(f)));
         }
@@ -486,4 +513,63 @@ TEST_F(FileCommandsTest, AfterCrashRecoveryCtrlSAndExitSaveTheCollection)
         EXPECT_TRUE(on_arkisto(koti("resume.qlt")));
         EXPECT_EQ(nimet(koti("resume.qlt")), QStringList{"Rescued and saved"});
     }
+}
+
+// A collection whose text deflates a few hundredfold, stored the way a
+// program that does not compress writes it: some 75 MB of text, more than the
+// archive reader lets an archive of a few hundred kilobytes hold. Ctrl+S and
+// Save as... still write archives that open again.
+TEST_F(FileCommandsTest, ACollectionWithAHugeTextSavesWithCtrlSAndSaveAsAndOpensAgain)
+{
+    constexpr int kCards = 1150;
+    {
+        TOmaList one;
+        one.add(luo_nollakortti());
+        const QByteArray header = kokoelman_teksti(one);
+        TKortti &k = one.add(std::make_unique<TKortti>());
+        k.nimi = QStringLiteral("Movie");
+        k.juoni = QStringLiteral("la ").repeated(kPisinArvo / 3);
+        const QByteArray card = kokoelman_teksti(one).sliced(header.size());
+        writeStoredCollection(koti("big.qlt"), header + card.repeated(kCards));
+    }
+    avaa("big.qlt");
+    ASSERT_EQ(tietokanta_tiedosto, koti("big.qlt"));
+    ASSERT_EQ(korttilista.count(), kCards + 1);
+    auto reopened = [&](const QString &file, const QString &firstName) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(viestit(), QStringList());
+        EXPECT_FALSE(korttilista.muutettu);
+        EXPECT_EQ(tietokanta_tiedosto, file);
+        EXPECT_LT(QFileInfo(file).size(), 4 << 20) << "the text is compressed";
+        EXPECT_FALSE(QFile::exists(koti("avattu.$$$")));
+        EXPECT_TRUE(QDir(qlt::test::home()).entryList({"ZLB*", "*.uusi$$$"}, QDir::Files).isEmpty());
+        const TOmaList l = luettu(file);
+        ASSERT_EQ(l.count(), kCards + 1);
+        EXPECT_EQ(l[1].nimi, firstName);
+        EXPECT_EQ(l[kCards].nimi, QStringLiteral("Movie"));
+        EXPECT_EQ(l[kCards].juoni, korttilista[kCards].juoni);
+    };
+
+    muokkaa("Edited");
+    ctrl(Qt::Key_S);
+    reopened(koti("big.qlt"), "Edited");
+
+    // Save as...: the File menu by keys, Continue in the options window, a new name.
+    muokkaa("Saved as");
+    scripted().reset();
+    scripted().answerModal([](QDialog &d) {
+        QTest::keyClick(&d, Qt::Key_Return);
+        return d.result();
+    });
+    scripted().answerFile(koti("other.qlt"));
+    QAction *saveAs = form->findChild<QAction *>("SaveWithOptions");
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    for (int i = 0; i < 20 && menu->activeAction() != saveAs; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_EQ(menu->activeAction(), saveAs);
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(qlt::test::Shown::Modal) == 1 && !korttilista.muutettu; }));
+    reopened(koti("other.qlt"), "Saved as");
 }
