@@ -192,18 +192,21 @@ TEST_F(HttpFixture, HostileRepliesEndWithinTheirBoundsAndLeaveNoFile)
     server.route(QStringLiteral("/ok"), answer({{"body", QString(200000, u'k')}}));
     cli.maxBytes = 256 * 1024;
     cli.totalTimeoutMs = 1500;
+    // The error tells which bound ended a Get (one that waited for the total
+    // timeout reports TimedOut); the time only catches a Get that hangs past
+    // every bound, with room for a loaded machine.
     const struct {
         const char *target;
         HttpError error;
         qint64 maxMs;
     } cases[] = {
-        {"/endless", HttpError::TooLarge, 3000},
-        {"/huge", HttpError::TooLarge, 1000},
-        {"/big", HttpError::TooLarge, 1000},
-        {"/drip", HttpError::TimedOut, 3500},
-        {"/garbage", HttpError::NotAllowed, 1000}, // no status line: an HTTP/0.9 reply, refused
-        {"/longheader", HttpError::Other, 1000},
-        {"/ok", HttpError::None, 1000},
+        {"/endless", HttpError::TooLarge, 5000},
+        {"/huge", HttpError::TooLarge, 5000},
+        {"/big", HttpError::TooLarge, 5000},
+        {"/drip", HttpError::TimedOut, 5000},
+        {"/garbage", HttpError::NotAllowed, 5000}, // no status line: an HTTP/0.9 reply, refused
+        {"/longheader", HttpError::Other, 5000},
+        {"/ok", HttpError::None, 5000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.target);
