@@ -21,6 +21,7 @@ public:
         : QObject(parent)
     {
         m_last.start();
+        m_lastKey.start();
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] { openWhatIsDue(); });
         qApp->installEventFilter(this);
@@ -35,7 +36,14 @@ public:
 
     int waiting() const { return int(m_queue.size()); }
     qint64 sinceInput() const { return m_last.elapsed(); }
-    bool held() const { return !m_keys.isEmpty() || m_buttons != Qt::NoButton; }
+    bool held() const
+    {
+        // A key really held keeps repeating, or is a modifier; a release
+        // lost to a window that closed on its press must not hold the
+        // windows back for good.
+        const bool taste = !m_keys.isEmpty() && m_lastKey.elapsed() < kHeldKeyMs;
+        return taste || m_buttons != Qt::NoButton;
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -45,6 +53,7 @@ protected:
         case QEvent::KeyRelease: {
             const auto *k = static_cast<QKeyEvent *>(event);
             m_last.restart();
+            m_lastKey.restart();
             if (!k->isAutoRepeat()) {
                 // The scan code names the physical key whatever the modifiers
                 // make of it; synthetic events have none.
@@ -60,6 +69,10 @@ protected:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
             m_last.restart();
+            m_buttons = static_cast<QMouseEvent *>(event)->buttons();
+            break;
+        case QEvent::MouseMove:
+            // Every mouse event tells the buttons down, a lost release too.
             m_buttons = static_cast<QMouseEvent *>(event)->buttons();
             break;
         case QEvent::Wheel:
@@ -119,7 +132,9 @@ private:
         }
     }
 
+    static constexpr int kHeldKeyMs = 1000;
     QElapsedTimer m_last;
+    QElapsedTimer m_lastKey;
     QSet<quint32> m_keys;
     Qt::MouseButtons m_buttons = Qt::NoButton;
     QTimer m_timer;

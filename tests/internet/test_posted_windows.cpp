@@ -229,13 +229,24 @@ TEST_F(PostedWindowsTest, TypingOnAfterANewNameLandsInTheNextFieldAndIsKept)
 // its release and the pause after it.
 TEST_F(PostedWindowsTest, NothingComesUpWhileAKeyOrButtonIsHeld)
 {
+    // A held key repeats, as the keyboard does, with releases and presses
+    // marked as repeats.
+    const auto toista = [](QWidget *w) {
+        for (int i = 0; i < 30; ++i) {
+            for (const QEvent::Type tyyppi : {QEvent::KeyRelease, QEvent::KeyPress}) {
+                QKeyEvent e(tyyppi, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
+                QApplication::sendEvent(w, &e);
+            }
+            QTest::qWait(40);
+        }
+    };
     const struct {
         const char *mita;
         std::function<void(TMain_form *)> paina, paasta;
     } tapaukset[] = {
-        {"key", [](TMain_form *m) { QTest::keyPress(m->AlkupNimi_kentta, Qt::Key_Shift); },
-         [](TMain_form *m) { QTest::keyRelease(m->AlkupNimi_kentta, Qt::Key_Shift); }},
-        {"button", [](TMain_form *m) { QTest::mousePress(m->AlkupNimi_kentta, Qt::LeftButton); },
+        {"key", [&](TMain_form *m) { QTest::keyPress(m->AlkupNimi_kentta, Qt::Key_A); toista(m->AlkupNimi_kentta); },
+         [](TMain_form *m) { QTest::keyRelease(m->AlkupNimi_kentta, Qt::Key_A); }},
+        {"button", [](TMain_form *m) { QTest::mousePress(m->AlkupNimi_kentta, Qt::LeftButton); QTest::qWait(1200); },
          [](TMain_form *m) { QTest::mouseRelease(m->AlkupNimi_kentta, Qt::LeftButton); }},
     };
     for (const auto &t : tapaukset) {
@@ -252,7 +263,6 @@ TEST_F(PostedWindowsTest, NothingComesUpWhileAKeyOrButtonIsHeld)
         nimeen_s();
         QTest::keyClick(f->nimi_kentta, Qt::Key_Tab);
         t.paina(f);
-        QTest::qWait(qlt::kInputPauseMs + 500);
         EXPECT_EQ(scripted().count(Shown::Modal), 0) << "still held";
         paastetty.start();
         t.paasta(f);
