@@ -107,8 +107,6 @@ Tvalitse_oikea_form::Tvalitse_oikea_form(QWidget *parent)
 void Tvalitse_oikea_form::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    m_odottaa_taukoa = avautuu_itsestaan;
-    m_edellinen.start();
     if (QWidget *p = parentWidget() ? parentWidget()->window() : Main_form) {
         move(pos() + p->frameGeometry().center() - frameGeometry().center());
     }
@@ -203,33 +201,11 @@ bool Tvalitse_oikea_form::FormKeyDown(int key)
     }
 }
 
-bool Tvalitse_oikea_form::kirjoitusta_jatkuu()
-{
-    if (!m_odottaa_taukoa)
-        return false;
-    if (m_edellinen.elapsed() < kKirjoitustauko) {
-        m_edellinen.restart();
-        return true;
-    }
-    m_odottaa_taukoa = false;
-    return false;
-}
-
 bool Tvalitse_oikea_form::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && isVisible())
-        return kirjoitusta_jatkuu() || FormKeyDown(static_cast<QKeyEvent *>(event)->key());
+        return FormKeyDown(static_cast<QKeyEvent *>(event)->key());
     return QDialog::eventFilter(watched, event);
-}
-
-void Tvalitse_oikea_form::keyPressEvent(QKeyEvent *event)
-{
-    // Reached only by keys that no control took, or while none has the focus.
-    if (kirjoitusta_jatkuu()) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void Tvalitse_oikea_form::FormClose()
@@ -450,11 +426,6 @@ void WMHaeSisaisesta()
     if (QFile::exists(qlt::homePath(QString::fromUtf16(kAvattu))) || !Main_form || Main_form->lopetettu
         || !Main_form->isVisible() || (valitse_oikea_form && valitse_oikea_form->isVisible()))
         return;
-    valitse_oikea_form->avautuu_itsestaan = true;
-    const auto valmis = qScopeGuard([] {
-        if (valitse_oikea_form)
-            valitse_oikea_form->avautuu_itsestaan = false;
-    });
     hae_sisaisesta_tietokannasta(false);
 }
 

@@ -3,7 +3,6 @@
 // movie database that fills it. The window is created at start-up and alive
 // for the whole run; each look-up with candidates shows it modally.
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QStringList>
 
 #include <optional>
@@ -45,24 +44,11 @@ public:
     // else than the plot: it goes in on accept only.
     std::optional<QString> odottava_juoni;
 
-    // The window comes up by itself, while the user may still be typing into
-    // the card: keys that follow each other, from its showing on, with no
-    // pause of this length between them are that typing and do nothing here.
-    static constexpr int kKirjoitustauko = 700; // ms
-    bool avautuu_itsestaan = false;
-
     void reject() override; // Esc and the window manager decline
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    // True for a key that belongs to typing begun before the window showed.
-    bool kirjoitusta_jatkuu();
-    bool m_odottaa_taukoa = false;
-    QElapsedTimer m_edellinen;
 };
 
 extern Tvalitse_oikea_form *valitse_oikea_form;

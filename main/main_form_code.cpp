@@ -14,6 +14,7 @@
 #include "platform/cp1252.h"
 #include "platform/delphi.h"
 #include "platform/interaction.h"
+#include "platform/posted_windows.h"
 #include "platform/program_home.h"
 
 #include <QAction>
@@ -343,6 +344,8 @@ TMain_form::TMain_form(QWidget *parent)
     });
 
     kieli.rekisteroi_ikkuna(Tlang::Main, [this] { lataa_kielitiedot(); });
+    // The questions this window posts wait for the user's input to pause.
+    qlt::watchUserInput();
 
     adjustSize();
     setFixedSize(size());

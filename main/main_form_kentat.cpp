@@ -14,6 +14,7 @@
 #include "main/progress_form_code.h"
 #include "platform/delphi.h"
 #include "platform/interaction.h"
+#include "platform/posted_windows.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -379,6 +380,10 @@ void TMain_form::nimi_kentta2Exit()
     if (nimi_kentta->text() == m_nimi_haettu)
         return;
     postaa_kortille([this] {
+        // Back in the name field, the name is looked up when it is left again;
+        // a name looked up meanwhile is not looked up twice.
+        if (nimi_kentta->hasFocus() || nimi_kentta->text() == m_nimi_haettu)
+            return;
         m_nimi_haettu = nimi_kentta->text();
         if (komennot.hae_tietokannasta)
             komennot.hae_tietokannasta();
@@ -392,23 +397,22 @@ void TMain_form::postaa_kortille(std::function<void()> tyo)
 {
     const int kortti = nykyinen_kortti;
     const TKortti *osoite = kortti >= 1 && kortti < korttilista.count() ? &korttilista[kortti] : nullptr;
-    QMetaObject::invokeMethod(
-        this,
-        [this, tyo = std::move(tyo), kortti, osoite] {
-            // The moment has passed when a command's window or the busy
-            // window came up meanwhile, a command is still running, or another
-            // card shows.
-            if (progress_form || QApplication::activeModalWidget() || m_komento_kesken || lopetettu
-                || kortti != nykyinen_kortti
-                || kortti < 1 || kortti >= korttilista.count() || &korttilista[kortti] != osoite)
-                return;
-            // The focus is in the next field by now, which was not left:
-            // storing the card from here runs none of its leave rules.
-            ++m_saannot_kesken;
-            const auto valmis = qScopeGuard([this] { --m_saannot_kesken; });
-            qlt::guarded(tyo);
-        },
-        Qt::QueuedConnection);
+    qlt::openWhenInputPauses(this, [this, tyo = std::move(tyo), kortti, osoite] {
+        // The moment has passed when a command's window or the busy window
+        // is up, a command is still running, or another card shows.
+        if (progress_form || QApplication::activeModalWidget() || m_komento_kesken || lopetettu
+            || kortti != nykyinen_kortti
+            || kortti < 1 || kortti >= korttilista.count() || &korttilista[kortti] != osoite)
+            return;
+        // The focus is in the next field by now, which was not left:
+        // storing the card from here runs none of its leave rules.
+        ++m_saannot_kesken;
+        const auto valmis = qScopeGuard([this] { --m_saannot_kesken; });
+        // What was typed while the window waited belongs to the card before
+        // the window can show the card again.
+        dosavefields();
+        qlt::guarded(tyo);
+    });
 }
 
 void TMain_form::WMKysyPituus()

@@ -7,6 +7,7 @@ namespace {
 
 Interaction *g_installed = nullptr;
 StepAside g_stepAside;
+quint64 g_windowsOpened = 0;
 
 Interaction &qtInteraction()
 {
@@ -24,6 +25,7 @@ class Aside {
 public:
     Aside()
     {
+        ++g_windowsOpened;
         if (g_stepAside.before)
             g_stepAside.before();
     }
@@ -77,6 +79,11 @@ Interaction &ui()
 {
     static Front front;
     return front;
+}
+
+quint64 windowsOpened()
+{
+    return g_windowsOpened;
 }
 
 void setStepAside(StepAside hooks)

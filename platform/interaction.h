@@ -65,6 +65,10 @@ Interaction &ui();
 // Installs an implementation (not owned); nullptr restores the Qt one.
 void setUi(Interaction *implementation);
 
+// How many boxes, dialogs and modal windows have been opened through ui() so
+// far; a change tells that one came up meanwhile.
+quint64 windowsOpened();
+
 // A window that must never cover what needs the user (the busy window) steps
 // aside here: before() runs before every box, dialog and modal window and
 // after() once it has closed. Calls may nest.

@@ -119,45 +119,46 @@ TEST_F(TietokantaKortilleTest, PassingThroughAStoredNameLooksNothingUp)
     EXPECT_TRUE(k.juoni.contains(QStringLiteral("Kubrick")));
 }
 
-TEST_F(TietokantaKortilleTest, ANewNameIsLookedUpAndTheTypingGoingOnNeitherAcceptsNorDeclines)
+TEST_F(TietokantaKortilleTest, TheChoosersKeysAnswerTheMomentTheyArePressed)
 {
+    // It comes up once the typing has paused; what is pressed after that is
+    // deliberate, however soon.
     const struct {
         Qt::Key nappain;
         const char *nimi;
+        int viive_ms;
+        bool hyvaksyy;
     } nappaimet[] = {
-        {Qt::Key_K, "K"}, {Qt::Key_Y, "Y"}, {Qt::Key_Return, "Enter"}, {Qt::Key_N, "N"},
-        {Qt::Key_Escape, "Esc"}, {Qt::Key_Down, "Down"},
+        {Qt::Key_K, "K", 0, true}, {Qt::Key_Y, "Y", 0, true}, {Qt::Key_Return, "Enter", 400, true},
+        {Qt::Key_N, "N", 0, false}, {Qt::Key_E, "E", 0, false}, {Qt::Key_Escape, "Esc", 0, false},
     };
     for (const auto &n : nappaimet) {
         SCOPED_TRACE(n.nimi);
         scripted().reset();
-        bool auki_kirjoituksen_jalkeen = false;
-        QString rivi_kirjoituksen_jalkeen;
+        bool suljettu = false;
         scripted().answerModal([&](QDialog &d) {
             auto &v = static_cast<Tvalitse_oikea_form &>(d);
-            // The user, still typing, has not seen the window yet.
+            QTest::qWait(n.viive_ms);
             QTest::keyClick(v.lista, n.nappain);
-            QTest::keyClicks(v.lista, QStringLiteral("ubrick"));
-            auki_kirjoituksen_jalkeen = v.isVisible();
-            rivi_kirjoituksen_jalkeen = v.lista->currentItem() ? v.lista->currentItem()->text() : QString();
-            // After a pause the keys answer.
-            QTest::qWait(Tvalitse_oikea_form::kKirjoitustauko + 150);
-            QTest::keyClick(v.lista, Qt::Key_N);
-            EXPECT_FALSE(v.isVisible());
+            suljettu = !v.isVisible();
             return v.result();
         });
         uusi_nimi(QStringLiteral("Alie"));
         ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) == 1; }));
-        EXPECT_TRUE(auki_kirjoituksen_jalkeen);
-        EXPECT_EQ(rivi_kirjoituksen_jalkeen, QStringLiteral("Aliens"));
+        EXPECT_TRUE(suljettu);
 
         tallenna();
         const auto l = luettu();
         ASSERT_EQ(l->count(), 2);
-        EXPECT_EQ(l->at(1).nimi, QStringLiteral("Alie")) << "the typed name was stored";
-        EXPECT_TRUE(l->at(1).ohjaaja.isEmpty()) << "declined";
+        EXPECT_EQ(l->at(1).nimi, QString::fromLatin1(n.hyvaksyy ? "Aliens" : "Alie"));
+        EXPECT_EQ(l->at(1).ohjaaja, QString::fromLatin1(n.hyvaksyy ? "James Cameron" : ""));
         omat_tiedot_tallessa(l->at(1));
         korttilista[1].nimi = QStringLiteral("Alien");
+        korttilista[1].ohjaaja.clear();
+        korttilista[1].vuosi.clear();
+        korttilista[1].maa.clear();
+        korttilista[1].luokitus.clear();
+        korttilista[1].kesto.clear();
         f->updatefields();
     }
 }
@@ -176,7 +177,6 @@ TEST_F(TietokantaKortilleTest, AnAcceptedCandidateFillsButNeverEmptiesTheCard)
                 klikkaa(v, 0);
             } else {
                 QTest::keyClick(v.lista, Qt::Key_Down);
-                QTest::qWait(Tvalitse_oikea_form::kKirjoitustauko + 150);
                 QTest::keyClick(v.lista, Qt::Key_Down);
                 QTest::keyClick(v.lista, Qt::Key_Up);
             }

@@ -6,6 +6,7 @@
 #include "internet/valitse_oikea_form_code.h"
 #include "main/progress_form_code.h"
 #include "main/VelaButton.h"
+#include "platform/posted_windows.h"
 #include "support/test_home.h"
 #include "tests/main/main_form_fixture.h"
 
@@ -119,15 +120,13 @@ TEST_F(ValitseOikeaTest, LeavingTheNameFieldOffersCandidatesAndCopiesTheFirstAtO
         EXPECT_EQ(v.windowTitle(), QStringLiteral("Valitse oikeat tiedot [3 löytyi]"));
         EXPECT_TRUE(v.nayta_alkup_button->isHidden());
         EXPECT_EQ(v.focusWidget(), v.lista);
-        // It came up by itself: the keys answer once the typing has paused.
-        QTest::qWait(Tvalitse_oikea_form::kKirjoitustauko + 150);
         QTest::keyClick(v.lista, Qt::Key_Down);
         vuosi_nuolella = form->Vuosi_Kentta->text();
         QTest::keyClick(v.lista, Qt::Key_Return);
         return v.result();
     });
     QTest::keyClick(form->nimi_kentta, Qt::Key_Tab);
-    QTRY_COMPARE(scripted().count(Shown::Modal), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) == 1; }));
 
     // The exact name first, then the others in database order, none twice.
     EXPECT_EQ(naytetyt, (QStringList{QStringLiteral("Alien (DVD)"), QStringLiteral("The Alien Show"),
@@ -140,7 +139,7 @@ TEST_F(ValitseOikeaTest, LeavingTheNameFieldOffersCandidatesAndCopiesTheFirstAtO
     EXPECT_TRUE(korttilista.muutettu);
     EXPECT_EQ(tietokanta.count(), 0) << "the database is freed when the window closes";
     EXPECT_TRUE(vaihtoehdot.isEmpty());
-    QTest::qWait(50);
+    QTest::qWait(qlt::kInputPauseMs + 300);
     EXPECT_EQ(scripted().count(Shown::Modal), 1) << "closing the window starts no second look-up";
     EXPECT_FALSE(form->nimi_kentta->hasFocus()) << "the focus goes on to the first empty field";
 }
@@ -295,7 +294,7 @@ TEST_F(ValitseOikeaTest, SwitchedOffNothingHappensAndToolsSaysSo)
     form->nimi_kentta->setFocus();
     QTest::keyClicks(form->nimi_kentta, QStringLiteral("Alien"));
     QTest::keyClick(form->nimi_kentta, Qt::Key_Tab);
-    QTest::qWait(50);
+    QTest::qWait(qlt::kInputPauseMs + 300);
     EXPECT_EQ(scripted().count(Shown::Modal), 0);
     EXPECT_EQ(tietokanta.count(), 0);
 
@@ -348,7 +347,7 @@ TEST_F(ValitseOikeaTest, NoLookUpWhileACollectionIsReadOrWritten)
     form->nimi_kentta->setFocus();
     QTest::keyClicks(form->nimi_kentta, QStringLiteral("Alien"));
     QTest::keyClick(form->nimi_kentta, Qt::Key_Tab);
-    QTest::qWait(50);
+    QTest::qWait(qlt::kInputPauseMs + 300);
     QFile::remove(QStringLiteral("avattu.$$$"));
     EXPECT_EQ(scripted().count(Shown::Modal), 0);
     EXPECT_EQ(scripted().count(Shown::Message), 0) << "no question about the working file";
@@ -457,8 +456,7 @@ TEST_F(ValitseOikeaTest, EnteringTheTapeFieldAfterANameRunsNoTapeRule)
         // The look-up finds nothing richer and stores the card all the same.
         QTest::keyClicks(form->nimi_kentta, QStringLiteral("Zardoz"));
         c.siirry();
-        QTest::qWait(20);
-        EXPECT_GT(tietokanta.count(), 0) << "the look-up ran";
+        ASSERT_TRUE(QTest::qWaitFor([] { return tietokanta.count() > 0; })) << "the look-up ran";
         EXPECT_EQ(korttilista[1].nimi, "Zardoz");
         EXPECT_EQ(kysytty, 0) << "the tape field was entered, not left";
 
@@ -468,8 +466,7 @@ TEST_F(ValitseOikeaTest, EnteringTheTapeFieldAfterANameRunsNoTapeRule)
         form->kasetilla_kentta->selectAll();
         QTest::keyClicks(form->kasetilla_kentta, QStringLiteral("8"));
         QTest::keyClick(form->kasetilla_kentta, Qt::Key_Tab);
-        QTest::qWait(20);
-        EXPECT_EQ(kysytty, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return kysytty == 1; }));
         EXPECT_EQ(korttilista[1].kasetilla, "8");
         tietokanta.clear();
         pudota_tietokannan_hakemisto();

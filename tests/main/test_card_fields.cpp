@@ -1,6 +1,7 @@
 #include "card_editor_fixture.h"
 
 #include "core/asetukset_form_code.h"
+#include "platform/posted_windows.h"
 #include "core/lang_code.h"
 
 #include <QDialog>
@@ -123,6 +124,7 @@ TEST_F(CardEditorTest, ANewTapeAsksItsLengthUnlessAWordOfTheListSaysNot)
         form->formaatti_kentta->setEditText(QString::fromUtf8(c.format));
         kysytty = 0;
         kirjoita_ja_poistu(form->kasetilla_kentta, QString::fromUtf8(c.id));
+        ASSERT_TRUE(QTest::qWaitFor([] { return qlt::postedWindowsWaiting() == 0; }));
         EXPECT_EQ(kysytty, c.asked);
     }
 
@@ -132,7 +134,7 @@ TEST_F(CardEditorTest, ANewTapeAsksItsLengthUnlessAWordOfTheListSaysNot)
     form->formaatti_kentta->setEditText("DVD");
     kysytty = 0;
     kirjoita_ja_poistu(form->kasetilla_kentta, "DVD1");
-    EXPECT_EQ(kysytty, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kysytty == 1; }));
     a.kysy_pituus.set(false);
 }
 
@@ -143,7 +145,7 @@ TEST_F(CardEditorTest, ATapeMixingSpeedsAndDiscsIsReportedAfterLeaving)
     nauha(2, "3", "DVD");
     form->updatefields();
     kirjoita_ja_poistu(form->kasetilla_kentta, "3");
-    ASSERT_EQ(scripted().count(qlt::test::Shown::Message), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(qlt::test::Shown::Message) == 1; }));
     EXPECT_EQ(scripted().shown()[0].text, kieli.hae("Main.FormatViolation"));
     EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Information);
     EXPECT_EQ(korttilista[1].formaatti, QStringLiteral("LP")) << "the card is kept as typed";
@@ -151,6 +153,7 @@ TEST_F(CardEditorTest, ATapeMixingSpeedsAndDiscsIsReportedAfterLeaving)
     scripted().reset();
     nauha(2, "3", "SP");
     kirjoita_ja_poistu(form->kasetilla_kentta, "3");
+    ASSERT_TRUE(QTest::qWaitFor([] { return qlt::postedWindowsWaiting() == 0; }));
     EXPECT_EQ(scripted().count(qlt::test::Shown::Message), 0);
 }
 

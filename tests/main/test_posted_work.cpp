@@ -3,6 +3,7 @@
 #include "card_editor_fixture.h"
 
 #include "core/asetukset_form_code.h"
+#include "platform/posted_windows.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -61,7 +62,7 @@ TEST_F(CardEditorTest, AQuestionPostedBeforeACommandsWindowNeverComesOverIt)
     form->kasetilla_kentta->setFocus();
     QApplication::processEvents();
     QTest::keyClick(form->kasetilla_kentta, Qt::Key_A, Qt::ControlModifier);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qlt::postedWindowsWaiting() == 0; }));
     qlt::setUi(&scripted());
     EXPECT_EQ(aikana, 0) << "nothing came over the file dialog";
     EXPECT_EQ(kysytty, 0) << "nor after it, when its moment had passed";
@@ -72,7 +73,6 @@ TEST_F(CardEditorTest, AQuestionPostedBeforeACommandsWindowNeverComesOverIt)
     form->kasetilla_kentta->setFocus();
     QApplication::processEvents();
     QTest::keyClick(form->kasetilla_kentta, Qt::Key_Tab);
-    QTest::qWait(20);
-    EXPECT_EQ(kysytty, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kysytty == 1; }));
     a.kysy_pituus.set(false);
 }

@@ -1,3 +1,4 @@
+#include "platform/posted_windows.h"
 #include "tapes/nauhaikkunat.h"
 #include "tapes/syota_kas_pit_code.h"
 #include "tapes_fixture.h"
@@ -156,6 +157,8 @@ TEST_F(TapesTest, LeavingTheTapeFieldWithANewIdAsksItsLengthOnce)
         return dialogi.result();
     });
     kirjoita_ja_poistu(form->kasetilla_kentta, "5");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return scripted().count(Shown::Modal) >= 1 && qlt::postedWindowsWaiting() == 0; }));
 
     int avattu = 0;
     for (const Shown &s : scripted().shown())
