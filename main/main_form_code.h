@@ -490,6 +490,7 @@ public:
 
     // Covers.
     void nayta_kansikuva();
+    void ilmoita_kansivirhe(const QString &viesti);
     bool pura_kansikuva(int index);
     QString satunnainen_kansi_nimi();
     void nayta_kansi_ikkuna(bool force);

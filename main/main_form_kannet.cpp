@@ -20,6 +20,7 @@
 #include "platform/cp1252.h"
 #include "platform/delphi.h"
 #include "platform/interaction.h"
+#include "platform/posted_windows.h"
 #include "platform/program_home.h"
 #include "platform/save_file.h"
 #include "platform/stored_path.h"
@@ -244,6 +245,14 @@ bool TMain_form::kansi_esilla() const
 
 // ---------------------------------------------------------------- showing
 
+// A cover is shown some time after its card, while the user may be typing or
+// stepping on: its error waits for the input to pause like any window the
+// program opens by itself.
+void TMain_form::ilmoita_kansivirhe(const QString &viesti)
+{
+    qlt::openWhenInputPauses(this, [viesti] { qlt::errorBox(viesti); });
+}
+
 void TMain_form::nayta_kansikuva()
 {
     kansikuva_ajastin->stop();
@@ -263,7 +272,7 @@ void TMain_form::nayta_kansikuva()
     auto polku = kansitiedosto(korttilista[index].kansikuva);
     for (int odotus = 0; !(polku && QFileInfo(*polku).isFile()); ++odotus) {
         if (odotus >= kansi_odotuksia) {
-            qlt::errorBox(kortin_nimi_viestiin(QStringLiteral("Error.CoverLoadTimeOut"), korttilista[index].nimi));
+            ilmoita_kansivirhe(kortin_nimi_viestiin(QStringLiteral("Error.CoverLoadTimeOut"), korttilista[index].nimi));
             return;
         }
         QCoreApplication::processEvents();
@@ -305,7 +314,7 @@ void TMain_form::nayta_kansikuva()
                 korttilista[index].kansikuva.clear();
                 cover_image->setCursor(Qt::PointingHandCursor);
                 nayta_kansikuva();
-                qlt::errorBox(kortin_nimi_viestiin(QStringLiteral("Error.InvalidCover"), nimi));
+                ilmoita_kansivirhe(kortin_nimi_viestiin(QStringLiteral("Error.InvalidCover"), nimi));
             });
         });
 }

@@ -4,6 +4,7 @@
 #include "main/VelaButton.h"
 #include "main/palvelut.h"
 #include "main/peruuta_muutokset.h"
+#include "platform/posted_windows.h"
 #include "support/every_cover_name.h"
 #include "support/hostile_archives.h"
 #include "support/scan_bomb.h"
@@ -115,7 +116,33 @@ TEST_F(CoverTest, ACorruptCoverShowsTheEmptyPictureAndLosesItsPath)
     EXPECT_EQ(form->cover_image->x(), 559 - form->cover_image->width() / 2);
     EXPECT_EQ(korttilista[1].kansikuva, QString());
     EXPECT_EQ(korttilista[2].kansikuva, QStringLiteral("data\\temp\\22223333.jpg"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qlt::postedWindowsWaiting() == 0; }, 5000));
     EXPECT_EQ(scripted().texts(), std::vector<QString>{kortin_viesti("Error.InvalidCover", "Broken")});
+}
+
+// The error of a cover that turns out broken while the user types on waits
+// for the typing to pause: every key lands in the field, none answers the box.
+TEST_F(CoverTest, ABrokenCoversErrorWaitsForTheTypingToPause)
+{
+    kortit({"Broken", "Fine"});
+    qlt::test::writeHomeFile("data/temp/11112222.jpg", "not a jpeg");
+    korttilista[1].kansikuva = "data\\temp\\11112222.jpg";
+    form->updatefields();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Ohjaaja_Kentta->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->Ohjaaja_Kentta->hasFocus(); }));
+    const QString teksti = QStringLiteral("Typed While The Cover Loads");
+    for (const QChar c : teksti) {
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::qWait(60);
+        ASSERT_TRUE(scripted().shown().empty()) << "a box came while the user typed";
+    }
+    odota_kansi();
+    EXPECT_TRUE(scripted().shown().empty());
+    ASSERT_TRUE(QTest::qWaitFor([] { return qlt::postedWindowsWaiting() == 0; }, 5000));
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{kortin_viesti("Error.InvalidCover", "Broken")});
+    EXPECT_EQ(form->Ohjaaja_Kentta->text(), teksti);
 }
 
 TEST_F(CoverTest, AClickOnAScanBombCoverKeepsTheWindowRunningAndEndsAtTheEmptyPicture)
@@ -141,8 +168,10 @@ TEST_F(CoverTest, AClickOnAScanBombCoverKeepsTheWindowRunningAndEndsAtTheEmptyPi
     EXPECT_TRUE(tyhja_kansi());
     EXPECT_EQ(korttilista[1].kansikuva, QString());
     EXPECT_EQ(scripted().count(Shown::Modal), 0) << "no cover window for a refused picture";
-    EXPECT_EQ(scripted().texts(), (std::vector<QString>{kortin_viesti("Error.InvalidCover", "Scan bomb"),
-                                                        kieli.hae("Cover.DropHereMsg")}));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qlt::postedWindowsWaiting() == 0; }, 5000));
+    // The click's own answer comes at once; the refused picture's error,
+    // waiting for the click to pause, is no longer news after it.
+    EXPECT_EQ(scripted().texts(), (std::vector<QString>{kieli.hae("Cover.DropHereMsg")}));
 }
 
 TEST_F(CoverTest, AWaitForAFileStopsQuietlyWhenItsCardGoes)
@@ -171,6 +200,7 @@ TEST_F(CoverTest, AWaitForAFileStopsQuietlyWhenItsCardGoes)
         scripted().reset();
         QTimer::singleShot(50, c.during);
         form->nayta_kansikuva();
+        ASSERT_TRUE(QTest::qWaitFor([] { return qlt::postedWindowsWaiting() == 0; }, 5000));
         if (c.message) {
             EXPECT_EQ(scripted().texts(), std::vector<QString>{kortin_viesti("Error.CoverLoadTimeOut", "Waiting")});
             continue;
