@@ -127,7 +127,7 @@ TEST_F(ValitseOikeaTest, LeavingTheNameFieldOffersCandidatesAndCopiesTheFirstAtO
         return v.result();
     });
     QTest::keyClick(form->nimi_kentta, Qt::Key_Tab);
-    QTRY_COMPARE(scripted().count(Shown::Modal), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) == 1; })) << "no chooser came up";
 
     // The exact name first, then the others in database order, none twice.
     EXPECT_EQ(naytetyt, (QStringList{QStringLiteral("Alien (DVD)"), QStringLiteral("The Alien Show"),
@@ -140,8 +140,8 @@ TEST_F(ValitseOikeaTest, LeavingTheNameFieldOffersCandidatesAndCopiesTheFirstAtO
     EXPECT_TRUE(korttilista.muutettu);
     EXPECT_EQ(tietokanta.count(), 0) << "the database is freed when the window closes";
     EXPECT_TRUE(vaihtoehdot.isEmpty());
-    QTest::qWait(50);
-    EXPECT_EQ(scripted().count(Shown::Modal), 1) << "closing the window starts no second look-up";
+    EXPECT_FALSE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) > 1; }, 1000))
+        << "closing the window starts no second look-up";
     EXPECT_FALSE(form->nimi_kentta->hasFocus()) << "the focus goes on to the first empty field";
 }
 
@@ -283,7 +283,8 @@ TEST_F(ValitseOikeaTest, ACandidateNotRicherIsNeverOffered)
     k.maa = QStringLiteral("USA");
     k.kesto = QStringLiteral("1h 40min"); // 100 min as the database has it
     form->updatefields();
-    hae(QStringLiteral("Heat"), false, [](Tvalitse_oikea_form &v) { return v.result(); });
+    form->nimi_kentta->setText(QStringLiteral("Heat"));
+    hae_sisaisesta_tietokannasta(false);
     EXPECT_EQ(scripted().count(Shown::Modal), 0);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Valitse oikeat tiedot [0 löytyi]"));
     EXPECT_TRUE(vaihtoehdot.isEmpty());
@@ -295,8 +296,7 @@ TEST_F(ValitseOikeaTest, SwitchedOffNothingHappensAndToolsSaysSo)
     form->nimi_kentta->setFocus();
     QTest::keyClicks(form->nimi_kentta, QStringLiteral("Alien"));
     QTest::keyClick(form->nimi_kentta, Qt::Key_Tab);
-    QTest::qWait(50);
-    EXPECT_EQ(scripted().count(Shown::Modal), 0);
+    EXPECT_FALSE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) > 0; }, 1000));
     EXPECT_EQ(tietokanta.count(), 0);
 
     form->ikkunat.taydenna_tietokanta_paremmin();
@@ -348,9 +348,8 @@ TEST_F(ValitseOikeaTest, NoLookUpWhileACollectionIsReadOrWritten)
     form->nimi_kentta->setFocus();
     QTest::keyClicks(form->nimi_kentta, QStringLiteral("Alien"));
     QTest::keyClick(form->nimi_kentta, Qt::Key_Tab);
-    QTest::qWait(50);
+    EXPECT_FALSE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) > 0; }, 1000));
     QFile::remove(QStringLiteral("avattu.$$$"));
-    EXPECT_EQ(scripted().count(Shown::Modal), 0);
     EXPECT_EQ(scripted().count(Shown::Message), 0) << "no question about the working file";
     EXPECT_EQ(tietokanta.count(), 0);
 }
@@ -380,14 +379,13 @@ TEST_F(ValitseOikeaTest, ToolsFromTheMenuShowsOnlyUpdateWindowsAndLeavesTheWindo
         bool kiire_nakyi;
     };
     std::vector<Ikkuna> ikkunat;
-    for (int i = 0; i < 3; ++i)
-        scripted().answerModal([&](QDialog &d) {
-            auto &v = static_cast<Tvalitse_oikea_form &>(d);
-            ikkunat.push_back({korttilista[nykyinen_kortti].nimi, !v.nayta_alkup_button->isHidden(),
-                               progress_form != nullptr, progress_form && progress_form->isVisible()});
-            QTest::keyClick(v.lista, Qt::Key_E);
-            return v.result();
-        });
+    scripted().answerEveryModal([&](QDialog &d) {
+        auto &v = static_cast<Tvalitse_oikea_form &>(d);
+        ikkunat.push_back({korttilista[nykyinen_kortti].nimi, !v.nayta_alkup_button->isHidden(),
+                           progress_form != nullptr, progress_form && progress_form->isVisible()});
+        QTest::keyClick(v.lista, Qt::Key_E);
+        return v.result();
+    });
 
     QAction *komento = form->findChild<QAction *>(QStringLiteral("taydenna_tietokanta_paremmin"));
     ASSERT_NE(komento, nullptr);
