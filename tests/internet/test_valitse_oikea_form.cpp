@@ -211,7 +211,9 @@ TEST_F(ValitseOikeaTest, CaptionsAndSizesFollowTheCandidates)
             EXPECT_GE(v.height(), v.hyvaksy_button->geometry().bottom());
             const QPoint keski = v.frameGeometry().center() - form->frameGeometry().center();
             EXPECT_LE(keski.manhattanLength(), 2) << "centred on the main window";
-            return QDialog::Rejected;
+            // Declined in the window, so that the card is as before the next look-up.
+            QTest::mouseClick(v.peruuta_button, Qt::LeftButton);
+            return v.result();
         });
         EXPECT_EQ(scripted().shown().back().text, QStringLiteral("valitse_oikea_form"));
     }
