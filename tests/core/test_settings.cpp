@@ -429,13 +429,13 @@ TEST_F(SettingsTest, EmailCheckOffersTheEmailPageBeforeRefusing)
     struct Case {
         const char *what;
         const char *server, *name, *address;
-        int answer;
+        int answer; // to the question, mrNone where none is asked
         const char *filledInDialog; // address typed while the settings are shown
         bool result;
         std::vector<QString> shown;
         std::vector<QString> effects;
     } cases[] = {
-        {"complete", "smtp.example", "Me", "me@example", qlt::mrNo, nullptr, true, {}, {}},
+        {"complete", "smtp.example", "Me", "me@example", qlt::mrNone, nullptr, true, {}, {}},
         {"no address, declined", "smtp.example", "Me", "", qlt::mrNo, nullptr, false, {ask, refuse}, {}},
         {"no address, dialog closed unchanged", "smtp.example", "Me", "", qlt::mrYes, nullptr, false, {ask, refuse}, {"nayta_asetukset 7"}},
         {"no server, filled in", "", "Me", "me@example", qlt::mrYes, "smtp.example", true, {ask}, {"nayta_asetukset 7"}},
@@ -447,7 +447,8 @@ TEST_F(SettingsTest, EmailCheckOffersTheEmailPageBeforeRefusing)
         store->smtp_palvelin.set(c.server);
         store->email_nimi.set(c.name);
         store->email_addr.set(c.address);
-        scripted().answer(c.answer);
+        if (c.answer != qlt::mrNone)
+            scripted().answer(c.answer);
         effects.whileSettingsShown = [&] {
             if (c.filledInDialog)
                 store->smtp_palvelin.set(c.filledInDialog);

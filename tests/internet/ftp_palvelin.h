@@ -101,17 +101,4 @@ inline int suljettu_portti()
     return ntohs(a.sin_port);
 }
 
-// Processes events until the condition holds or the time is up.
-inline bool odota(const std::function<bool()> &ehto, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ehto()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 } // namespace qlt::test

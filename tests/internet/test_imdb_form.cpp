@@ -114,19 +114,21 @@ protected:
         return page.replace("@HOST@", server.host().toLatin1()).replace("@COVERHOST@", server.host().toLatin1());
     }
     // Opens the window with a search word and waits until its job has run.
-    void avaa(const QString &hakusana)
+    [[nodiscard]] ::testing::AssertionResult avaa(const QString &hakusana)
     {
         w = std::make_unique<Timdb_form>(form.get());
         w->hakusana = hakusana;
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Timer->isActive(), 10000);
+        if (!QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 10000))
+            return ::testing::AssertionFailure() << "the look-up of \"" << hakusana.toStdString() << "\" never ended";
+        return ::testing::AssertionSuccess();
     }
-    void hae_alien()
+    [[nodiscard]] ::testing::AssertionResult hae_alien()
     {
         server.route(QStringLiteral("/Tsearch"), body(fixture("search.html")));
         server.route(QStringLiteral("/Title"), body(alien_page()));
         server.route(QStringLiteral("/covers/alien.jpg"), body(jpeg_kuva()));
-        avaa(QStringLiteral("Alien"));
+        return avaa(QStringLiteral("Alien"));
     }
     void tuplaklikkaa(int rivi)
     {
@@ -153,7 +155,7 @@ TEST_F(ImdbFormTest, AgreementDeclinedClosesTheWindowAndAcceptedIsKept)
         muistio = static_cast<Timdb_warning &>(d).Memo->toPlainText();
         return int(qlt::mrCancel);
     });
-    avaa(QStringLiteral("Alien"));
+    ASSERT_TRUE(avaa(QStringLiteral("Alien")));
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->result(), qlt::mrCancel);
     EXPECT_EQ(asetukset_form().asetukset.warn_imdb, 0);
@@ -166,7 +168,7 @@ TEST_F(ImdbFormTest, AgreementDeclinedClosesTheWindowAndAcceptedIsKept)
         QTest::mouseClick(static_cast<Timdb_warning &>(d).agree_button, Qt::LeftButton);
         return d.result();
     });
-    avaa(QStringLiteral("Alien"));
+    ASSERT_TRUE(avaa(QStringLiteral("Alien")));
     EXPECT_EQ(asetukset_form().asetukset.warn_imdb, 1);
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(w->Hakutulos_lista->count(), 9);
@@ -213,7 +215,7 @@ TEST_F(ImdbFormTest, TheAgreementDeclinedByKeyGivesTheFieldTheKeyboardBack)
         EXPECT_EQ(scripted().count(Shown::Modal), 2);
         EXPECT_EQ(asetukset_form().asetukset.warn_imdb, 0);
         EXPECT_TRUE(server.requests().isEmpty());
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(form.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }));
         EXPECT_EQ(QApplication::focusWidget(), form->paanayttelijat_kentta);
         scripted().reset();
     }
@@ -236,7 +238,7 @@ TEST_F(ImdbFormTest, SearchRequestsCarryTheEncodedWordAndHeadersToTheChosenHost)
         SCOPED_TRACE(c.sana);
         server.clearLog();
         asetukset_form().use_akas.set(c.akas);
-        avaa(QString::fromUtf8(c.sana));
+        ASSERT_TRUE(avaa(QString::fromUtf8(c.sana)));
         const auto requests = server.requests();
         ASSERT_EQ(requests.size(), 1);
         EXPECT_EQ(requests[0].line, QStringLiteral("GET ") + QLatin1String(c.kohde) + QStringLiteral(" HTTP/1.1"));
@@ -251,7 +253,7 @@ TEST_F(ImdbFormTest, SearchRequestsCarryTheEncodedWordAndHeadersToTheChosenHost)
 
 TEST_F(ImdbFormTest, ResultListSelectsTheFirstTitleAndAClickShowsItsAka)
 {
-    hae_alien();
+    ASSERT_TRUE(hae_alien());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Select a movie (double click)"));
     EXPECT_EQ(listan_rivit().mid(0, 3), (QStringList{"- Most popular searches -", "Alien", QString::fromUtf8("Alien³")}));
     EXPECT_EQ(w->Hakutulos_lista->currentRow(), 1);
@@ -275,8 +277,8 @@ TEST_F(ImdbFormTest, ResultListSelectsTheFirstTitleAndAClickShowsItsAka)
 // at once, without a click first.
 TEST_F(ImdbFormTest, TheResultListHasTheKeysAfterTheSearch)
 {
-    hae_alien();
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w.get()));
+    ASSERT_TRUE(hae_alien());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w.get(); }));
     EXPECT_EQ(QApplication::focusWidget(), w->Hakutulos_lista);
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down);
     EXPECT_EQ(w->Hakutulos_lista->currentRow(), 2);
@@ -288,10 +290,10 @@ TEST_F(ImdbFormTest, TheResultListHasTheKeysAfterTheSearch)
 TEST_F(ImdbFormTest, DoubleClickThenAcceptStoresEveryFieldTheCoverAndTheCode)
 {
     asetukset_form().use_akas.set(true);
-    hae_alien();
+    ASSERT_TRUE(hae_alien());
     server.clearLog();
     tuplaklikkaa(1);
-    QTRY_COMPARE(w->nakyma(), Timdb_form::Nakyma::Tiedot);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->nakyma() == Timdb_form::Nakyma::Tiedot; }));
     EXPECT_EQ(server.requestLines(), QStringList{"GET /Title?0078748 HTTP/1.1"});
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Select the details"));
     EXPECT_EQ(w->size(), QSize(346, 235));
@@ -304,7 +306,7 @@ TEST_F(ImdbFormTest, DoubleClickThenAcceptStoresEveryFieldTheCoverAndTheCode)
     QListWidget *k = w->kesto_lista;
     QTest::mouseClick(k->viewport(), Qt::LeftButton, {}, k->visualItemRect(k->item(1)).center());
     QTest::keyClick(w->hyvaksy_button, Qt::Key_Return); // the focused button takes Enter
-    QTRY_VERIFY(!w->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }));
     EXPECT_EQ(w->result(), qlt::mrOk);
 
     const TKortti &c = korttilista[1];
@@ -336,7 +338,7 @@ TEST_F(ImdbFormTest, DoubleClickThenAcceptStoresEveryFieldTheCoverAndTheCode)
 TEST_F(ImdbFormTest, DetailsViewControlsHintAndCoverDefault)
 {
     server.route(QStringLiteral("/Tsearch"), body(alien_page()));
-    avaa(QStringLiteral("Alien"));
+    ASSERT_TRUE(avaa(QStringLiteral("Alien")));
     for (const TKomponentinPaikka &p : Timdb_form::geometria()) {
         auto *c = w->findChild<QWidget *>(QLatin1String(p.nimi));
         ASSERT_NE(c, nullptr) << p.nimi;
@@ -375,7 +377,7 @@ TEST_F(ImdbFormTest, DetailsViewControlsHintAndCoverDefault)
 TEST_F(ImdbFormTest, EscClosesTheResultListAndCancelsTheDetails)
 {
     korttilista[1].juoni = QString();
-    hae_alien();
+    ASSERT_TRUE(hae_alien());
     server.clearLog();
     QTest::keyClick(w->Hakutulos_lista, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
@@ -384,9 +386,9 @@ TEST_F(ImdbFormTest, EscClosesTheResultListAndCancelsTheDetails)
     EXPECT_EQ(korttilista[1].nimi, QStringLiteral("First"));
     EXPECT_EQ(korttilista[1].imdb_koodi, QString());
 
-    hae_alien();
+    ASSERT_TRUE(hae_alien());
     QTest::keyClick(w->Hakutulos_lista, Qt::Key_Return);
-    QTRY_COMPARE(w->nakyma(), Timdb_form::Nakyma::Tiedot);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->nakyma() == Timdb_form::Nakyma::Tiedot; }));
     EXPECT_EQ(form->AlkupNimi_kentta->text(), QStringLiteral("Alien"));
     EXPECT_TRUE(korttilista[1].hae_kansi);
     QTest::keyClick(w->hyvaksy_button, Qt::Key_Escape);
@@ -404,7 +406,7 @@ TEST_F(ImdbFormTest, EscClosesTheResultListAndCancelsTheDetails)
 TEST_F(ImdbFormTest, ATitlePageAnsweringTheSearchSkipsTheList)
 {
     server.route(QStringLiteral("/Tsearch"), body(alien_page()));
-    avaa(QStringLiteral("Alien"));
+    ASSERT_TRUE(avaa(QStringLiteral("Alien")));
     EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tiedot);
     EXPECT_FALSE(w->Hakutulos_lista->isVisible());
     EXPECT_EQ(form->Ohjaaja_Kentta->text(), QStringLiteral("Ridley Scott"));
@@ -415,7 +417,7 @@ TEST_F(ImdbFormTest, ATitlePageAnsweringTheSearchSkipsTheList)
 TEST_F(ImdbFormTest, ErrorStatusesAreShownAndNeverRead)
 {
     server.route(QStringLiteral("/Tsearch"), QJsonObject{{"status", 404}, {"reason", "Not Found"}, {"body", "<TITLE>x (1999)</TITLE>"}});
-    avaa(QStringLiteral("Alien"));
+    ASSERT_TRUE(avaa(QStringLiteral("Alien")));
     EXPECT_EQ(w->tilarivi(), QStringLiteral("Failed:404 Not Found"));
     EXPECT_EQ(w->Hakutulos_lista->count(), 0);
     EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tulokset);
@@ -423,9 +425,9 @@ TEST_F(ImdbFormTest, ErrorStatusesAreShownAndNeverRead)
 
     server.route(QStringLiteral("/Tsearch"), body(fixture("search.html")));
     server.route(QStringLiteral("/Title"), QJsonObject{{"status", 503}, {"reason", "Busy"}, {"body", "<TITLE>x (1999)</TITLE>"}});
-    avaa(QStringLiteral("Alien"));
+    ASSERT_TRUE(avaa(QStringLiteral("Alien")));
     tuplaklikkaa(1);
-    QTRY_COMPARE(w->tilarivi(), QStringLiteral("Failed: 503 Busy"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->tilarivi() == QStringLiteral("Failed: 503 Busy"); })) << w->tilarivi().toStdString();
     EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tulokset);
     EXPECT_TRUE(w->Hakutulos_lista->isEnabled());
     EXPECT_EQ(scripted().count(Shown::Message), 0);
@@ -435,7 +437,7 @@ TEST_F(ImdbFormTest, AStalledServerTimesOutWithOneBoxAndClosingReturnsAtOnce)
 {
     server.route(QStringLiteral("*"), QJsonObject{{"body", QString(400, u'x')}, {"stall", 30}});
     THttpCli::oletus_hiljaisuus = 300;
-    avaa(QStringLiteral("Alien"));
+    ASSERT_TRUE(avaa(QStringLiteral("Alien")));
     ASSERT_EQ(scripted().count(Shown::Message), 1);
     EXPECT_TRUE(scripted().texts().back().startsWith(QStringLiteral("Network error: ")));
     EXPECT_TRUE(w->isVisible()) << w->result() << " " << scripted().texts().back().toStdString();
@@ -449,7 +451,7 @@ TEST_F(ImdbFormTest, AStalledServerTimesOutWithOneBoxAndClosingReturnsAtOnce)
     w->hakusana = QStringLiteral("Alien");
     w->show();
     QTimer::singleShot(300, w.get(), [this] { w->close(); });
-    QTRY_VERIFY_WITH_TIMEOUT(!w->Timer->isActive() && !w->HttpCli->kaynnissa(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive() && !w->HttpCli->kaynnissa(); }, 5000));
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(scripted().shown().empty());
@@ -476,7 +478,7 @@ TEST_F(ImdbFormTest, EndlessAndOversizedRepliesEndTheLookUpAndLeaveNoFile)
         server.route(QStringLiteral("/covers/alien.jpg"), c.kansi);
         QElapsedTimer t;
         t.start();
-        avaa(QStringLiteral("Alien"));
+        ASSERT_TRUE(avaa(QStringLiteral("Alien")));
         if (w->nakyma() == Timdb_form::Nakyma::Tiedot) {
             ASSERT_TRUE(w->download_cover->isChecked());
             QTest::mouseClick(w->hyvaksy_button, Qt::LeftButton);
@@ -506,7 +508,7 @@ TEST_F(ImdbFormTest, ALongPageIsReadWhileTheWindowKeepsResponding)
     });
     kello.start();
     tikki.start();
-    avaa(QStringLiteral("Alien"));
+    ASSERT_TRUE(avaa(QStringLiteral("Alien")));
     tikki.stop();
     pisin = std::max(pisin, kello.elapsed() - edellinen);
     EXPECT_EQ(form->Ohjaaja_Kentta->text(), QStringLiteral("Ridley Scott"));
@@ -524,7 +526,7 @@ TEST_F(ImdbFormTest, ALongPageIsReadWhileTheWindowKeepsResponding)
         }
     });
     w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->Timer->isActive(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 5000));
     EXPECT_LT(kello.elapsed(), 500);
     EXPECT_FALSE(w->isVisible());
     QTest::qWait(1500); // the reading ends unseen
@@ -539,21 +541,28 @@ TEST_F(ImdbFormTest, EscOrTheCloseBoxWhileAPageIsReadStopsItsReader)
 {
     QByteArray sivu = "<TITLE>Alien (1979)</TITLE>\n";
     const QByteArray kesto = "<B CLASS=\"ch\">Runtime:</B> " + QByteArray("/ ").repeated(32 * 1024) + "\n";
-    while (sivu.size() < Timdb_form::kSivuEnintaan / 2)
+    while (sivu.size() + kesto.size() < Timdb_form::kSivuEnintaan - 64 * 1024)
         sivu += kesto;
     server.route(QStringLiteral("/Tsearch"), body(sivu));
+    // What a reader that nothing stops spends on the page, on this machine now.
+    QElapsedTimer kello;
+    kello.start();
+    imdb::lue_elokuvan_tiedot(imdb::sivun_rivit(sivu), {}, QString(), std::stop_token());
+    const qint64 koko_luku = kello.elapsed();
     const QString luetaan = kieli.hae(QStringLiteral("Imdb.Statusbar.ParsingMovieDetails"));
     for (const bool esc : {true, false}) {
         SCOPED_TRACE(esc ? "Esc" : "close box");
         w = std::make_unique<Timdb_form>(form.get());
         w->hakusana = QStringLiteral("Alien");
         int lukijoita = -1;
+        QElapsedTimer suljettu;
         QObject::connect(w->StatusBar, &QStatusBar::messageChanged, w.get(), [&](const QString &teksti) {
             if (teksti != luetaan)
                 return;
             // Once the reading has begun: the window's own loop runs it.
             QTimer::singleShot(0, w.get(), [&, esc] {
                 lukijoita = Timdb_form::taustatyot();
+                suljettu.start();
                 if (esc)
                     QTest::keyClick(w->Hakutulos_lista, Qt::Key_Escape);
                 else
@@ -561,9 +570,11 @@ TEST_F(ImdbFormTest, EscOrTheCloseBoxWhileAPageIsReadStopsItsReader)
             });
         });
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 30000));
         EXPECT_EQ(lukijoita, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(Timdb_form::taustatyot(), 0, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return Timdb_form::taustatyot() == 0; }, 30000));
+        EXPECT_LT(suljettu.elapsed(), koko_luku / 4)
+            << "the reader ran on after the window had closed; a whole reading takes " << koko_luku << " ms";
         EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tulokset);
         EXPECT_EQ(form->AlkupNimi_kentta->text(), QString());
         EXPECT_TRUE(scripted().shown().empty());
@@ -595,7 +606,7 @@ TEST_F(ImdbFormTest, CoverDownloadsKeepOnlyPicturesOnTheCoverHosts)
         {"ftp://" + server.host() + "/c.jpg", nullptr, "No cover address was found for this movie."},
         {"http://elsewhere.example.invalid/c.jpg", nullptr, "No cover address was found for this movie."},
     };
-    avaa(QString()); // the empty search word stops the job at once
+    ASSERT_TRUE(avaa(QString())); // the empty search word stops the job at once
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url.toStdString());
         scripted().reset();
@@ -685,7 +696,7 @@ TEST_F(MissingCoversTest, FetchesTheFlaggedCardsInOrderAndClearsEveryFlag)
             odotukset << m;
     });
     w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->Timer->isActive(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 10000));
     EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral(" - fast mode")));
     EXPECT_EQ(odotukset, QStringList(4, QStringLiteral("Waiting 1 s...")));
     EXPECT_FALSE(w->isVisible());
@@ -720,7 +731,7 @@ TEST_F(MissingCoversTest, AbortEndsTheRunInAPauseAndDuringAStall)
     });
     QElapsedTimer t;
     t.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->Timer->isActive(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 5000));
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(server.requestLines(), QStringList{"GET /covers/d.gif HTTP/1.1"});
@@ -737,7 +748,7 @@ TEST_F(MissingCoversTest, AbortEndsTheRunInAPauseAndDuringAStall)
     w->show();
     QTimer::singleShot(400, w.get(), [this] { QTest::mouseClick(w->Abort_Button, Qt::LeftButton); });
     t.restart();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->Timer->isActive(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 5000));
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_EQ(server.requestLines(), QStringList{"GET /Title?0000005 HTTP/1.1"});
     EXPECT_EQ(liput(), (QList<bool>{false, false, false, false, true, true, true}));
@@ -767,8 +778,9 @@ TEST_F(ImdbFormTest, VersionCheckRunsOncePerRunAndOnlyNewerVersionsSpeak)
         server.route(QStringLiteral("/qlt_versio.txt"), c.vastaus);
         asetukset_form().asetukset.paivitysosoite = server.host();
         asetukset_form().asetukset.versio_tarkistettu = false;
-        scripted().answer(qlt::mrYes);
-        avaa(QStringLiteral("Alien"));
+        if (c.viesti)
+            scripted().answer(qlt::mrYes);
+        ASSERT_TRUE(avaa(QStringLiteral("Alien")));
         EXPECT_EQ(server.requestLines().mid(0, 1), QStringList{"GET /qlt_versio.txt HTTP/1.1"});
         EXPECT_EQ(server.requestLines().size(), 2); // the search went on
         EXPECT_EQ(scripted().texts(), c.viesti ? std::vector<QString>{QLatin1String(c.viesti)} : std::vector<QString>{});
@@ -776,7 +788,7 @@ TEST_F(ImdbFormTest, VersionCheckRunsOncePerRunAndOnlyNewerVersionsSpeak)
         EXPECT_FALSE(QFile::exists(QStringLiteral("data/qlt_versio.txt")));
         // Once per run.
         server.clearLog();
-        avaa(QStringLiteral("Alien"));
+        ASSERT_TRUE(avaa(QStringLiteral("Alien")));
         EXPECT_EQ(server.requestLines().size(), 1);
     }
     // An update server that cannot be reached: silent, and the search goes on.
@@ -784,7 +796,7 @@ TEST_F(ImdbFormTest, VersionCheckRunsOncePerRunAndOnlyNewerVersionsSpeak)
     server.clearLog();
     asetukset_form().asetukset.paivitysosoite = QStringLiteral("127.0.0.1:%1").arg(HttpTestServer::deadPort());
     asetukset_form().asetukset.versio_tarkistettu = false;
-    avaa(QStringLiteral("Alien"));
+    ASSERT_TRUE(avaa(QStringLiteral("Alien")));
     EXPECT_TRUE(scripted().shown().empty());
     EXPECT_EQ(server.requestLines().size(), 1);
     EXPECT_EQ(w->Hakutulos_lista->count(), 9);
@@ -808,7 +820,7 @@ TEST_F(ImdbFormTest, TheVersionCheckTakesTheUpdateAddressInEitherSpelling)
         server.clearLog();
         asetukset_form().asetukset.paivitysosoite = c.osoite;
         asetukset_form().asetukset.versio_tarkistettu = false;
-        avaa(QStringLiteral("Alien"));
+        ASSERT_TRUE(avaa(QStringLiteral("Alien")));
         EXPECT_EQ(server.requestLines().mid(0, 1), QStringList{QLatin1String(c.pyynto)});
         EXPECT_TRUE(scripted().shown().empty());
     }
@@ -824,7 +836,7 @@ TEST_F(ImdbFormTest, TheSettingsProxyCarriesTheRequests)
     s.proxy_password.set(QStringLiteral("pw"));
     s.asetukset.imdb_us_palvelin = QStringLiteral("movies.example.invalid");
     server.route(QStringLiteral("*"), body(fixture("search.html")));
-    avaa(QStringLiteral("Alien"));
+    ASSERT_TRUE(avaa(QStringLiteral("Alien")));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].line, QStringLiteral("GET http://movies.example.invalid/Tsearch?title=Alien&restrict=Movies+and+TV HTTP/1.1"));
@@ -836,7 +848,7 @@ TEST_F(ImdbFormTest, TheSettingsProxyCarriesTheRequests)
 TEST_F(ImdbFormTest, BadHostSettingsAreRefusedWithoutARequest)
 {
     asetukset_form().asetukset.imdb_us_palvelin = QStringLiteral("http://www.imdb.com/");
-    avaa(QStringLiteral("Alien"));
+    ASSERT_TRUE(avaa(QStringLiteral("Alien")));
     EXPECT_TRUE(server.requests().isEmpty());
     ASSERT_EQ(scripted().texts().size(), 1u);
     EXPECT_EQ(scripted().texts()[0],

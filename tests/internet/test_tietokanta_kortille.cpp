@@ -5,6 +5,7 @@
 
 #include "core/tiedostonkasittely.h"
 #include "internet/valitse_oikea_form_code.h"
+#include "platform/posted_windows.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -91,22 +92,20 @@ TEST_F(TietokantaKortilleTest, PassingThroughAStoredNameLooksNothingUp)
 {
     ASSERT_EQ(QApplication::focusWidget(), f->nimi_kentta);
     // Were the choose window to come up, the typing would go on into it.
-    scripted().answerModal([](QDialog &d) {
+    scripted().answerEveryModal([](QDialog &d) {
         QTest::keyClicks(static_cast<Tvalitse_oikea_form &>(d).lista, QStringLiteral("Kubrick"));
         return d.result();
     });
     QTest::keyClick(f->nimi_kentta, Qt::Key_J, Qt::ControlModifier);
     ASSERT_EQ(QApplication::focusWidget(), f->Kommentti_Kentta);
     QTest::keyClicks(f->Kommentti_Kentta, QStringLiteral(" Kubrick"));
-    QTest::qWait(50);
-    EXPECT_EQ(scripted().count(Shown::Modal), 0);
+    EXPECT_FALSE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) > 0; }, qlt::kInputPauseMs + 1000));
 
     // The same through Tab and back.
     f->nimi_kentta->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     QTest::keyClick(f->nimi_kentta, Qt::Key_Tab);
-    QTest::qWait(50);
-    EXPECT_EQ(scripted().count(Shown::Modal), 0);
+    EXPECT_FALSE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) > 0; }, qlt::kInputPauseMs + 1000));
 
     tallenna();
     const auto l = luettu();

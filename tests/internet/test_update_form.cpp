@@ -363,13 +363,17 @@ TEST_F(UpdateFormTest, ClicksQueuedWhileTheButtonsAreDisabledAreNotReplayed)
                                                            Qt::NoModifier));
     };
     // The refused download's last line is written just before the end.
+    int napsautettu = 0;
     QObject::connect(form.logi->model(), &QAbstractItemModel::rowsInserted, &form, [&] {
         if (form.lokirivit().last().contains(QStringLiteral("ei ole tietokanta"))) {
+            EXPECT_FALSE(form.paivita_button->isEnabled());
             napsauta(form.paivita_button);
             napsauta(form.ok_button);
+            ++napsautettu;
         }
     });
     QTest::mouseClick(form.paivita_button, Qt::LeftButton);
+    ASSERT_EQ(napsautettu, 1) << "the refused download's line never came";
     QCoreApplication::processEvents();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(server.requestLines().size(), 1);

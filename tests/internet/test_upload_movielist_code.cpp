@@ -19,7 +19,6 @@
 using qlt::test::FtpPalvelin;
 using qlt::test::lue_tiedosto;
 using qlt::test::kirjoita_tiedosto;
-using qlt::test::odota;
 using qlt::test::scripted;
 
 namespace {
@@ -62,7 +61,7 @@ protected:
         form->MFtp->ReplyTimeout = timeout;
         form->show();
         const QString end = lastLine.isEmpty() ? kieli.hae("HtmlList.Ftp.Disconnected") : lastLine;
-        ASSERT_TRUE(odota([&] { return loki().contains(end) || loki().join("").contains(failed()); }))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loki().contains(end) || loki().join("").contains(failed()); }, 10000))
             << loki().join(" | ").toStdString();
         // Let anything else the client still reports arrive.
         QTest::qWait(50);
@@ -140,7 +139,7 @@ TEST_F(UploadTest, ClosesTwoSecondsAfterSuccessWhenTheSettingSaysSo)
     aja("default.html", teksti("HtmlList.Ftp.UploadedSuccessfully"));
     QElapsedTimer since;
     since.start();
-    ASSERT_TRUE(odota([&] { return !form->isVisible(); }, 6000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 6000));
     EXPECT_GE(since.elapsed(), 1800);
     EXPECT_EQ(loki().last(), teksti("HtmlList.Ftp.Disconnected"));
 }
@@ -271,7 +270,7 @@ TEST_F(UploadTest, AServerThatDripsItsRepliesIsCutAtTheTotalBound)
     form->MFtp->ReplyTimeout = 3000;
     form->MFtp->TotalTimeout = 2500;
     form->show();
-    ASSERT_TRUE(odota([&] { return loki().join("").contains(failed()) || loki().contains(teksti("HtmlList.Ftp.Disconnected")); }))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loki().join("").contains(failed()) || loki().contains(teksti("HtmlList.Ftp.Disconnected")); }, 10000))
         << loki().join(" | ").toStdString();
     EXPECT_EQ(loki().last(), failed() + " Connection timeout") << loki().join(" | ").toStdString();
     EXPECT_GE(t.elapsed(), 2500);
@@ -341,13 +340,12 @@ TEST_F(UploadTest, BadPortsAreRefusedBeforeAnythingIsSent)
         form = std::make_unique<Tupload_movielist_form>();
         form->template_nimi = "default.html";
         form->show();
-        ASSERT_TRUE(odota([] { return !virheet().isEmpty(); }, 3000)) << port;
+        ASSERT_TRUE(QTest::qWaitFor([] { return !virheet().isEmpty(); }, 3000)) << port;
         EXPECT_EQ(virheet(), QStringList{message}) << port;
         EXPECT_TRUE(loki().isEmpty());
         EXPECT_TRUE(form->isVisible());
     }
-    QTest::qWait(100);
-    EXPECT_TRUE(server.komennot().isEmpty());
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !server.komennot().isEmpty(); }, 1000)) << server.komennot().join(" | ").toStdString();
 }
 
 TEST_F(UploadTest, EmptyTemplateNameIsABug)
@@ -356,10 +354,9 @@ TEST_F(UploadTest, EmptyTemplateNameIsABug)
     kayta(server);
     form = std::make_unique<Tupload_movielist_form>();
     form->show();
-    ASSERT_TRUE(odota([] { return !virheet().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !virheet().isEmpty(); }, 3000));
     EXPECT_EQ(virheet(), QStringList{"Error: template name missing (bug)"});
-    QTest::qWait(100);
-    EXPECT_TRUE(server.komennot().isEmpty());
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !server.komennot().isEmpty(); }, 1000)) << server.komennot().join(" | ").toStdString();
 }
 
 TEST_F(UploadTest, TemplateErrorSendsNothingAndClosingAbortsAndQuits)
@@ -375,7 +372,7 @@ TEST_F(UploadTest, TemplateErrorSendsNothingAndClosingAbortsAndQuits)
         EXPECT_EQ(loki().last(), "Error: already connected?! Aborting ...");
         form->close();
         EXPECT_FALSE(form->isVisible());
-        ASSERT_TRUE(odota([&] { return loki().contains(teksti("HtmlList.Ftp.Disconnected")); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loki().contains(teksti("HtmlList.Ftp.Disconnected")); }, 10000));
         EXPECT_EQ(loki().mid(3), (QStringList{teksti("HtmlList.Ftp.Aborted"), teksti("HtmlList.Ftp.Disconnected")}));
         form.reset();
         const QStringList commands = server.komennot();
@@ -399,16 +396,17 @@ TEST_F(UploadTest, TheListWindowStartsTheUploadWithItsTemplate)
     scripted().answerModal([&](QDialog &d) {
         auto &upload = dynamic_cast<Tupload_movielist_form &>(d);
         usedTemplate = upload.template_nimi;
-        odota([&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
             return upload.ftplog->count() > 0 &&
                    upload.ftplog->item(upload.ftplog->count() - 1)->text() == teksti("HtmlList.Ftp.Disconnected");
-        });
+        }, 10000));
         for (int i = 0; i < upload.ftplog->count(); ++i)
             log << upload.ftplog->item(i)->text();
         return 2;
     });
     QTest::mouseClick(list.upload_list_button, Qt::LeftButton);
     EXPECT_EQ(usedTemplate, "compact.html");
+    ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.last(), teksti("HtmlList.Ftp.Disconnected"));
     EXPECT_EQ(lue_tiedosto(server.koti() + "/Leffat.html"), odotettu("compact.html"));
 }

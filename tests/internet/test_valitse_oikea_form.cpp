@@ -126,7 +126,7 @@ TEST_F(ValitseOikeaTest, LeavingTheNameFieldOffersCandidatesAndCopiesTheFirstAtO
         return v.result();
     });
     QTest::keyClick(form->nimi_kentta, Qt::Key_Tab);
-    ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) == 1; })) << "no chooser came up";
 
     // The exact name first, then the others in database order, none twice.
     EXPECT_EQ(naytetyt, (QStringList{QStringLiteral("Alien (DVD)"), QStringLiteral("The Alien Show"),
@@ -139,8 +139,8 @@ TEST_F(ValitseOikeaTest, LeavingTheNameFieldOffersCandidatesAndCopiesTheFirstAtO
     EXPECT_TRUE(korttilista.muutettu);
     EXPECT_EQ(tietokanta.count(), 0) << "the database is freed when the window closes";
     EXPECT_TRUE(vaihtoehdot.isEmpty());
-    QTest::qWait(qlt::kInputPauseMs + 300);
-    EXPECT_EQ(scripted().count(Shown::Modal), 1) << "closing the window starts no second look-up";
+    EXPECT_FALSE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) > 1; }, qlt::kInputPauseMs + 1000))
+        << "closing the window starts no second look-up";
     EXPECT_FALSE(form->nimi_kentta->hasFocus()) << "the focus goes on to the first empty field";
 }
 
@@ -210,7 +210,9 @@ TEST_F(ValitseOikeaTest, CaptionsAndSizesFollowTheCandidates)
             EXPECT_GE(v.height(), v.hyvaksy_button->geometry().bottom());
             const QPoint keski = v.frameGeometry().center() - form->frameGeometry().center();
             EXPECT_LE(keski.manhattanLength(), 2) << "centred on the main window";
-            return QDialog::Rejected;
+            // Declined in the window, so that the card is as before the next look-up.
+            QTest::mouseClick(v.peruuta_button, Qt::LeftButton);
+            return v.result();
         });
         EXPECT_EQ(scripted().shown().back().text, QStringLiteral("valitse_oikea_form"));
     }
@@ -282,7 +284,8 @@ TEST_F(ValitseOikeaTest, ACandidateNotRicherIsNeverOffered)
     k.maa = QStringLiteral("USA");
     k.kesto = QStringLiteral("1h 40min"); // 100 min as the database has it
     form->updatefields();
-    hae(QStringLiteral("Heat"), false, [](Tvalitse_oikea_form &v) { return v.result(); });
+    form->nimi_kentta->setText(QStringLiteral("Heat"));
+    hae_sisaisesta_tietokannasta(false);
     EXPECT_EQ(scripted().count(Shown::Modal), 0);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Valitse oikeat tiedot [0 löytyi]"));
     EXPECT_TRUE(vaihtoehdot.isEmpty());
@@ -294,8 +297,7 @@ TEST_F(ValitseOikeaTest, SwitchedOffNothingHappensAndToolsSaysSo)
     form->nimi_kentta->setFocus();
     QTest::keyClicks(form->nimi_kentta, QStringLiteral("Alien"));
     QTest::keyClick(form->nimi_kentta, Qt::Key_Tab);
-    QTest::qWait(qlt::kInputPauseMs + 300);
-    EXPECT_EQ(scripted().count(Shown::Modal), 0);
+    EXPECT_FALSE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) > 0; }, qlt::kInputPauseMs + 1000));
     EXPECT_EQ(tietokanta.count(), 0);
 
     form->ikkunat.taydenna_tietokanta_paremmin();
@@ -347,9 +349,8 @@ TEST_F(ValitseOikeaTest, NoLookUpWhileACollectionIsReadOrWritten)
     form->nimi_kentta->setFocus();
     QTest::keyClicks(form->nimi_kentta, QStringLiteral("Alien"));
     QTest::keyClick(form->nimi_kentta, Qt::Key_Tab);
-    QTest::qWait(qlt::kInputPauseMs + 300);
+    EXPECT_FALSE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) > 0; }, qlt::kInputPauseMs + 1000));
     QFile::remove(QStringLiteral("avattu.$$$"));
-    EXPECT_EQ(scripted().count(Shown::Modal), 0);
     EXPECT_EQ(scripted().count(Shown::Message), 0) << "no question about the working file";
     EXPECT_EQ(tietokanta.count(), 0);
 }
@@ -379,14 +380,13 @@ TEST_F(ValitseOikeaTest, ToolsFromTheMenuShowsOnlyUpdateWindowsAndLeavesTheWindo
         bool kiire_nakyi;
     };
     std::vector<Ikkuna> ikkunat;
-    for (int i = 0; i < 3; ++i)
-        scripted().answerModal([&](QDialog &d) {
-            auto &v = static_cast<Tvalitse_oikea_form &>(d);
-            ikkunat.push_back({korttilista[nykyinen_kortti].nimi, !v.nayta_alkup_button->isHidden(),
-                               progress_form != nullptr, progress_form && progress_form->isVisible()});
-            QTest::keyClick(v.lista, Qt::Key_E);
-            return v.result();
-        });
+    scripted().answerEveryModal([&](QDialog &d) {
+        auto &v = static_cast<Tvalitse_oikea_form &>(d);
+        ikkunat.push_back({korttilista[nykyinen_kortti].nimi, !v.nayta_alkup_button->isHidden(),
+                           progress_form != nullptr, progress_form && progress_form->isVisible()});
+        QTest::keyClick(v.lista, Qt::Key_E);
+        return v.result();
+    });
 
     QAction *komento = form->findChild<QAction *>(QStringLiteral("taydenna_tietokanta_paremmin"));
     ASSERT_NE(komento, nullptr);

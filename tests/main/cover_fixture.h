@@ -44,10 +44,12 @@ protected:
     }
 
     // Waits until the pending cover display and its decoding are over.
-    void odota_kansi()
+    [[nodiscard]] ::testing::AssertionResult odota_kansi()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!form->kansikuva_ajastin->isActive() && !form->kansi_kesken(), 3000);
+        if (!QTest::qWaitFor([&] { return !form->kansikuva_ajastin->isActive() && !form->kansi_kesken(); }, 3000))
+            return ::testing::AssertionFailure() << "the cover was never shown";
         QApplication::processEvents();
+        return ::testing::AssertionSuccess();
     }
 
     bool tyhja_kansi() const { return form->cover_image->cursor().shape() == Qt::ArrowCursor; }

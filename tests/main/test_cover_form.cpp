@@ -50,7 +50,7 @@ TEST_F(CoverWindowTest, TheWindowCoversTheMainWindowOrStandsCentredOnTheScreenWi
         kortit({"A"});
         korttilista[1].kansikuva = kansi(QStringLiteral("5050%1.jpg").arg(c.picture.width()), c.picture);
         form->updatefields();
-        odota_kansi();
+        ASSERT_TRUE(odota_kansi());
         QRect geometry, image;
         katso([&](Tcover_form &w) {
             geometry = w.geometry();
@@ -78,7 +78,7 @@ TEST_F(CoverWindowTest, SteppingBetweenHugeAndSmallCoversKeepsEachWholeOnTheScre
     korttilista[3].kansikuva = kansi("80808083.jpg", {2000, 400});
     nykyinen_kortti = 1;
     form->updatefields();
-    odota_kansi();
+    ASSERT_TRUE(odota_kansi());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     katso([&](Tcover_form &w) {
         const QRect window = w.geometry();
@@ -108,7 +108,7 @@ TEST_F(CoverWindowTest, ArrowsStepToTheCardsWithCoversAndBeepAtTheEnds)
     ASSERT_TRUE(QFile::remove(homeFile("data/temp/60606063.jpg")));
     nykyinen_kortti = 1;
     form->updatefields();
-    odota_kansi();
+    ASSERT_TRUE(odota_kansi());
     scripted().reset();
 
     struct Step {
@@ -162,14 +162,14 @@ TEST_F(CoverWindowTest, SteppingOntoAScanBombShowsNoPictureAndTheWindowKeepsRunn
     korttilista[2].kansikuva = "data\\temp\\90909092.jpg";
     nykyinen_kortti = 1;
     form->updatefields();
-    odota_kansi();
+    ASSERT_TRUE(odota_kansi());
     scripted().reset();
     katso([&](Tcover_form &w) {
         qlt::test::EventLoopWatch watch;
         QTest::keyClick(&w, Qt::Key_Right);
         EXPECT_EQ(nykyinen_kortti, 2);
         EXPECT_TRUE(w.cover_image->pixmap().isNull());
-        odota_kansi();
+        ASSERT_TRUE(odota_kansi());
         EXPECT_LT(watch.longestPauseMs(), 4000) << "the event loop went on while the picture was decoded";
     });
     EXPECT_EQ(korttilista[2].kansikuva, QString()) << "the main window refused it too";
@@ -182,7 +182,7 @@ TEST_F(CoverWindowTest, SteppingKeepsWhatWasTypedAndAClickCloses)
     korttilista[1].kansikuva = kansi("70707071.jpg");
     korttilista[2].kansikuva = kansi("70707072.jpg");
     form->updatefields();
-    odota_kansi();
+    ASSERT_TRUE(odota_kansi());
     kirjoita_ja_poistu(form->Ohjaaja_Kentta, "Typed");
     bool closed = false;
     katso([&](Tcover_form &w) {

@@ -57,7 +57,7 @@ TEST_F(CoverTest, BrowsingFasterThanTheTimerDecodesOnlyTheLastCard)
         EXPECT_EQ(form->kansia_purettu, before) << "step " << i;
     }
     ASSERT_EQ(nykyinen_kortti, 11);
-    odota_kansi();
+    ASSERT_TRUE(odota_kansi());
     EXPECT_EQ(form->kansia_purettu, before + 1);
     EXPECT_FALSE(tyhja_kansi());
     EXPECT_EQ(form->cover_image->geometry(), QRect(506, 216, 106, 145));
@@ -78,7 +78,7 @@ TEST_F(CoverTest, APackedCoverIsTakenFromTheOpenCollection)
 
     nykyinen_kortti = 1;
     form->updatefields();
-    odota_kansi();
+    ASSERT_TRUE(odota_kansi());
     EXPECT_TRUE(QFile::exists(homeFile("data/temp/12345678.jpg")));
     EXPECT_EQ(form->cover_image->geometry(), QRect(506, 216, 106, 145));
     EXPECT_FALSE(tyhja_kansi());
@@ -87,7 +87,7 @@ TEST_F(CoverTest, APackedCoverIsTakenFromTheOpenCollection)
     // A member the archive lacks, and a file that is no archive.
     nykyinen_kortti = 2;
     form->updatefields();
-    odota_kansi();
+    ASSERT_TRUE(odota_kansi());
     EXPECT_EQ(scripted().texts(), std::vector<QString>{"Error #2255: File data\\temp\\87654321.jpg not found from database"});
     qlt::test::writeHomeFile("plain.qlt", "Hae Quillotheque 1.38\r\n");
     tietokanta_tiedosto = homeFile("plain.qlt");
@@ -110,7 +110,7 @@ TEST_F(CoverTest, ACorruptCoverShowsTheEmptyPictureAndLosesItsPath)
     korttilista[1].kansikuva = "data\\temp\\11112222.jpg";
     korttilista[2].kansikuva = kansi("22223333.jpg");
     form->updatefields();
-    odota_kansi();
+    ASSERT_TRUE(odota_kansi());
     EXPECT_TRUE(tyhja_kansi());
     EXPECT_EQ(form->cover_image->toolTip(), kieli.hae("Cover.DropHereHint"));
     EXPECT_EQ(form->cover_image->x(), 559 - form->cover_image->width() / 2);
@@ -157,13 +157,12 @@ TEST_F(CoverTest, AClickOnAScanBombCoverKeepsTheWindowRunningAndEndsAtTheEmptyPi
     tietokanta_tiedosto = file;
     nykyinen_kortti = 1;
     scripted().reset();
-    scripted().answerModal([](QDialog &) { return 1; });
 
     qlt::test::EventLoopWatch watch;
     form->updatefields();
     // At once, while the cover is still to come: the click waits for it.
     QTest::mouseClick(form->cover_image, Qt::LeftButton);
-    odota_kansi();
+    ASSERT_TRUE(odota_kansi());
     EXPECT_LT(watch.longestPauseMs(), 4000) << "the event loop went on while the picture was decoded";
     EXPECT_TRUE(tyhja_kansi());
     EXPECT_EQ(korttilista[1].kansikuva, QString());
@@ -480,7 +479,7 @@ TEST_F(DropTest, ADroppedHostileCollectionChangesNoProgramFile)
                 continue;
             nykyinen_kortti = i;
             form->updatefields();
-            odota_kansi();
+            ASSERT_TRUE(odota_kansi());
         }
         EXPECT_EQ(qlt::test::pictureChanges(before, qlt::test::programFolderPicture()).join(u' ').toStdString(), "");
         EXPECT_EQ(qlt::test::extractedCovers().filter(QRegularExpression(QStringLiteral("^(?!11111111\\.jpg$)")))
@@ -495,7 +494,7 @@ TEST_F(CoverTest, TheCoverItemsShowOnlyOverAShownCover)
     kortit({"With", "Without"});
     korttilista[1].kansikuva = kansi("10101010.jpg");
     form->updatefields();
-    odota_kansi();
+    ASSERT_TRUE(odota_kansi());
     QAction *poista = form->findChild<QAction *>("poista_kansikuva");
     QAction *tallenna = form->findChild<QAction *>("tallenna_kansikuva");
     const std::tuple<const char *, int, int, bool> cases[] = {
@@ -509,7 +508,7 @@ TEST_F(CoverTest, TheCoverItemsShowOnlyOverAShownCover)
         form->valitse_nakyma(mode);
         form->aseta_nakyma(false);
         form->updatefields();
-        odota_kansi();
+        ASSERT_TRUE(odota_kansi());
         emit form->cover_image->customContextMenuRequested(QPoint(5, 5));
         EXPECT_EQ(poista->isVisible(), visible);
         EXPECT_EQ(tallenna->isVisible(), visible);
@@ -572,7 +571,7 @@ TEST_F(CoverTest, TheViewerOpensOverAShownCoverOrWhenForced)
     korttilista[1].kansikuva = kansi("40404040.jpg");
     korttilista[3].kansikuva = "data\\temp\\40404041.jpg"; // neither on disk nor packed
     form->updatefields();
-    odota_kansi();
+    ASSERT_TRUE(odota_kansi());
     QString loaded;
     auto record = [&](QDialog &d) {
         loaded = d.objectName();

@@ -4,6 +4,7 @@
 #include "core/lang_code.h"
 #include "core/tiedostonkasittely.h"
 #include "main/palvelut.h"
+#include "platform/qt_interaction.h"
 #include "support/shown_texts.h"
 #include "support/test_home.h"
 
@@ -11,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QDialog>
 #include <QPushButton>
@@ -154,8 +158,37 @@ TEST_F(FileCommandsTest, OpenAsksToSaveAModifiedCollection)
     }
 }
 
+namespace {
+
+// The program's real message boxes; file dialogs and the rest stay scripted.
+class RealMessageBoxes final : public qlt::Interaction {
+public:
+    RealMessageBoxes() { qlt::setUi(this); }
+    ~RealMessageBoxes() override { qlt::setUi(&scripted()); }
+
+    int messageDlg(const QString &text, qlt::MsgType type, qlt::Buttons buttons) override
+    {
+        return m_real.messageDlg(text, type, buttons);
+    }
+    void showMessage(const QString &text) override { m_real.showMessage(text); }
+    std::optional<QString> openFileName(const qlt::FileDialogRequest &r) override { return scripted().openFileName(r); }
+    std::optional<QString> saveFileName(const qlt::FileDialogRequest &r) override { return scripted().saveFileName(r); }
+    std::optional<QString> inputBox(const QString &c, const QString &p, const QString &v) override
+    {
+        return scripted().inputBox(c, p, v);
+    }
+    int execModal(QDialog &dialog) override { return scripted().execModal(dialog); }
+    void beep() override { scripted().beep(); }
+
+private:
+    qlt::QtInteraction m_real;
+};
+
+} // namespace
+
 // Esc and the box's close button answer nothing at the question: the edits go
-// only on a deliberate No, and here the answer that follows is Yes.
+// only on a deliberate No. The real box is driven: Esc, then its close box,
+// then Yes.
 TEST_F(FileCommandsTest, EscAtTheSaveQuestionDiscardsNothing)
 {
     struct Case {
@@ -178,11 +211,35 @@ TEST_F(FileCommandsTest, EscAtTheSaveQuestionDiscardsNothing)
         avaa("alpha.qlt");
         muokkaa("Edited");
         scripted().reset();
-        scripted().answerEscape(); // Esc
-        scripted().answerEscape(); // the close box
-        scripted().answer(qlt::mrYes);
-        c.run();
-        EXPECT_EQ(viestit(), QStringList{kieli.hae("Question.SaveChanges")});
+        QStringList questions;
+        bool stayedAfterEsc = false, stayedAfterCloseBox = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            watch.stop();
+            questions << box->text();
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+            QApplication::processEvents();
+            stayedAfterEsc = box->isVisible();
+            box->close();
+            QApplication::processEvents();
+            stayedAfterCloseBox = box->isVisible();
+            if (QAbstractButton *yes = box->button(QMessageBox::Yes); yes && box->isVisible())
+                yes->click();
+            watch.start(); // any further box is seen too
+        });
+        {
+            RealMessageBoxes real;
+            watch.start();
+            c.run();
+            watch.stop();
+        }
+        EXPECT_EQ(questions, QStringList{kieli.hae("Question.SaveChanges")});
+        EXPECT_TRUE(stayedAfterEsc);
+        EXPECT_TRUE(stayedAfterCloseBox);
         EXPECT_EQ(nimet(koti("alpha.qlt")), QStringList{"Edited"});
     }
 }

@@ -81,7 +81,8 @@ TEST_F(MainFormTest, AHandOverThatFailsLaterIsReported)
         scripted().reset();
         FakeXdgOpen xdg(script ? QByteArray(script) : QByteArray());
         kotisivu->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(scripted().shown().size(), size_t(1), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !scripted().shown().empty(); }, 5000)) << "no error was reported";
+        ASSERT_EQ(scripted().shown().size(), 1u);
         EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Error);
         EXPECT_EQ(scripted().shown()[0].text, englanniksi("Error.HTMLStartFailed"));
         QTest::qWait(50);

@@ -96,11 +96,7 @@ protected:
             + f->nimi_kentta->text().toStdString() + "\"";
     }
 
-    void sulje_ikkunat()
-    {
-        for (int i = 0; i < 12; ++i)
-            scripted().answerModal(sulje);
-    }
+    void sulje_ikkunat() { scripted().answerEveryModal(sulje); }
 
     quint64 ensimmainen = 0;
 };

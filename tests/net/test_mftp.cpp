@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 using qlt::test::FtpPalvelin;
-using qlt::test::odota;
 
 TEST(MFtpRules, FailuresMapToTheWindowsErrorCodes)
 {
@@ -103,7 +102,7 @@ TEST(MFtpClient, EventsArriveInOrderOnTheGuiThread)
         note(QString("FtpError %1 %2").arg(code).arg(text));
     });
     ftp.Login();
-    ASSERT_TRUE(odota([&] { return events.contains("FtpQuit") || !events.filter("FtpError").isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.contains("FtpQuit") || !events.filter("FtpError").isEmpty(); }, 10000));
     EXPECT_EQ(events, (QStringList{"LoggedIn", "FileTransferred", "FileStored", "Aborted", "FtpQuit"}));
     EXPECT_FALSE(offThread);
     EXPECT_FALSE(ftp.Connected());

@@ -42,7 +42,7 @@ TEST(DesktopOpener, ReportsAFailedHandOverWithoutWaitingForIt)
         EXPECT_EQ(qlt::opener().open(QUrl(QStringLiteral("http://example.invalid/")), [&] { ++failures; }), c.started);
         EXPECT_LT(kello.elapsed(), 800) << "the GUI thread does not wait for the handler";
         EXPECT_EQ(failures, 0) << "a failure that comes later is never reported at once";
-        QTRY_VERIFY_WITH_TIMEOUT(!handlers_running(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !handlers_running(); }, 5000));
         EXPECT_EQ(failures, c.failures);
     }
 }
@@ -61,7 +61,7 @@ TEST(DesktopOpener, PassesTheAddressAsOneArgument)
         SCOPED_TRACE(c.argument.toStdString());
         QFile::remove(xdg.file(QStringLiteral("args")));
         ASSERT_TRUE(qlt::opener().open(c.url, {}));
-        QTRY_VERIFY_WITH_TIMEOUT(!handlers_running(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !handlers_running(); }, 5000));
         QFile f(xdg.file(QStringLiteral("args")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), c.argument);

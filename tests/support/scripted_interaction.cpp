@@ -1,19 +1,26 @@
 #include "support/scripted_interaction.h"
 
 #include <QDialog>
+#include <gtest/gtest.h>
 
 namespace qlt::test {
 namespace {
 
-std::optional<QString> pop(std::deque<QString> &queue)
+std::optional<QString> pop(auto &queue)
 {
     if (queue.empty())
         return std::nullopt;
-    const QString a = queue.front();
+    const QString a = queue.front().value;
     queue.pop_front();
     if (a.isNull())
         return std::nullopt;
     return a;
+}
+
+QString queuedAt(const std::source_location &at)
+{
+    const QString file = QString::fromUtf8(at.file_name());
+    return QStringLiteral(" (queued at %1:%2)").arg(file.mid(file.lastIndexOf(u'/') + 1)).arg(at.line());
 }
 
 } // namespace
@@ -34,13 +41,39 @@ int ScriptedInteraction::count(Shown::Kind kind) const
     return n;
 }
 
+QStringList ScriptedInteraction::unusedAnswers() const
+{
+    QStringList out;
+    for (const auto &a : m_answers)
+        out << (a.value == kEscape ? QStringLiteral("message box: Esc") : QStringLiteral("message box: answer %1").arg(a.value))
+                + queuedAt(a.at);
+    const auto shownPath = [](const QString &a) { return a.isNull() ? QStringLiteral("cancel") : u'"' + a + u'"'; };
+    for (const auto &f : m_files)
+        out << QStringLiteral("file dialog: ") + shownPath(f.value) + queuedAt(f.at);
+    for (const auto &i : m_inputs)
+        out << QStringLiteral("input box: ") + shownPath(i.value) + queuedAt(i.at);
+    for (const auto &m : m_modals)
+        out << QStringLiteral("modal window: a handler") + queuedAt(m.at);
+    return out;
+}
+
 void ScriptedInteraction::reset()
 {
+    const QStringList unused = unusedAnswers();
+    if (!unused.isEmpty()) {
+        QStringList seen;
+        for (const Shown &s : m_shown)
+            seen << s.text;
+        ADD_FAILURE() << "answers queued for boxes or windows that never opened:\n  "
+                      << unused.join(QStringLiteral("\n  ")).toStdString() << "\nshown: "
+                      << (seen.isEmpty() ? QStringLiteral("nothing") : seen.join(QStringLiteral(" | "))).toStdString();
+    }
     m_shown.clear();
     m_answers.clear();
     m_files.clear();
     m_inputs.clear();
     m_modals.clear();
+    m_everyModal = nullptr;
     m_beeps = 0;
 }
 
@@ -48,12 +81,17 @@ int ScriptedInteraction::messageDlg(const QString &text, MsgType type, Buttons b
 {
     m_shown.push_back({Shown::Message, type, buttons, text});
     while (!m_answers.empty()) {
-        const int a = m_answers.front();
+        const int a = m_answers.front().value;
         m_answers.pop_front();
         if (a != kEscape)
             return a;
-        if (const auto onEscape = escapeAnswer(buttons))
-            return *onEscape;
+        // What Esc must do, stated here rather than taken from the program.
+        switch (buttons) {
+        case Buttons::Ok: return mrOk;
+        case Buttons::OkCancel:
+        case Buttons::YesNoCancel: return mrCancel;
+        case Buttons::YesNo: break; // the question stays open
+        }
     }
     switch (buttons) {
     case Buttons::Ok: return mrOk;
@@ -88,10 +126,13 @@ std::optional<QString> ScriptedInteraction::inputBox(const QString &, const QStr
 int ScriptedInteraction::execModal(QDialog &dialog)
 {
     m_shown.push_back({Shown::Modal, MsgType::Information, Buttons::OkCancel, dialog.objectName()});
-    if (m_modals.empty())
+    std::function<int(QDialog &)> handler = m_everyModal;
+    if (!m_modals.empty()) {
+        handler = std::move(m_modals.front().value);
+        m_modals.pop_front();
+    }
+    if (!handler)
         return mrCancel;
-    auto handler = std::move(m_modals.front());
-    m_modals.pop_front();
     dialog.show();
     const int result = handler(dialog);
     dialog.hide();

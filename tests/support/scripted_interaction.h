@@ -4,9 +4,11 @@
 #include "platform/interaction.h"
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <source_location>
 #include <vector>
 
 namespace qlt::test {
@@ -24,20 +26,42 @@ class ScriptedInteraction final : public Interaction {
 public:
     // Answers are taken in order; without one a box gets its "no" answer
     // (OK for OK boxes, No for questions, Cancel otherwise).
-    void answer(int modalResult) { m_answers.push_back(modalResult); }
-    // The user presses Esc or clicks the box's close button: the box gets
-    // what the program's boxes give for that, or stays for the next answer.
-    void answerEscape() { m_answers.push_back(kEscape); }
-    void answerFile(const std::optional<QString> &path) { m_files.push_back(path ? (path->isNull() ? QStringLiteral("") : *path) : QString()); }
-    void answerInput(const std::optional<QString> &text) { m_inputs.push_back(text ? (text->isNull() ? QStringLiteral("") : *text) : QString()); }
+    void answer(int modalResult, std::source_location at = std::source_location::current())
+    {
+        m_answers.push_back({modalResult, at});
+    }
+    // The user presses Esc or clicks the box's close button: a box with OK
+    // closes with OK, one with Cancel with Cancel; a Yes/No question stays
+    // open for the next answer.
+    void answerEscape(std::source_location at = std::source_location::current()) { m_answers.push_back({kEscape, at}); }
+    void answerFile(const std::optional<QString> &path, std::source_location at = std::source_location::current())
+    {
+        m_files.push_back({path ? (path->isNull() ? QStringLiteral("") : *path) : QString(), at});
+    }
+    void answerInput(const std::optional<QString> &text, std::source_location at = std::source_location::current())
+    {
+        m_inputs.push_back({text ? (text->isNull() ? QStringLiteral("") : *text) : QString(), at});
+    }
     // The handler gets the window (already shown, not modal) and returns its result.
-    void answerModal(std::function<int(QDialog &)> handler) { m_modals.push_back(std::move(handler)); }
+    void answerModal(std::function<int(QDialog &)> handler, std::source_location at = std::source_location::current())
+    {
+        m_modals.push_back({std::move(handler), at});
+    }
+
+    // Every window that opens when no queued handler is left gets this one,
+    // for walks through commands that may or may not open a window. Unlike a
+    // queued answer it need not be used; reset() drops it.
+    void answerEveryModal(std::function<int(QDialog &)> handler) { m_everyModal = std::move(handler); }
 
     const std::vector<Shown> &shown() const { return m_shown; }
     std::vector<QString> texts() const;
     int count(Shown::Kind kind) const;
     int beeps() const { return m_beeps; }
+    // Forgets what was shown and queued. An answer still queued is one for a
+    // box or window that never opened: that fails the running test.
     void reset();
+    // What is queued and not taken yet, one line per answer; empty when all were used.
+    QStringList unusedAnswers() const;
 
     int messageDlg(const QString &text, MsgType type, Buttons buttons) override;
     void showMessage(const QString &text) override;
@@ -49,12 +73,18 @@ public:
 
 private:
     static constexpr int kEscape = -1;
+    // An answer and the line of the test that queued it.
+    template <typename T> struct Queued {
+        T value;
+        std::source_location at;
+    };
     std::vector<Shown> m_shown;
-    std::deque<int> m_answers;
+    std::deque<Queued<int>> m_answers;
     // A null string stands for a cancelled dialog.
-    std::deque<QString> m_files;
-    std::deque<QString> m_inputs;
-    std::deque<std::function<int(QDialog &)>> m_modals;
+    std::deque<Queued<QString>> m_files;
+    std::deque<Queued<QString>> m_inputs;
+    std::deque<Queued<std::function<int(QDialog &)>>> m_modals;
+    std::function<int(QDialog &)> m_everyModal;
     int m_beeps = 0;
 };
 

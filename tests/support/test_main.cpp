@@ -68,8 +68,10 @@ void copyTree(const QString &from, const QString &to)
     }
 }
 
-// Resets the shared test services before each test.
+// Resets the shared test services before each test. Answers a test queued
+// and never used fail that test while it is still the running one.
 class ResetSeams : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo &) override { scripted().reset(); }
     void OnTestStart(const ::testing::TestInfo &) override
     {
         scripted().reset();
