@@ -86,7 +86,7 @@ TEST_F(Crowded, TheOldestFormatRefusesTinyRecordsAndKeepsTheOpenCollection)
     while (kymmenen.size() + siemen.size() <= (10 << 20))
         kymmenen += siemen;
     const QString isompi = kirjoita(QStringLiteral("tinyrecords10.dat"), kymmenen);
-    for (const QString &fname : {QStringLiteral(QLT_SOURCE_DIR "/tools/fuzz/corpus/oldformat/tinyrecords.dat"), isompi}) {
+    for (const QString &fname : {isompi, QStringLiteral(QLT_SOURCE_DIR "/tools/fuzz/corpus/oldformat/tinyrecords.dat")}) {
         SCOPED_TRACE(fname.toStdString());
         avaa_oma();
         korttilista.muutettu = true;
