@@ -257,6 +257,7 @@ public:
         }
     }
     bool kaytossa(quint32 arvo) const { return m_kaytossa[arvo / 64] >> (arvo % 64) & 1; }
+    void varaa(quint32 arvo) { m_kaytossa[arvo / 64] |= quint64(1) << (arvo % 64); }
     static QString nimi(quint32 arvo)
     {
         QString s(8, u'1');
@@ -272,16 +273,20 @@ private:
 // A name no cover path of the list contains and that kelpaa accepts: a few
 // drawn at random, then the first free one after a random place. The tries
 // that kelpaa is asked are bounded; empty when none is left.
-QString vapaa_kansi_nimi(const TOmaList &lista, const std::function<bool(const QString &)> &kelpaa)
+// The name is taken in nimet, so that the next call with the same set gives
+// another one.
+QString vapaa_kansi_nimi(Kansinimet &nimet, const std::function<bool(const QString &)> &kelpaa)
 {
-    const Kansinimet nimet(lista);
     constexpr int kKysymyksia = 1000;
     int kysytty = 0;
     auto sopii = [&](quint32 arvo) {
         if (nimet.kaytossa(arvo))
             return false;
         ++kysytty;
-        return !kelpaa || kelpaa(Kansinimet::nimi(arvo));
+        if (kelpaa && !kelpaa(Kansinimet::nimi(arvo)))
+            return false;
+        nimet.varaa(arvo);
+        return true;
     };
     auto *satunnainen = QRandomGenerator::global();
     for (int i = 0; i < 64; ++i)
@@ -292,6 +297,12 @@ QString vapaa_kansi_nimi(const TOmaList &lista, const std::function<bool(const Q
         if (const quint32 arvo = (alku + n) % Kansinimet::kNimia; sopii(arvo))
             return Kansinimet::nimi(arvo);
     return QString();
+}
+
+QString vapaa_kansi_nimi(const TOmaList &lista, const std::function<bool(const QString &)> &kelpaa)
+{
+    Kansinimet nimet(lista);
+    return vapaa_kansi_nimi(nimet, kelpaa);
 }
 
 // ---------------------------------------------------------------- cover ownership
@@ -435,14 +446,14 @@ private:
 
 // Extracts a member under a new name in data\temp (its extension kept), for
 // a cover whose own place holds another file. The stored path, or empty.
-QString pura_uudella_nimella(TZLBArchive &zip, int index, const TOmaList &lista)
+QString pura_uudella_nimella(TZLBArchive &zip, int index, Kansinimet &nimet)
 {
     const TZLBFileEntry e = zip.GetFileEntry(index);
     const qsizetype piste = e.FileName.lastIndexOf(u'.');
     const QString paate = piste >= 0 ? e.FileName.mid(piste) : QString();
     const QString kansio = qlt::homePath(QStringLiteral("data/temp"));
     QDir().mkpath(kansio);
-    const QString nimi = vapaa_kansi_nimi(lista, [&](const QString &n) {
+    const QString nimi = vapaa_kansi_nimi(nimet, [&](const QString &n) {
         return !QFileInfo::exists(kansio + u'/' + n + paate);
     });
     if (nimi.isEmpty())
@@ -779,6 +790,7 @@ void muunna_vanha(const QString &fname, bool normaali, TOmaList &list, qsizetype
     pura_kaikki_kannet(false);
     static const QString kVanha = QStringLiteral("gfx\\kannet");
     static const QString kUusi = QStringLiteral("data\\temp");
+    std::optional<Kansinimet> kaytetyt_nimet;
     for (qsizetype i = eka; i < list.count(); ++i) {
         TKortti &k = list[i];
         if (!k.kansikuva.isEmpty() && sisaltaa(kVanha, k.kansikuva)) {
@@ -794,7 +806,9 @@ void muunna_vanha(const QString &fname, bool normaali, TOmaList &list, qsizetype
                                               ? u'.' + QFileInfo(*uusiPolku).suffix()
                                               : QString();
                     const QString kansio = QFileInfo(*uusiPolku).absolutePath();
-                    const QString nimi = vapaa_kansi_nimi(list, [&](const QString &n) {
+                    if (!kaytetyt_nimet)
+                        kaytetyt_nimet.emplace(list);
+                    const QString nimi = vapaa_kansi_nimi(*kaytetyt_nimet, [&](const QString &n) {
                         return !QFileInfo::exists(kansio + u'/' + n + paate);
                     });
                     uusi = nimi.isEmpty() ? QString() : QString::fromUtf16(kTilapaisetKannet) + nimi + paate;
@@ -834,6 +848,8 @@ QSet<QString> pura_korttien_kannet(TZLBArchive &zip, TOmaList &list, qsizetype e
     QSet<QString> epaonnistuneet;
     QHash<QString, QString> uudet; // key -> the stored path it went to
     QSet<QString> nimetyt;
+    // The names the cards use, made once and only when a cover needs a new one.
+    std::optional<Kansinimet> kaytetyt_nimet;
     for (qsizetype i = eka; i < list.count(); ++i)
         if (!list[i].kansikuva.isEmpty())
             nimetyt.insert(kansiavain(list[i].kansikuva));
@@ -850,7 +866,9 @@ QSet<QString> pura_korttien_kannet(TZLBArchive &zip, TOmaList &list, qsizetype e
             if (paikka && QFileInfo::exists(*paikka)) {
                 if (!nimetyt.contains(kavain) || sama_kuin_jasen(*paikka, e))
                     continue;
-                const QString uusi = pura_uudella_nimella(zip, j, list);
+                if (!kaytetyt_nimet)
+                    kaytetyt_nimet.emplace(list);
+                const QString uusi = pura_uudella_nimella(zip, j, *kaytetyt_nimet);
                 if (uusi.isEmpty())
                     throw qlt::IoError(QStringLiteral("no new name"));
                 uudet.insert(kavain, uusi);
@@ -1834,9 +1852,12 @@ void lue_tietueet(const QString &fname)
         qlt::errorBox(kieli.hae(QStringLiteral("Error.IO.Read.Corrupted")));
         return;
     }
-    tyhjenna_lista();
-    korttilista.muutettu = false;
+    // The cards go to a list of their own, which replaces the open collection
+    // only once the whole file was read.
+    TOmaList uusi;
+    uusi.add(luo_nollakortti());
     Rivilukija r(data);
+    const Korttibudjetti budjetti;
     bool katkaistu = false;
     while (!r.eof()) {
         auto kortti = std::make_unique<TKortti>();
@@ -1852,9 +1873,21 @@ void lue_tietueet(const QString &fname)
         bool asetettu = !skripti.isEmpty();
         for (int rivi = 1; rivi <= 16 && !asetettu; ++rivi)
             asetettu = !tekstikentta(k, rivi)->isEmpty();
-        if (asetettu)
-            korttilista.add(std::move(kortti));
+        if (!asetettu)
+            continue;
+        uusi.add(std::move(kortti));
+        if (!budjetti.riittaa(uusi.count() - 1, r)) {
+            debuggaa_aina(QStringLiteral("IO ERROR: ") + fname + QStringLiteral(": korttilohkot liian pieniä kokoelmaksi"));
+            uusi.clear();
+            data.clear();
+            korruptoitunut();
+            return;
+        }
     }
+    data.clear();
+    tyhjenna_lista();
+    korttilista = std::move(uusi);
+    korttilista.muutettu = false;
     kutsu(tiedostohookit().tee_lista);
     tietokanta_tiedosto = fname;
     nykyinen_kortti = 1;

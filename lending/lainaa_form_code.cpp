@@ -437,7 +437,10 @@ void Tlainaa_form::tarkista_myohastymiset()
         kieli.lisaa_muuttuja(QStringLiteral("%loaner%"), lainaaja);
         kieli.lisaa_muuttuja(QStringLiteral("%days%"), QString::number(paivat));
         const int vastaus = qlt::ui().messageDlg(kieli.hae_muuttujin(QStringLiteral("LoanCenter.LoanExpired")),
-                                                 qlt::MsgType::Information, qlt::Buttons::YesNo);
+                                                 qlt::MsgType::Information, qlt::Buttons::YesNoSeries);
+        // Esc or the close box: no more questions this time.
+        if (vastaus == qlt::mrCancel)
+            break;
         if (vastaus == qlt::mrYes)
             nayta_muistutus(lainaaja);
     }

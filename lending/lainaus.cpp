@@ -243,6 +243,7 @@ int lainapaivat(const QDate &lainattu, const QDate &tanaan)
 std::vector<std::pair<QString, int>> myohastyneet(const TOmaList &lista, int kynnys, const QDate &tanaan)
 {
     std::vector<std::pair<QString, int>> tulos;
+    QSet<QString> loydetyt;
     for (qsizetype i = 1; i < lista.count(); ++i) {
         const TKortti &k = lista[i];
         const QString d = lainauspaiva_osa(k.lainassa);
@@ -255,10 +256,11 @@ std::vector<std::pair<QString, int>> myohastyneet(const TOmaList &lista, int kyn
         }
         const int paivat = lainapaivat(lainattu, tanaan);
         if (paivat > kynnys) {
-            const QString lainaaja = lainaaja_osa(k.lainassa);
-            const bool on = std::any_of(tulos.begin(), tulos.end(), [&](const auto &p) { return p.first == lainaaja; });
-            if (!on)
-                tulos.emplace_back(lainaaja, paivat);
+            QString lainaaja = lainaaja_osa(k.lainassa);
+            if (!loydetyt.contains(lainaaja)) {
+                loydetyt.insert(lainaaja);
+                tulos.emplace_back(std::move(lainaaja), paivat);
+            }
         }
         debuggaa(QStringLiteral("Current_date=") + qlt::formatShortDate(tanaan));
         debuggaa(QStringLiteral("Lainaus_date=") + qlt::formatShortDate(lainattu));

@@ -102,7 +102,8 @@ std::optional<int> escapeAnswer(Buttons buttons)
     case Buttons::Ok: return mrOk;
     case Buttons::YesNo: return std::nullopt;
     case Buttons::OkCancel:
-    case Buttons::YesNoCancel: return mrCancel;
+    case Buttons::YesNoCancel:
+    case Buttons::YesNoSeries: return mrCancel;
     }
     return mrCancel;
 }

@@ -13,7 +13,9 @@ class QDialog;
 namespace qlt {
 
 enum class MsgType { Warning, Error, Information, Confirmation };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoSeries: one of a series of Yes/No questions, which Esc and the close
+// box end as a whole (they answer mrCancel).
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoSeries };
 
 // Results of modal windows and message boxes, numbered as the platform does.
 enum ModalResult : int {
@@ -56,7 +58,8 @@ public:
 
 // What Esc or the window's close box answers at a box with these buttons.
 // Nothing at a Yes/No question: it stays open until Yes or No is pressed, so
-// that only a deliberate No discards anything.
+// that only a deliberate No discards anything. Cancel at a question of a
+// series, which ends the series and discards nothing.
 std::optional<int> escapeAnswer(Buttons buttons);
 
 // The one way in: every call runs between the step-aside hooks below and

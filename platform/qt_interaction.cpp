@@ -65,11 +65,21 @@ public:
                            & ~Qt::WindowCloseButtonHint);
     }
 
+    // Esc and the close box close the box without pressing any of its buttons.
+    void setEscapeEnds() { m_escapeEnds = true; }
+    bool escaped() const { return m_escaped; }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         if (m_mustAnswer && event->matches(QKeySequence::Cancel)) {
             event->accept();
+            return;
+        }
+        if (m_escapeEnds && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            m_escaped = true;
+            reject();
             return;
         }
         QMessageBox::keyPressEvent(event);
@@ -80,11 +90,18 @@ protected:
             event->ignore();
             return;
         }
+        if (m_escapeEnds) {
+            m_escaped = true;
+            QDialog::closeEvent(event);
+            return;
+        }
         QMessageBox::closeEvent(event);
     }
 
 private:
     bool m_mustAnswer;
+    bool m_escapeEnds = false;
+    bool m_escaped = false;
 };
 
 } // namespace
@@ -119,11 +136,18 @@ int QtInteraction::messageDlg(const QString &text, MsgType type, Buttons buttons
     case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
     case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case Buttons::YesNoSeries: set = QMessageBox::Yes | QMessageBox::No; break;
     }
     const std::optional<int> onEscape = escapeAnswer(buttons);
     MessageBox box(icon, title(type), shownText(text), set, dialogParent(), !onEscape);
     box.setTextFormat(Qt::PlainText);
-    switch (box.exec()) {
+    // Qt would take Esc and the close box for No.
+    if (buttons == Buttons::YesNoSeries)
+        box.setEscapeEnds();
+    const int clicked = box.exec();
+    if (box.escaped())
+        return onEscape.value_or(mrNo);
+    switch (clicked) {
     case QMessageBox::Ok: return mrOk;
     case QMessageBox::Yes: return mrYes;
     case QMessageBox::No: return mrNo;

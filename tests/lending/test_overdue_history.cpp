@@ -5,6 +5,9 @@
 #include "lending/karhuemail_form_code.h"
 #include "lending/loan_history_form_code.h"
 
+#include "support/hostile_archives.h"
+#include "support/resource_limits.h"
+
 #include <QAction>
 #include <QPushButton>
 #include <QTableWidget>
@@ -92,7 +95,7 @@ TEST_F(Overdue, DayCountsAroundTheThreshold)
         if (!k.empty()) {
             EXPECT_EQ(k[0], kysymys("Matti", lainapaivat(c.lainattu, c.tanaan)));
             EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Information);
-            EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNo);
+            EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNoSeries);
         }
     }
 }
@@ -165,6 +168,45 @@ TEST_F(Overdue, TheMenuCommandChecksWhateverTheSetting)
     asetukset_form().notify_enabled.set(false);
     form->findChild<QAction *>("TarkistaLainatut")->trigger();
     EXPECT_EQ(kysymykset().size(), 1u);
+}
+
+// A small file lends a movie to each of 300 borrowers. At open every
+// borrower's question may come, but No answers that one borrower, Yes opens
+// that borrower's reminder, and Esc ends the series at once.
+TEST_F(Overdue, AtOpenNoAnswersOneBorrowerAndEscEndsTheQuestions)
+{
+    asetukset_form().notify_enabled.set(true);
+    scripted().answer(qlt::mrNo);
+    scripted().answer(qlt::mrYes);
+    scripted().answerModal([](QDialog &) { return int(qlt::mrCancel); });
+    scripted().answerEscape();
+    lue_tiedosto(hostileArchive("borrowers.qlt"), false, false, korttilista);
+    asetukset_form().notify_enabled.set(false);
+    ASSERT_EQ(korttilista.count(), 303);
+    const auto k = kysymykset();
+    ASSERT_EQ(k.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(k[size_t(i)].contains(QStringLiteral("Borrower %1").arg(i, 3, 10, QChar(u'0')))) << s(k[size_t(i)]);
+    EXPECT_EQ(scripted().count(Shown::Modal), 1);
+}
+
+// Each of 200,000 cards lent to a borrower of its own: finding the overdue
+// borrowers costs time in proportion to the cards, not to their square.
+TEST_F(Overdue, ManyBorrowersAreFoundInTimeProportionalToTheCards)
+{
+    constexpr int kKortteja = 200'000;
+    tyhjenna_lista();
+    const QString vanha = pvm(2000, 1, 1);
+    for (int i = 1; i <= kKortteja; ++i)
+        lisaa_kortti(QStringLiteral("Elokuva %1").arg(i)).lainassa = QStringLiteral("Lainaaja %1, lent on: ").arg(i) + vanha;
+    nykyinen_kortti = 1;
+    scripted().answerEscape();
+    const qint64 alku = threadCpuMs();
+    tarkista();
+    EXPECT_LT(threadCpuMs() - alku, 10'000);
+    ASSERT_EQ(kysymykset().size(), 1u);
+    EXPECT_TRUE(kysymykset()[0].contains(QStringLiteral("Lainaaja 1"))) << s(kysymykset()[0]);
+    tyhjenna_lista();
 }
 
 TEST_F(LendingTest, HistoryWindowShowsNumberedEvents)

@@ -99,7 +99,8 @@ TEST(QtInteraction, QuestionsAnswerWithTheButtonPressed)
 }
 
 // At a Yes/No question Esc and the close box do nothing: the box waits for
-// Yes or No. Boxes with an OK or a Cancel button still close on them.
+// Yes or No. Boxes with an OK or a Cancel button still close on them, and so
+// does a question of a series, which they end without a No.
 TEST(QtInteraction, EscAndTheCloseBoxAnswerOnlyBoxesThatCanBeCancelled)
 {
     struct Case {
@@ -110,6 +111,7 @@ TEST(QtInteraction, EscAndTheCloseBoxAnswerOnlyBoxesThatCanBeCancelled)
         {qlt::Buttons::Ok, qlt::mrOk},
         {qlt::Buttons::OkCancel, qlt::mrCancel},
         {qlt::Buttons::YesNoCancel, qlt::mrCancel},
+        {qlt::Buttons::YesNoSeries, qlt::mrCancel},
     };
     qlt::QtInteraction ui;
     for (const Case &c : cases) {

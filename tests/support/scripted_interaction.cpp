@@ -95,7 +95,8 @@ int ScriptedInteraction::messageDlg(const QString &text, MsgType type, Buttons b
     }
     switch (buttons) {
     case Buttons::Ok: return mrOk;
-    case Buttons::YesNo: return mrNo;
+    case Buttons::YesNo:
+    case Buttons::YesNoSeries: return mrNo;
     default: return mrCancel;
     }
 }

@@ -1,5 +1,6 @@
 // The oldest card files come from outside the program: reading one must never
-// crash, and every 17 lines make one card.
+// crash, every 17 lines of a file that is read make one card, and a file that
+// is refused changes nothing.
 #include "core/database_code.h"
 #include "core/tiedostonkasittely.h"
 #include "tools/fuzz/fuzz_support.h"
@@ -18,8 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         f.write(reinterpret_cast<const char *>(data), qint64(size));
     }
+    // A file that is not read leaves the open collection as it was.
+    tyhjenna_lista();
+    korttilista.add(std::make_unique<TKortti>()).nimi = QStringLiteral("open");
+    tietokanta_tiedosto.clear();
     lue_tietueet(path);
-    if (size >= 35) {
+    if (tietokanta_tiedosto != path) {
+        if (korttilista.count() != 2 || korttilista[1].nimi != QStringLiteral("open")) {
+            std::fprintf(stderr, "a refused file changed the open collection\n");
+            std::abort();
+        }
+    } else if (size >= 35) {
         // Lines end at CR (CR LF counts once); a text that does not end with a
         // break has one more line.
         qsizetype rivit = 0;
