@@ -666,6 +666,13 @@ void aseta_kansi(TKortti &k, QString polku, TOmaList &list, Lukuyhteys &y)
 // (end markers alone, empty lines): such a block holds no card.
 std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y)
 {
+    // An end marker alone is the commonest block of a hostile text: it costs
+    // no card object.
+    Rivilukija ensimmainen = r;
+    if (!ensimmainen.eof() && on_loppumerkki(ensimmainen.seuraava())) {
+        r = ensimmainen;
+        return nullptr;
+    }
     auto kortti = std::make_unique<TKortti>();
     TKortti &k = *kortti;
     int rivi = 0;

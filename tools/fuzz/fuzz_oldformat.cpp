@@ -1,6 +1,6 @@
 // The oldest card files come from outside the program: reading one must never
-// crash, every 17 lines of a file that is read make one card, and a file that
-// is refused changes nothing.
+// crash, every 17 lines of a file that is read make one card unless all of
+// them are empty, and a file that is refused changes nothing.
 #include "core/database_code.h"
 #include "core/tiedostonkasittely.h"
 #include "tools/fuzz/fuzz_support.h"
@@ -9,6 +9,46 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// The cards a file of this size should give, counted on its bytes: lines end
+// at CR (CR LF counts once) and a text that does not end with a break has one
+// more line. A line is empty when nothing but LFs is on it; the tenth line of
+// a record, the location, is also empty when it reads "0".
+qsizetype odotetut_kortit(const uint8_t *data, size_t size)
+{
+    qsizetype kortit = 0;
+    int rivi = 0;
+    bool sisaltoa = false;
+    size_t i = 0;
+    while (i < size) {
+        ++rivi;
+        size_t merkit = 0;
+        bool nolla = true;
+        for (; i < size && data[i] != '\r'; ++i) {
+            if (data[i] == '\n')
+                continue;
+            nolla = nolla && merkit == 0 && data[i] == '0';
+            ++merkit;
+        }
+        if (i < size) {
+            ++i;
+            if (i < size && data[i] == '\n')
+                ++i;
+        }
+        if (merkit > 0 && !(rivi == 10 && nolla))
+            sisaltoa = true;
+        if (rivi == 17 || i == size) {
+            kortit += sisaltoa ? 1 : 0;
+            rivi = 0;
+            sisaltoa = false;
+        }
+    }
+    return kortit;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -26,20 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     lue_tietueet(path);
     if (tietokanta_tiedosto != path) {
         if (korttilista.count() != 2 || korttilista[1].nimi != QStringLiteral("open")) {
-            std::fprintf(stderr, "a refused file changed the open collection\n");
+            std::fprintf(stderr, "a refused file changed the open collection
+");
             std::abort();
         }
     } else if (size >= 35) {
-        // Lines end at CR (CR LF counts once); a text that does not end with a
-        // break has one more line.
-        qsizetype rivit = 0;
-        for (size_t i = 0; i < size; ++i)
-            if (data[i] == '\r')
-                ++rivit;
-        if (data[size - 1] != '\r' && !(size >= 2 && data[size - 1] == '\n' && data[size - 2] == '\r'))
-            ++rivit;
-        if (korttilista.count() - 1 != (rivit + 16) / 17) {
-            std::fprintf(stderr, "%lld lines gave %lld cards\n", static_cast<long long>(rivit),
+        const qsizetype odotettu = odotetut_kortit(data, size);
+        if (korttilista.count() - 1 != odotettu) {
+            std::fprintf(stderr, "expected %lld cards, read %lld
+", static_cast<long long>(odotettu),
                          static_cast<long long>(korttilista.count() - 1));
             std::abort();
         }
