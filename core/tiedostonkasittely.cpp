@@ -516,6 +516,7 @@ public:
     explicit Rivilukija(QByteArrayView data) : m_data(data) {}
     bool eof() const { return m_pos >= m_data.size(); }
     qsizetype luettu() const { return m_pos; }
+    qsizetype koko() const { return m_data.size(); }
     QByteArrayView seuraava()
     {
         const qsizetype alku = m_pos;
@@ -633,6 +634,27 @@ bool tyhjaksi_luettava(const QString &s)
     return s == kEiMaaritelty;
 }
 
+// What reading may cost, counted as the allocator gives it out: a card object
+// takes about a kilobyte and a quarter whatever its text, each string a
+// header besides its characters, each loan history entry a string and its
+// place in the list. A real collection costs a few times its text, and its
+// text deflates to a few times less. Cards that cost more than this many
+// times the text read so far (beyond a first allowance for small hand-made
+// files), or text and cards that together cost more than this many times the
+// file on the disk (beyond a first allowance), are no collection the program
+// wrote: the read is refused before they fill the memory.
+constexpr qint64 kKortinHinta = qint64(sizeof(TKortti)) + 64;
+constexpr qint64 kJononHinta = 32;
+constexpr qint64 kHintaaTekstitavua = 16;
+constexpr qint64 kHintaaAluksi = qint64(16) << 20;
+constexpr qint64 kHintaaTiedostotavua = 32;
+constexpr qint64 kTiedostonHintaAluksi = qint64(192) << 20;
+
+qint64 jonon_hinta(const QString &s)
+{
+    return s.isEmpty() ? 0 : kJononHinta + 2 * qint64(s.size());
+}
+
 // Texts the card reader needs for every card, looked up once per read.
 struct Lukuyhteys {
     QString script;
@@ -643,6 +665,7 @@ struct Lukuyhteys {
     bool kansi_ohitettu = false;   // a cover path outside the cover folders was dropped
     // The previous card's value per line, so equal values share one string.
     std::array<QString, kKorttiRiveja + 1> edellinen;
+    qint64 hinta = 0; // what the strings and cards read so far take
 };
 
 void aseta_kansi(TKortti &k, QString polku, TOmaList &list, Lukuyhteys &y)
@@ -692,10 +715,12 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
             s.clear();
         asetettu = asetettu || !s.isEmpty();
         QString &edellinen = y.edellinen[size_t(rivi)];
-        if (s == edellinen)
+        const bool jaettu = s == edellinen;
+        if (jaettu)
             s = edellinen;
         else
             edellinen = s;
+        const qint64 hinta = jaettu ? 0 : jonon_hinta(s);
 
         if (rivi >= 39 && rivi <= 47) {
             k.extrat[size_t(rivi - 39)] = (s == u"TRUE");
@@ -704,9 +729,11 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
         switch (rivi) {
         case 18:
             k.lisatieto_nimi[0] = (s.isEmpty() || s == y.scriptNotDefined) ? y.script : s;
+            y.hinta += hinta;
             continue;
         case 35:
             aseta_kansi(k, s, list, y);
+            y.hinta += hinta;
             continue;
         case 49:
             k.muistionakyma = qlt::leadingValue(s);
@@ -716,46 +743,50 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
             continue;
         case 51:
             k.kansi_url = sisaltaa(QStringLiteral("gfx\\kannet"), s) ? QString() : s;
+            y.hinta += hinta;
             continue;
         case 56:
+            // Each entry is a string of its own, however the line was shared.
             k.lainahistoria = qlt::commaTextSplit(s);
+            y.hinta += qint64(k.lainahistoria.size()) * qint64(sizeof(QString));
+            for (const QString &merkinta : std::as_const(k.lainahistoria))
+                y.hinta += jonon_hinta(merkinta);
             continue;
         default:
             break;
         }
-        if (QString *kentta = tekstikentta(k, rivi))
+        if (QString *kentta = tekstikentta(k, rivi)) {
             *kentta = s;
+            y.hinta += hinta;
+        }
     }
     if (!asetettu)
         return nullptr;
     return kortti;
 }
 
-// What reading may cost: a card object takes about a kilobyte and a quarter
-// whatever its text, and the smallest card the writer makes takes some two
-// hundred bytes of text. A text whose cards would cost more than this many
-// times the text read so far (beyond a first allowance for small hand-made
-// files) holds tiny blocks that no collection is made of, and is refused
-// before it can fill the memory.
-constexpr qint64 kKortinHinta = qint64(sizeof(TKortti)) + 64;
-constexpr qint64 kHintaaTekstitavua = 16;
-constexpr qint64 kHintaaAluksi = qint64(16) << 20;
-
 class Korttibudjetti {
 public:
-    // False once the cards read so far cost too much for the text they came from.
-    bool riittaa(qsizetype kortteja, const Rivilukija &r) const
+    explicit Korttibudjetti(qint64 tiedoston_koko)
+        : m_raja(kTiedostonHintaAluksi + kHintaaTiedostotavua * std::max<qint64>(tiedoston_koko, 0))
     {
-        return qint64(kortteja) * kKortinHinta <= kHintaaTekstitavua * qint64(r.luettu()) + kHintaaAluksi;
     }
+    // False once the cards read so far cost too much for the text or the file they came from.
+    bool riittaa(qint64 hinta, const Rivilukija &r) const
+    {
+        return hinta <= kHintaaTekstitavua * qint64(r.luettu()) + kHintaaAluksi && hinta + qint64(r.koko()) <= m_raja;
+    }
+
+private:
+    qint64 m_raja;
 };
 
 // Reads every card block of the text into list; false when the text costs
-// too much (the list then holds what was read so far).
-bool lue_kortit(Rivilukija &r, TOmaList &list, Lukuyhteys &y)
+// too much for a file of tiedoston_koko bytes (the list then holds what was
+// read so far).
+bool lue_kortit(Rivilukija &r, TOmaList &list, Lukuyhteys &y, qint64 tiedoston_koko)
 {
-    const Korttibudjetti budjetti;
-    qsizetype kortteja = 0;
+    const Korttibudjetti budjetti(tiedoston_koko);
     while (!r.eof()) {
         std::unique_ptr<TKortti> kortti = lue_kortti(r, list, y);
         if (!kortti)
@@ -763,7 +794,8 @@ bool lue_kortit(Rivilukija &r, TOmaList &list, Lukuyhteys &y)
         TKortti &k = list.add(std::move(kortti));
         if (y.yhdista && !k.kansikuva.isEmpty())
             y.kaytetyt_kannet.insert(k.kansikuva);
-        if (!budjetti.riittaa(++kortteja, r))
+        y.hinta += kKortinHinta;
+        if (!budjetti.riittaa(y.hinta, r))
             return false;
     }
     return true;
@@ -1308,7 +1340,7 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
             if (!list[i].kansikuva.isEmpty())
                 y.kaytetyt_kannet.insert(list[i].kansikuva);
     const qsizetype eka = normaali ? 1 : list.count();
-    if (!lue_kortit(r, kohde, y)) {
+    if (!lue_kortit(r, kohde, y, QFileInfo(fname).size())) {
         debuggaa_aina(QStringLiteral("IO ERROR: ") + fname + QStringLiteral(": korttilohkot liian pieniä kokoelmaksi"));
         // What was merged or loaded goes again; the open collection stays.
         while (kohde.count() > eka)
@@ -1619,7 +1651,7 @@ bool lue_kokoelma_hiljaa(const QString &fname, TOmaList &list)
     y.script = kieli.hae(QStringLiteral("Main.Script"));
     y.scriptNotDefined = kieli.hae(QStringLiteral("Main.ScriptNotDefined"));
     list.add(luo_nollakortti());
-    return lue_kortit(r, list, y);
+    return lue_kortit(r, list, y, QFileInfo(fname).size());
 }
 
 QByteArray kokoelman_teksti(const TOmaList &list)

@@ -327,3 +327,88 @@ TEST_F(Hostile, ExtractedCoversOutsideDataTempGoWithTheirCollection)
     }
     QDir(qlt::test::homeFile(QStringLiteral("data/kannet"))).removeRecursively();
 }
+
+// What a file of up to 10 MB may cost on any path that reads it: the peak of
+// the address space beyond what the test held before, and the CPU time.
+constexpr qint64 kMuistiEnintaan = qint64(600) << 20;
+constexpr qint64 kCpuEnintaanMs = 10000;
+
+// Cards of one letter and lone-CR lines, and cards with a loan history of
+// 32,768 entries, inflate from a few kilobytes into a gigabyte or two of card
+// objects and strings. Each path refuses them within the bound; the open
+// collection stays.
+TEST_F(Hostile, TinyCardsAndLongLoanHistoriesAreRefusedWithinTheBound)
+{
+    for (const char *arkisto : {"crcards.qlt", "loans.qlt"}) {
+        const QString fname = hostileArchive(arkisto);
+        for (const Tapa tapa : {Tapa::Avaa, Tapa::Yhdista, Tapa::Tietokanta}) {
+            SCOPED_TRACE(std::string(arkisto) + " " + std::to_string(int(tapa)));
+            avaa_oma();
+            const qint64 cpu = qlt::test::threadCpuMs();
+            {
+                const qlt::test::AddressSpaceLimit raja(kMuistiEnintaan);
+                lue_tavalla(tapa, fname);
+            }
+            EXPECT_LE(qlt::test::threadCpuMs() - cpu, kCpuEnintaanMs);
+            EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("Error.IO.Read.Corrupted")});
+            ASSERT_EQ(korttilista.count(), 2);
+            EXPECT_EQ(korttilista[1].nimi, "Oma");
+            EXPECT_FALSE(korttilista.muutettu);
+            EXPECT_EQ(tietokanta_tiedosto, qlt::test::homeFile(QStringLiteral("default.qlt")));
+            if (tapa == Tapa::Tietokanta) {
+                EXPECT_EQ(tietokanta.count(), 1);
+            }
+            EXPECT_FALSE(QFile::exists(qlt::test::homeFile(QStringLiteral("avattu.$$$"))));
+        }
+        TOmaList kokeilu;
+        const qint64 cpu = qlt::test::threadCpuMs();
+        {
+            const qlt::test::AddressSpaceLimit raja(kMuistiEnintaan);
+            EXPECT_FALSE(lue_kokoelma_hiljaa(fname, kokeilu)) << arkisto;
+        }
+        EXPECT_LE(qlt::test::threadCpuMs() - cpu, kCpuEnintaanMs);
+    }
+    tietokanta.clear();
+}
+
+// The bound leaves room for real collections: 100,000 cards that hold little
+// but a title and deflate to a few bytes each, and cards whose every field
+// and loan history hold something, open and merge whole.
+TEST_F(Hostile, LargeRealCollectionsStillOpenAndMergeWithinTheBound)
+{
+    tyhjenna_lista();
+    for (int i = 1; i <= 100000; ++i) {
+        TKortti &k = korttilista.add(std::make_unique<TKortti>());
+        k.nimi = QStringLiteral("Movie %1").arg(i);
+        k.vuosi = QString::number(1930 + i % 90);
+        k.formaatti = QStringLiteral("DVD");
+    }
+    const QString lyhyet = qlt::test::homeFile(QStringLiteral("lyhyet.qlt"));
+    tallenna_tiedosto(lyhyet, korttilista, false);
+    tyhjenna_lista();
+    for (int i = 1; i <= 20000; ++i) {
+        TKortti &k = korttilista.add(taysi_kortti(i));
+        k.kansikuva.clear();
+        for (int j = 0; j < 20; ++j)
+            k.lainahistoria << QStringLiteral("#LENTTO# Lender %1,%2.1.2004").arg(j).arg(1 + j % 28);
+    }
+    const QString taydet = qlt::test::homeFile(QStringLiteral("taydet.qlt"));
+    tallenna_tiedosto(taydet, korttilista, false);
+
+    for (const auto &[fname, kortteja] : {std::pair{lyhyet, 100000}, std::pair{taydet, 20000}}) {
+        for (bool yhdista : {false, true}) {
+            SCOPED_TRACE(fname.toStdString() + (yhdista ? " merged" : ""));
+            avaa_oma();
+            {
+                const qlt::test::AddressSpaceLimit raja(kMuistiEnintaan);
+                lue_tiedosto(fname, yhdista, false, korttilista);
+            }
+            EXPECT_EQ(naytetyt(), std::vector<QString>{});
+            EXPECT_EQ(korttilista.count(), 1 + kortteja + (yhdista ? 1 : 0));
+        }
+        TOmaList kokeilu;
+        EXPECT_TRUE(lue_kokoelma_hiljaa(fname, kokeilu));
+        EXPECT_EQ(kokeilu.count(), 1 + kortteja);
+    }
+    avaa_oma();
+}
