@@ -563,6 +563,8 @@ TElokuvanTiedot lue_elokuvan_tiedot(const QStringList &lines, const TImdbAsetuks
     auto sisaltaa_l = [](const QString &line, const char *part) { return sisaltaa_(line, QString::fromUtf8(part)); };
     while (!r.loppu() && !stop.stop_requested()) {
         QString line = pura_html_merkit(r.lue());
+        if (line.isEmpty())
+            continue; // holds no marker, and pages have many
         if (sisaltaa_l(line, "Access Denied"))
             t.viestit.push_back({false, QString::fromLatin1(kieliavain("Imdb.Errors.AccessDenied")), QString()});
         if (sisaltaa_l(line, "<TITLE>")) {
