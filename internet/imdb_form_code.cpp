@@ -7,6 +7,7 @@
 #include "core/main_form_text.h"
 #include "core/tiedostonkasittely.h"
 #include "internet/imdb_warn_code.h"
+#include "main/kenttahuomautus.h"
 #include "main/main_form_code.h"
 #include "net/http_cli.h"
 #include "platform/cp1252.h"
@@ -152,21 +153,41 @@ void aseta_juoni(const QString &juoni)
 void imdb_form(const QString &hakusana)
 {
     const QPointer<QWidget> kentta = QApplication::focusWidget();
+    std::vector<Timdb_form::THuomautus> huomautukset;
     {
         Timdb_form form(Main_form);
         form.hakusana = hakusana;
-        qlt::ui().execModal(form);
+        if (qlt::ui().execModal(form) == qlt::mrOk)
+            huomautukset = form.huomautukset();
     }
     // When the agreement and this window close one right after the other,
     // window managers may leave no window active: the main window takes the
-    // keyboard back itself, in the field the look-up started from.
+    // keyboard back itself, in the field the look-up started from, or in the
+    // first field that did not take the page's value, with the note why.
     if (!Main_form || !Main_form->isVisible())
         return;
     QWidget *kohde = Main_form->nimi_kentta;
     if (kentta && kentta->window() == Main_form && kentta->isVisible() && kentta->isEnabled())
         kohde = kentta;
+    const Timdb_form::THuomautus *huomautus = nullptr;
+    for (const Timdb_form::THuomautus &h : huomautukset)
+        if (h.kentta && h.kentta->isVisible() && h.kentta->isEnabled()) {
+            huomautus = &h;
+            kohde = h.kentta;
+            break;
+        }
     Main_form->activateWindow();
     kohde->setFocus(Qt::OtherFocusReason);
+    if (huomautus) {
+        // Every refusal of that field, as typing would have told them one by one.
+        TKentanArvo kaikki;
+        for (const Timdb_form::THuomautus &h : huomautukset)
+            if (h.kentta == kohde) {
+                kaikki.hylatyt += h.arvo.hylatyt;
+                kaikki.pituus = std::max(kaikki.pituus, h.arvo.pituus);
+            }
+        huomauta(kohde, kaikki);
+    }
 }
 
 // ---------------------------------------------------------------- the window
@@ -616,16 +637,20 @@ void Timdb_form::hae_imdb()
         return;
     struct TSivu {
         QStringList rivit;
+        bool kesken = false;
         bool hakusivu = false;
     };
     auto sivu = taustalla([tavut = lue_tiedosto(kSivu)](std::stop_token stop) {
-        TSivu s{imdb::sivun_rivit(tavut)};
+        TSivu s;
+        s.rivit = imdb::sivun_rivit(tavut, &s.kesken);
         s.hakusivu = imdb::on_hakusivu(s.rivit, stop);
         return s;
     });
     if (!sivu)
         return;
     if (sivu->hakusivu) {
+        if (sivu->kesken)
+            kerro({{false, QString::fromLatin1(kieliavain("Imdb.Errors.PageTooLong")), QString()}});
         tila(hae("Imdb.Statusbar.Cleaning"));
         const auto siivottu_tai = taustalla([r = std::move(sivu->rivit)](std::stop_token stop) { return imdb::siivoa_hakutulokset(r, stop); });
         if (!siivottu_tai)
@@ -732,12 +757,18 @@ void Timdb_form::lue_elokuvan_tiedot(const QString &fname)
     }
     tila(hae("Imdb.Statusbar.ParsingMovieDetails"));
     const auto tiedot = taustalla([sivu = lue_tiedosto(fname), a = imdb_asetukset(), juoni = nykyinen_juoni()](std::stop_token stop) {
-        return imdb::lue_elokuvan_tiedot(imdb::sivun_rivit(sivu), a, juoni, stop);
+        bool kesken = false;
+        const QStringList rivit = imdb::sivun_rivit(sivu, &kesken);
+        imdb::TElokuvanTiedot t = imdb::lue_elokuvan_tiedot(rivit, a, juoni, stop);
+        if (kesken)
+            t.viestit.insert(t.viestit.begin(), {false, QString::fromLatin1(kieliavain("Imdb.Errors.PageTooLong")), QString()});
+        return t;
     });
     if (!tiedot)
         return;
     const imdb::TElokuvanTiedot &t = *tiedot;
-    loydetty_kansi_url = t.kansi_url;
+    // An address too long to keep in the card is no cover address.
+    loydetty_kansi_url = sivun_arvo(nullptr, t.kansi_url).value_or(QString());
     haettu_imdb_koodi = t.haettu_koodi;
     m_import->tagline = t.tagline;
     for (const QString &rivi : t.loki)
@@ -752,15 +783,16 @@ void Timdb_form::lue_elokuvan_tiedot(const QString &fname)
     korttilista.muutettu = true;
     kerro(t.viestit);
 
+    m_huomautukset.clear();
     if (Main_form) {
         TMain_form &m = *Main_form;
-        const auto aseta = [](QLineEdit *e, const std::optional<QString> &v) {
-            if (v)
-                e->setText(*v);
+        const auto aseta = [this](QLineEdit *e, const std::optional<QString> &v) {
+            if (const auto arvo = sivun_arvo(e, v))
+                e->setText(*arvo);
         };
-        const auto aseta_combo = [](QComboBox *c, const std::optional<QString> &v) {
-            if (v)
-                c->setEditText(*v);
+        const auto aseta_combo = [this](QComboBox *c, const std::optional<QString> &v) {
+            if (const auto arvo = sivun_arvo(c, v))
+                c->setEditText(*arvo);
         };
         aseta(m.nimi_kentta, t.nimi);
         aseta(m.AlkupNimi_kentta, t.alkup_nimi);
@@ -774,16 +806,32 @@ void Timdb_form::lue_elokuvan_tiedot(const QString &fname)
         aseta_combo(m.maa_kentta, t.maa);
         aseta_combo(m.vari_kentta, t.vari);
     }
-    if (t.juoni)
-        aseta_juoni(*t.juoni);
+    if (const auto juoni = sivun_arvo(Main_form ? Main_form->Kommentti_Kentta : nullptr, t.juoni))
+        aseta_juoni(*juoni);
     if (nykyinen_kortti >= 1 && nykyinen_kortti < korttilista.count()) {
-        if (t.arvosana)
-            nykyinen().arvosana = *t.arvosana;
-        if (t.imdb_arvosana)
-            nykyinen().imdb_arvosana = *t.imdb_arvosana;
+        if (const auto arvosana = sivun_arvo(nullptr, t.arvosana))
+            nykyinen().arvosana = *arvosana;
+        if (const auto imdb_arvosana = sivun_arvo(nullptr, t.imdb_arvosana))
+            nykyinen().imdb_arvosana = *imdb_arvosana;
     }
     tila(QString());
     vaihda_tietonakymaan();
+}
+
+std::optional<QString> Timdb_form::sivun_arvo(QWidget *kentta, const std::optional<QString> &arvo)
+{
+    if (!arvo)
+        return std::nullopt;
+    TKentanArvo tarkistettu = kentan_arvo(*arvo);
+    if (tarkistettu.huomautettavaa()) {
+        debuggaa(QStringLiteral("IMDB: a value of %1 characters from the page was %2")
+                     .arg(arvo->size())
+                     .arg(tarkistettu.arvo ? QStringLiteral("taken without characters a file cannot hold")
+                                           : QStringLiteral("not taken")));
+        if (kentta)
+            m_huomautukset.push_back({kentta, tarkistettu});
+    }
+    return std::move(tarkistettu.arvo);
 }
 
 void Timdb_form::vaihda_tietonakymaan()
@@ -821,7 +869,8 @@ void Timdb_form::hyvaksy_buttonClick()
             if (QListWidgetItem *k = kesto_lista->currentItem()) {
                 const QString minuutit = imdb::kesto_minuuteiksi(k->text());
                 if (!minuutit.isEmpty())
-                    Main_form->kesto_kentta->setText(minuutit);
+                    if (const auto kesto = sivun_arvo(Main_form->kesto_kentta, minuutit))
+                        Main_form->kesto_kentta->setText(*kesto);
             }
             if (QListWidgetItem *a = aaniraita_lista->currentItem(); a && !a->text().isEmpty())
                 Main_form->aani_kentta->setEditText(a->text());

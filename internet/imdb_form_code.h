@@ -3,8 +3,10 @@
 // title page, details), downloads covers, fetches the covers of flagged cards
 // and checks once per run for a newer program version.
 #include "internet/imdb_sivut.h"
+#include "main/kenttahuomautus.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <stop_token>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -110,6 +113,14 @@ public:
     enum class Nakyma { Tulokset, Tiedot, Kannet };
     Nakyma nakyma() const { return m_nakyma; }
 
+    // The main window's fields whose value from the page was cut or not
+    // taken, in the order the page filled them, with what was refused.
+    struct THuomautus {
+        QPointer<QWidget> kentta;
+        TKentanArvo arvo;
+    };
+    const std::vector<THuomautus> &huomautukset() const { return m_huomautukset; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -138,6 +149,10 @@ private:
     void kerro(const std::vector<imdb::TViesti> &viestit);
     // Cancel's restore of the current card.
     void palauta_kortti();
+    // A value from the page as it may go into a field (or, without kentta, a
+    // card's value that no field shows): by the rules of typing, what was
+    // refused noted for the field.
+    std::optional<QString> sivun_arvo(QWidget *kentta, const std::optional<QString> &arvo);
 
     Nakyma m_nakyma = Nakyma::Tulokset;
     bool m_suljettu = false;
@@ -147,6 +162,7 @@ private:
     std::unique_ptr<TImport> m_import;
     // The current card as it was shown when the window opened, for Cancel.
     std::unique_ptr<TKortti> m_naytetty;
+    std::vector<THuomautus> m_huomautukset;
     quint64 m_naytetty_tunniste = 0;
     std::jthread m_tyo; // last: stopped and joined first
 };

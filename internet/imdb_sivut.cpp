@@ -75,9 +75,25 @@ QString ennen_sulkua(const QString &s, qsizetype p)
 
 } // namespace
 
-QStringList sivun_rivit(const QByteArray &bytes)
+QStringList sivun_rivit(const QByteArray &bytes, bool *kesken)
 {
-    return qlt::splitTextLines(qlt::fromCp1252(bytes));
+    // The end of the last line read: the line break that ends line number
+    // kRivejaEnintaan, or the end of the page.
+    qsizetype loppu = bytes.size();
+    qsizetype rivit = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        if (++rivit == kRivejaEnintaan) {
+            loppu = i + 1;
+            break;
+        }
+    }
+    if (kesken)
+        *kesken = loppu < bytes.size();
+    return qlt::splitTextLines(qlt::fromCp1252(QByteArrayView(bytes).first(loppu)));
 }
 
 QByteArray korjaa_rivinvaihdot(const QByteArray &bytes)
@@ -547,6 +563,8 @@ TElokuvanTiedot lue_elokuvan_tiedot(const QStringList &lines, const TImdbAsetuks
     auto sisaltaa_l = [](const QString &line, const char *part) { return sisaltaa_(line, QString::fromUtf8(part)); };
     while (!r.loppu() && !stop.stop_requested()) {
         QString line = pura_html_merkit(r.lue());
+        if (line.isEmpty())
+            continue; // holds no marker, and pages have many
         if (sisaltaa_l(line, "Access Denied"))
             t.viestit.push_back({false, QString::fromLatin1(kieliavain("Imdb.Errors.AccessDenied")), QString()});
         if (sisaltaa_l(line, "<TITLE>")) {

@@ -22,8 +22,11 @@ struct TViesti {
 };
 
 // A downloaded page or version file as lines: Windows-1252, whatever the server
-// declares, split at CR LF, CR or LF.
-QStringList sivun_rivit(const QByteArray &bytes);
+// declares, split at CR LF, CR or LF. Only the first kRivejaEnintaan lines are
+// read, far more than any movie page has: lines cost their readers work
+// however short they are. `kesken` tells whether lines were left unread.
+inline constexpr qsizetype kRivejaEnintaan = 100000;
+QStringList sivun_rivit(const QByteArray &bytes, bool *kesken = nullptr);
 // Every LF that has no CR before it becomes CR LF.
 QByteArray korjaa_rivinvaihdot(const QByteArray &bytes);
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -138,14 +139,24 @@ THuomautus *huomautus(QWidget *kentta)
 
 QString tallentumattomat_merkit(QStringView text)
 {
-    QStringList merkit;
-    for (const QString &m : merkkeina(text)) {
-        if (m.size() == 1 && qlt::cp1252Byte(m[0]) >= 0)
+    // Walked once without a list of the characters: the text may be a long
+    // value from a page, and most of it is held.
+    QString merkit;
+    QSet<char32_t> nahdyt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (qlt::cp1252Byte(text[i]) >= 0)
             continue;
-        if (!merkit.contains(m))
-            merkit << m;
+        const bool pari = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const QStringView merkki = text.mid(i, pari ? 2 : 1);
+        if (pari)
+            ++i;
+        const char32_t koodi = pari ? QChar::surrogateToUcs4(merkki[0], merkki[1]) : char32_t(merkki[0].unicode());
+        if (!nahdyt.contains(koodi)) {
+            nahdyt.insert(koodi);
+            merkit += merkki;
+        }
     }
-    return merkit.join(QString());
+    return merkit;
 }
 
 void huomauta_merkeista(QWidget *kentta, const QString &merkit)
@@ -158,4 +169,31 @@ void huomauta_pituudesta(QWidget *kentta, qsizetype pituus)
 {
     if (kentta)
         huomautus(kentta)->nayta(kentta, {}, pituus);
+}
+
+TKentanArvo kentan_arvo(const QString &arvo, qsizetype raja)
+{
+    TKentanArvo t;
+    t.hylatyt = tallentumattomat_merkit(arvo);
+    QString pidettava;
+    if (t.hylatyt.isEmpty()) {
+        pidettava = arvo;
+    } else {
+        pidettava.reserve(arvo.size());
+        for (const QChar c : arvo)
+            if (qlt::cp1252Byte(c) >= 0)
+                pidettava += c;
+    }
+    if (pidettava.size() > raja)
+        t.pituus = pidettava.size();
+    else
+        t.arvo = std::move(pidettava);
+    return t;
+}
+
+void huomauta(QWidget *kentta, const TKentanArvo &arvo)
+{
+    huomauta_merkeista(kentta, arvo.hylatyt);
+    if (arvo.pituus > 0)
+        huomauta_pituudesta(kentta, arvo.pituus);
 }

@@ -6,6 +6,8 @@
 #include "main/peruuta_muutokset.h"
 #include "net/http_cli.h"
 #include "support/recording_opener.h"
+#include "support/resource_limits.h"
+#include "support/shown_texts.h"
 #include "support/test_home.h"
 #include "tests/internet/http_test_server.h"
 #include "tests/main/main_form_fixture.h"
@@ -497,7 +499,9 @@ TEST_F(ImdbFormTest, EndlessAndOversizedRepliesEndTheLookUpAndLeaveNoFile)
 // the window meanwhile ends the look-up without touching the card.
 TEST_F(ImdbFormTest, ALongPageIsReadWhileTheWindowKeepsResponding)
 {
-    server.route(QStringLiteral("/Tsearch"), body(QByteArray(250000, '\n') + alien_page()));
+    // Ordinary lines, as many as a page may have before the title's.
+    const QByteArray rivi = "<P>A line of ordinary text, with nothing the reader looks for.</P>\n";
+    server.route(QStringLiteral("/Tsearch"), body(rivi.repeated(imdb::kRivejaEnintaan - 100) + alien_page()));
     QElapsedTimer kello;
     qint64 edellinen = 0, pisin = 0;
     QTimer tikki;
@@ -580,6 +584,88 @@ TEST_F(ImdbFormTest, EscOrTheCloseBoxWhileAPageIsReadStopsItsReader)
         EXPECT_TRUE(scripted().shown().empty());
         w.reset();
     }
+}
+
+QByteArray corpus_page(const char *name)
+{
+    QFile f(QStringLiteral(QLT_SOURCE_DIR "/tools/fuzz/corpus/imdb_sivu/") + QLatin1String(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+// A title page of eight million bare line breaks, the most one request may
+// bring: the look-up reads its first lines, says that it stopped there, and
+// costs far less than the bar for a stranger's page.
+TEST_F(ImdbFormTest, APageOfBareLineBreaksIsReadOnlyToItsLineLimit)
+{
+    server.route(QStringLiteral("/Tsearch"), body(corpus_page("bare_line_breaks.html")));
+    const qint64 cpu = processCpuMs();
+    {
+        const AddressSpaceLimit raja(qint64(600) << 20);
+        w = std::make_unique<Timdb_form>(form.get());
+        w->hakusana = QStringLiteral("Alien");
+        w->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->nakyma() == Timdb_form::Nakyma::Tiedot; }, 60000));
+    }
+    const qint64 kulunut = processCpuMs() - cpu;
+    EXPECT_LT(kulunut, 3000) << "ms of CPU";
+    EXPECT_EQ(form->AlkupNimi_kentta->text(), QStringLiteral("Alien"));
+    EXPECT_EQ(form->Vuosi_Kentta->text(), QStringLiteral("1979"));
+    EXPECT_EQ(viestit({Shown::Plain}), QStringList{kieli.hae(QStringLiteral("Imdb.Errors.PageTooLong"))});
+    EXPECT_FALSE(QFile::exists(QStringLiteral("data/qlt_imdb.html")));
+}
+
+// Values from a page go into the fields by the rules of typing: an alternate
+// title of nearly 8 MiB is not taken, the card keeps its name, and after
+// Accept the keyboard is in the name field with the note that typing gives.
+TEST_F(ImdbFormTest, APageValueLongerThanAFieldTakesIsRefusedWithTheFieldsNote)
+{
+    asetukset_form().use_akas.set(true);
+    const QByteArray sivu = corpus_page("long_aka.html");
+    const QStringList rivit = imdb::sivun_rivit(sivu);
+    const qsizetype aka = rivit.indexOf(QStringLiteral("<B CLASS=\"ch\">Also Known As:</B>")) + 1;
+    ASSERT_GT(aka, 0);
+    const qsizetype nimen_pituus = rivit[aka].indexOf(QStringLiteral(" (1979) (Finland)")) - 4;
+    ASSERT_GT(nimen_pituus, kPisinArvo);
+    server.route(QStringLiteral("*"), body(sivu));
+
+    form->ikkunat.imdb_form = [](const QString &sana) { imdb_form(sana); };
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->paanayttelijat_kentta->setFocus(Qt::OtherFocusReason);
+    QString nimi_tiedoissa;
+    scripted().answerModal([&](QDialog &d) {
+        auto &ikkuna = static_cast<Timdb_form &>(d);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ikkuna.nakyma() == Timdb_form::Nakyma::Tiedot; }, 60000));
+        nimi_tiedoissa = form->nimi_kentta->text();
+        QTest::keyClick(ikkuna.hyvaksy_button, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }, 10000));
+        return d.result();
+    });
+    const qint64 cpu = processCpuMs();
+    {
+        const AddressSpaceLimit raja(qint64(600) << 20);
+        QTest::keyClick(form->paanayttelijat_kentta, Qt::Key_E, Qt::ControlModifier);
+        // Showing the card and painting the window cost what a field holds.
+        form->repaint();
+    }
+    EXPECT_LT(processCpuMs() - cpu, 10000) << "ms of CPU";
+    EXPECT_EQ(scripted().count(Shown::Modal), 1);
+    EXPECT_EQ(nimi_tiedoissa, QStringLiteral("First"));
+    EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("First"));
+    EXPECT_EQ(korttilista[1].nimi, QStringLiteral("First"));
+    EXPECT_EQ(korttilista[1].ohjaaja, QStringLiteral("Ridley Scott"));
+    EXPECT_EQ(korttilista[1].alkup_nimi, QStringLiteral("Alien"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->nimi_kentta; }, 5000));
+    auto *huomautus = form->findChild<QLabel *>(QStringLiteral("kenttahuomautus"));
+    ASSERT_TRUE(huomautus);
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja(QStringLiteral("%length%"), QString::number(kPisinArvo));
+    kieli.lisaa_muuttuja(QStringLiteral("%count%"), QString::number(nimen_pituus));
+    EXPECT_EQ(huomautus->text(), kieli.hae_muuttujin(QStringLiteral("Main.Refused.TooLong")));
+    EXPECT_TRUE(huomautus->isVisible());
 }
 
 TEST_F(ImdbFormTest, CoverDownloadsKeepOnlyPicturesOnTheCoverHosts)

@@ -2,6 +2,7 @@
 // pages and on small pages made in the tests.
 #include "internet/imdb_sivut.h"
 #include "platform/cp1252.h"
+#include "support/resource_limits.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -363,6 +364,61 @@ TEST(ImdbTitlePage, HostileLinesAreReadInTimeInProportionToTheirLength)
     EXPECT_EQ(tee_kestolista(sata.join(QStringLiteral(" / "))), sata.mid(0, kKestojaEnintaan));
     EXPECT_EQ(eroita_arvosana(QStringLiteral("<B>7.5</B>/10 (12,345 votes)"), false, nullptr), QStringLiteral("7.5"));
     EXPECT_EQ(pura_html_merkit(QStringLiteral("&#065;&#066;&#067")), QStringLiteral("ABC"));
+}
+
+QByteArray corpus_page(const char *name)
+{
+    QFile f(QStringLiteral(QLT_SOURCE_DIR "/tools/fuzz/corpus/imdb_sivu/") + QLatin1String(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+// Eight million empty lines: each costs the readers a pass of their tests,
+// so a page is read only to its first kRivejaEnintaan lines.
+TEST(ImdbTitlePage, APageOfBareLineBreaksIsReadToItsLineLimit)
+{
+    const QByteArray sivu = corpus_page("bare_line_breaks.html");
+    ASSERT_EQ(sivu.size(), 8 * 1024 * 1024);
+    const QByteArray korjattu = korjaa_rivinvaihdot(sivu);
+    const qint64 cpu = qlt::test::threadCpuMs();
+    {
+        const qlt::test::AddressSpaceLimit raja(qint64(600) << 20);
+        bool kesken = false;
+        const QStringList rivit = sivun_rivit(korjattu, &kesken);
+        EXPECT_TRUE(kesken);
+        EXPECT_EQ(rivit.size(), kRivejaEnintaan);
+        EXPECT_FALSE(on_hakusivu(rivit));
+        const TElokuvanTiedot t = lue_elokuvan_tiedot(rivit, asetukset(), QString());
+        EXPECT_EQ(t.alkup_nimi, QStringLiteral("Alien"));
+        EXPECT_EQ(t.vuosi, QStringLiteral("1979"));
+    }
+    EXPECT_LT(qlt::test::threadCpuMs() - cpu, 1000);
+
+    // Where the limit falls: a line ends at CR LF, CR or LF, and a page of
+    // exactly the limit is read whole.
+    const QByteArray riveja_enintaan = QByteArray("\r\n").repeated(kRivejaEnintaan - 1);
+    const struct {
+        const char *nimi;
+        QByteArray sivu;
+        qsizetype riveja;
+        bool kesken;
+    } cases[] = {
+        {"the limit, the last line ending", riveja_enintaan + "x\n", kRivejaEnintaan, false},
+        {"the limit, the last line open", riveja_enintaan + "x", kRivejaEnintaan, false},
+        {"one line more", riveja_enintaan + "x\ny", kRivejaEnintaan, true},
+        {"a line break more", riveja_enintaan + "x\r\n\n", kRivejaEnintaan, true},
+        {"mixed breaks", QByteArray("a\rb\r\nc\n\rd"), 5, false},
+        {"empty", QByteArray(), 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nimi);
+        bool kesken = !c.kesken;
+        const QStringList rivit = sivun_rivit(c.sivu, &kesken);
+        EXPECT_EQ(rivit.size(), c.riveja);
+        EXPECT_EQ(kesken, c.kesken);
+        if (c.riveja == kRivejaEnintaan)
+            EXPECT_EQ(rivit.back(), QStringLiteral("x"));
+    }
 }
 
 // A reader asked to stop ends at its next line and gives nothing more.

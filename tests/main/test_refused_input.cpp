@@ -7,6 +7,7 @@
 
 #include "lending/lainaa_form_code.h"
 #include "lending/lainaajaprofiilit_form_code.h"
+#include "main/kenttahuomautus.h"
 #include "main/muuta_kentan_nimi_code.h"
 #include "platform/delphi.h"
 
@@ -388,3 +389,39 @@ TEST_F(RefusedInputTest, TheProfilesAndTheRenameDialogWriteOnlyWhatTheFileCanHol
 }
 
 } // namespace
+
+// A value from elsewhere than the keyboard passes the same two rules: the
+// characters a file cannot hold are left out and named, each once (a pair of
+// surrogates as one character), and what is then longer than the field takes
+// is not taken, its length named.
+TEST(FieldValueFromAPage, LeavesOutWhatAFileCannotHoldAndRefusesWhatIsTooLong)
+{
+    const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString pisin(kPisinArvo, u'x');
+    const struct {
+        const char *nimi;
+        QString arvo;
+        qsizetype raja;
+        std::optional<QString> otettu;
+        QString hylatyt;
+        qsizetype pituus;
+    } cases[] = {
+        {"held", QString::fromUtf8("Kyllä – “ok” €"), kPisinArvo, QString::fromUtf8("Kyllä – “ok” €"), {}, 0},
+        {"left out, each once", QString::fromUtf8("a☺b") + smiley + QString::fromUtf8("c☺") + smiley,
+         kPisinArvo, QStringLiteral("abc"), QString::fromUtf8("☺") + smiley, 0},
+        {"a lone surrogate", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), kPisinArvo, QStringLiteral("ab"),
+         QString(QChar(0xD800)), 0},
+        {"the longest", pisin, kPisinArvo, pisin, {}, 0},
+        {"one too long", pisin + u'x', kPisinArvo, std::nullopt, {}, kPisinArvo + 1},
+        {"fits once left out", pisin + QString::fromUtf8("☺"), kPisinArvo, pisin, QString::fromUtf8("☺"), 0},
+        {"a short field", QStringLiteral("123"), 2, std::nullopt, {}, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nimi);
+        const TKentanArvo t = kentan_arvo(c.arvo, c.raja);
+        EXPECT_EQ(t.arvo, c.otettu);
+        EXPECT_EQ(t.hylatyt, c.hylatyt);
+        EXPECT_EQ(t.pituus, c.pituus);
+        EXPECT_EQ(t.huomautettavaa(), !c.hylatyt.isEmpty() || c.pituus > 0);
+    }
+}

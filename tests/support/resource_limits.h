@@ -28,6 +28,16 @@ inline qint64 threadCpuMs()
            + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
 }
 
+// The CPU time the whole process has used so far, all its threads, in
+// milliseconds: for work that a window hands to a thread of its own.
+inline qint64 processCpuMs()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return qint64(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000
+           + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
+}
+
 // While it lives, the process may map at most `extra` bytes beyond what it
 // holds now: an allocation past that fails (std::bad_alloc), so work whose
 // memory would grow with an attacker's file rather than with its size fails
