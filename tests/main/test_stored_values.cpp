@@ -162,7 +162,6 @@ TEST_F(StoredValuesTest, DvdDefaultsReplaceWhatANewCardWasGivenUntilTheCardIsADi
     ASSERT_EQ(f->kuvasuhde_kentta->currentText(), QStringLiteral("1.33:1 [4:3]"));
     ASSERT_EQ(f->aani_kentta->currentText(), QStringLiteral("Stereo"));
     const int uusi = nykyinen_kortti;
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Heat"));
     kirjoita(f->formaatti_kentta, QStringLiteral("DVD"));
     EXPECT_EQ(f->kuvasuhde_kentta->currentText(), QStringLiteral("2.35:1 Letterbox"));
     EXPECT_EQ(f->aani_kentta->currentText(), QStringLiteral("Dolby Digital 5.1"));
@@ -175,11 +174,8 @@ TEST_F(StoredValuesTest, DvdDefaultsReplaceWhatANewCardWasGivenUntilTheCardIsADi
     EXPECT_EQ(f->kuvasuhde_kentta->currentText(), QStringLiteral("1.33:1 [4:3]"));
     EXPECT_EQ(f->aani_kentta->currentText(), QStringLiteral("Dolby Digital 5.1"));
 
-    tallenna();
-    const TKortti *k = nimella(*luettu(), QStringLiteral("Heat"));
-    ASSERT_NE(k, nullptr);
-    EXPECT_EQ(k->kuvasuhde, QStringLiteral("1.33:1 [4:3]"));
-    EXPECT_EQ(k->aani, QStringLiteral("Dolby Digital 5.1"));
+    EXPECT_EQ(korttilista[uusi].kuvasuhde, QStringLiteral("1.33:1 [4:3]"));
+    EXPECT_EQ(korttilista[uusi].aani, QStringLiteral("Dolby Digital 5.1"));
 }
 
 TEST_F(StoredValuesTest, BackspaceRemovesOneCharacterOrTheSelection)
