@@ -1,5 +1,6 @@
 #include "app/first_time_startup_code.h"
 
+#include "platform/ansi_case.h"
 #include "platform/program_home.h"
 
 #include <QCheckBox>
@@ -71,6 +72,15 @@ void Tfirst_time_startup_form::lisaa_kieli(const QString &name)
         return;
     const qsizetype dot = name.indexOf(u'.');
     languages->addItem(dot < 0 ? QString() : name.left(dot));
+}
+
+QString Tfirst_time_startup_form::valittu_kieli() const
+{
+    const QString teksti = languages->currentText().trimmed();
+    for (int i = 0; i < languages->count(); ++i)
+        if (qlt::ansiLowerCase(languages->itemText(i)) == qlt::ansiLowerCase(teksti))
+            return languages->itemText(i);
+    return teksti;
 }
 
 void Tfirst_time_startup_form::showEvent(QShowEvent *event)

@@ -25,6 +25,9 @@ public:
     QPushButton *Button1 = nullptr;
 
     void lisaa_kieli(const QString &name);
+    // The language picked or typed, spelt as its file is named when the list
+    // holds it ("english" gives "English").
+    QString valittu_kieli() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -229,8 +229,8 @@ int TOhjelma::kaynnista_suojattuna(const QStringList &args)
         tietokanta_tiedosto = oletus;
     } else if (eka.isEmpty()) {
         tietokanta_tiedosto = oletus;
-        if (!QFileInfo::exists(oletus))
-            ensimmainen_kaynnistys();
+        if (!QFileInfo::exists(oletus) && !ensimmainen_kaynnistys())
+            return 1;
     } else {
         tietokanta_tiedosto = eka;
     }
@@ -306,15 +306,19 @@ void TOhjelma::kuuntele_istunnon_loppua()
                                               });
 }
 
-void TOhjelma::ensimmainen_kaynnistys()
+bool TOhjelma::ensimmainen_kaynnistys()
 {
-    uusi_tietokanta(oletustiedosto());
     Tfirst_time_startup_form dialog(m_main.get());
     qlt::ui().execModal(dialog);
+    // The language comes first, so that the new collection's card is named in it.
+    if (!asetukset_form().vaihda_kieli(dialog.valittu_kieli()))
+        return false;
+    uusi_tietokanta(oletustiedosto());
     if (dialog.open_example->isChecked())
         tietokanta_tiedosto = QStringLiteral("example.qlt");
     if (dialog.register_qlt->isChecked() && palvelut().rekisteroi_tiedostotyyppi)
         palvelut().rekisteroi_tiedostotyyppi();
+    return true;
 }
 
 int paaohjelma(int argc, char *argv[])

@@ -36,7 +36,8 @@ public:
 
 private:
     int kaynnista_suojattuna(const QStringList &args);
-    void ensimmainen_kaynnistys();
+    // The welcome dialog; false when the program cannot go on.
+    bool ensimmainen_kaynnistys();
     void kytke_ikkunat();
     void kuuntele_istunnon_loppua();
 

@@ -182,122 +182,115 @@ void Tasetukset_store::kytke_valinnat()
     });
 }
 
-bool Tasetukset_store::lue_ini(Kirjoitusvirhe virhe)
+void Tasetukset_store::lue_arvot(const TIniFile &ini, int &nakyma, bool &vari_tallessa)
 {
-    debuggaa(QStringLiteral("Procedure lue_ini executed - Luemme .INI tiedoston"));
     AsetusVaikutukset &v = vaikutukset();
-    int nakyma = 0;
-    bool vari_tallessa = false;
-    {
-        const TIniFile ini(ini_tiedosto());
+    // The skin names come before the fade and field-colour boxes, whose
+    // handlers reload the skin.
+    minuutteina.set(ini.ReadBool(NAKYMA, QStringLiteral("kesto"), true));
+    himmenna_taustakuva.set(ini.ReadBool(NAKYMA, QStringLiteral("himmennys"), false));
+    skin_dir.set(ini.ReadString(NAKYMA, QStringLiteral("form_skin_dir"), QStringLiteral("default")));
+    button_dir.set(ini.ReadString(NAKYMA, QStringLiteral("button_skin_dir"), QStringLiteral("default")));
+    nayta_arvosana.set(ini.ReadBool(NAKYMA, QStringLiteral("naytä_arvosana"), true));
+    Fade_buttons.set(ini.ReadBool(NAKYMA, QStringLiteral("fade_buttons"), true));
+    smoothen_cover.set(ini.ReadBool(NAKYMA, QStringLiteral("smoothen_cover"), true));
+    force_kentan_vari.set(ini.ReadBool(NAKYMA, QStringLiteral("force_kentan_vari"), false));
 
-        // The skin names come before the fade and field-colour boxes, whose
-        // handlers reload the skin.
-        minuutteina.set(ini.ReadBool(NAKYMA, QStringLiteral("kesto"), true));
-        himmenna_taustakuva.set(ini.ReadBool(NAKYMA, QStringLiteral("himmennys"), false));
-        skin_dir.set(ini.ReadString(NAKYMA, QStringLiteral("form_skin_dir"), QStringLiteral("default")));
-        button_dir.set(ini.ReadString(NAKYMA, QStringLiteral("button_skin_dir"), QStringLiteral("default")));
-        nayta_arvosana.set(ini.ReadBool(NAKYMA, QStringLiteral("naytä_arvosana"), true));
-        Fade_buttons.set(ini.ReadBool(NAKYMA, QStringLiteral("fade_buttons"), true));
-        smoothen_cover.set(ini.ReadBool(NAKYMA, QStringLiteral("smoothen_cover"), true));
-        force_kentan_vari.set(ini.ReadBool(NAKYMA, QStringLiteral("force_kentan_vari"), false));
+    tallenna_sortattuna.set(ini.ReadBool(TALLENNUS, QStringLiteral("sortattuna"), true));
+    const int sortBy = ini.ReadInteger(TALLENNUS, QStringLiteral("SaveSortBy"), 1);
+    asetukset.SaveSortBy = sortBy >= 0 && sortBy < kJarjestysKenttia ? sortBy : 1;
+    avaa_kannet_heti.set(ini.ReadBool(TALLENNUS, QStringLiteral("Avaa_kannet_heti"), true));
+    if (!avaa_kannet_heti())
+        avaa_kannet_tarvittaessa.set(true);
 
-        tallenna_sortattuna.set(ini.ReadBool(TALLENNUS, QStringLiteral("sortattuna"), true));
-        const int sortBy = ini.ReadInteger(TALLENNUS, QStringLiteral("SaveSortBy"), 1);
-        asetukset.SaveSortBy = sortBy >= 0 && sortBy < kJarjestysKenttia ? sortBy : 1;
-        avaa_kannet_heti.set(ini.ReadBool(TALLENNUS, QStringLiteral("Avaa_kannet_heti"), true));
-        if (!avaa_kannet_heti())
-            avaa_kannet_tarvittaessa.set(true);
+    vari_tallessa = ini.ValueExists(TYHJAN_KORTTI, QStringLiteral("vari"));
+    Vari_Kentta_oletus.set(ini.ReadString(TYHJAN_KORTTI, QStringLiteral("vari"), v.vari_oletus()));
+    kuvasuhde_kentta_oletus.set(ini.ReadString(TYHJAN_KORTTI, QStringLiteral("kuvasuhde"), QStringLiteral("1.33:1 [4:3]")));
+    aani_kentta_oletus.set(ini.ReadString(TYHJAN_KORTTI, QStringLiteral("aani"), QString()));
+    Nopeus_kentta_oletus.set(ini.ReadString(TYHJAN_KORTTI, QStringLiteral("formaatti"), QString()));
+    maa_kentta_oletus.set(ini.ReadString(TYHJAN_KORTTI, QStringLiteral("maa"), QString()));
 
-        vari_tallessa = ini.ValueExists(TYHJAN_KORTTI, QStringLiteral("vari"));
-        Vari_Kentta_oletus.set(ini.ReadString(TYHJAN_KORTTI, QStringLiteral("vari"), v.vari_oletus()));
-        kuvasuhde_kentta_oletus.set(ini.ReadString(TYHJAN_KORTTI, QStringLiteral("kuvasuhde"), QStringLiteral("1.33:1 [4:3]")));
-        aani_kentta_oletus.set(ini.ReadString(TYHJAN_KORTTI, QStringLiteral("aani"), QString()));
-        Nopeus_kentta_oletus.set(ini.ReadString(TYHJAN_KORTTI, QStringLiteral("formaatti"), QString()));
-        maa_kentta_oletus.set(ini.ReadString(TYHJAN_KORTTI, QStringLiteral("maa"), QString()));
+    Tarroja.set(ini.ReadString(TULOSTUS, QStringLiteral("tarroja"), QStringLiteral("14")));
+    print_16bit.set(ini.ReadBool(TULOSTUS, QStringLiteral("16bit"), true));
+    asetukset.def_kas_num_color = ini.ReadInteger(TULOSTUS, QStringLiteral("def_kas_num_color"), 0);
+    alternative_printing.set(ini.ReadBool(TULOSTUS, QStringLiteral("alternative"), false));
+    DPI_X_EDIT.set(dpiText(ini.ReadString(TULOSTUS, QStringLiteral("DPI_X"), QStringLiteral("0"))));
+    DPI_Y_EDIT.set(dpiText(ini.ReadString(TULOSTUS, QStringLiteral("DPI_Y"), QStringLiteral("0"))));
+    UpDown_DPI_X.set(dpiPosition(qlt::strToIntDef(DPI_X_EDIT(), 0)));
+    UpDown_DPI_Y.set(dpiPosition(qlt::strToIntDef(DPI_Y_EDIT(), 0)));
+    if (DPI_X_EDIT() == QLatin1String("0") || DPI_Y_EDIT() == QLatin1String("0"))
+        Detect_DPI_buttonClick();
+    asetukset.starra_fn = ini.ReadString(TULOSTUS, QStringLiteral("starra_fn"), QString());
+    asetukset.ptarra_fn = ini.ReadString(TULOSTUS, QStringLiteral("ptarra_fn"), QString());
+    asetukset.ptarra_lisaa_nopeus = ini.ReadBool(TULOSTUS, QStringLiteral("ptarra_lisaa_nopeus"), false);
+    asetukset.ptarra_add_alkupNimi = ini.ReadBool(TULOSTUS, QStringLiteral("ptarra_add_alkupNimi"), true);
+    asetukset.ptarra_keskita = ini.ReadBool(TULOSTUS, QStringLiteral("ptarra_keskita"), true);
 
-        Tarroja.set(ini.ReadString(TULOSTUS, QStringLiteral("tarroja"), QStringLiteral("14")));
-        print_16bit.set(ini.ReadBool(TULOSTUS, QStringLiteral("16bit"), true));
-        asetukset.def_kas_num_color = ini.ReadInteger(TULOSTUS, QStringLiteral("def_kas_num_color"), 0);
-        alternative_printing.set(ini.ReadBool(TULOSTUS, QStringLiteral("alternative"), false));
-        DPI_X_EDIT.set(dpiText(ini.ReadString(TULOSTUS, QStringLiteral("DPI_X"), QStringLiteral("0"))));
-        DPI_Y_EDIT.set(dpiText(ini.ReadString(TULOSTUS, QStringLiteral("DPI_Y"), QStringLiteral("0"))));
-        UpDown_DPI_X.set(dpiPosition(qlt::strToIntDef(DPI_X_EDIT(), 0)));
-        UpDown_DPI_Y.set(dpiPosition(qlt::strToIntDef(DPI_Y_EDIT(), 0)));
-        if (DPI_X_EDIT() == QLatin1String("0") || DPI_Y_EDIT() == QLatin1String("0"))
-            Detect_DPI_buttonClick();
-        asetukset.starra_fn = ini.ReadString(TULOSTUS, QStringLiteral("starra_fn"), QString());
-        asetukset.ptarra_fn = ini.ReadString(TULOSTUS, QStringLiteral("ptarra_fn"), QString());
-        asetukset.ptarra_lisaa_nopeus = ini.ReadBool(TULOSTUS, QStringLiteral("ptarra_lisaa_nopeus"), false);
-        asetukset.ptarra_add_alkupNimi = ini.ReadBool(TULOSTUS, QStringLiteral("ptarra_add_alkupNimi"), true);
-        asetukset.ptarra_keskita = ini.ReadBool(TULOSTUS, QStringLiteral("ptarra_keskita"), true);
+    jos_dvd_muuta_aani.set(ini.ReadBool(DVD, QStringLiteral("muuta_aani"), true));
+    aani_kentta_jos_dvd.set(ini.ReadString(DVD, QStringLiteral("muuta_aani_muotoon"), QStringLiteral("Dolby Digital 5.1")));
+    jos_dvd_muuta_kuva.set(ini.ReadBool(DVD, QStringLiteral("muuta_kuva"), true));
+    kuva_kentta_jos_dvd.set(ini.ReadString(DVD, QStringLiteral("muuta_kuva_muotoon"), QStringLiteral("2.35:1 Letterbox")));
+    jos_dvd_nimea_kasik.set(false);
 
-        jos_dvd_muuta_aani.set(ini.ReadBool(DVD, QStringLiteral("muuta_aani"), true));
-        aani_kentta_jos_dvd.set(ini.ReadString(DVD, QStringLiteral("muuta_aani_muotoon"), QStringLiteral("Dolby Digital 5.1")));
-        jos_dvd_muuta_kuva.set(ini.ReadBool(DVD, QStringLiteral("muuta_kuva"), true));
-        kuva_kentta_jos_dvd.set(ini.ReadString(DVD, QStringLiteral("muuta_kuva_muotoon"), QStringLiteral("2.35:1 Letterbox")));
-        jos_dvd_nimea_kasik.set(false);
+    custom1_default.set(ini.ReadString(CUSTOM, QStringLiteral("custom1"), QString()));
+    custom2_default.set(ini.ReadString(CUSTOM, QStringLiteral("custom2"), QString()));
+    custom3_default.set(ini.ReadString(CUSTOM, QStringLiteral("custom3"), QString()));
+    custom4_default.set(ini.ReadString(CUSTOM, QStringLiteral("custom4"), QString()));
 
-        custom1_default.set(ini.ReadString(CUSTOM, QStringLiteral("custom1"), QString()));
-        custom2_default.set(ini.ReadString(CUSTOM, QStringLiteral("custom2"), QString()));
-        custom3_default.set(ini.ReadString(CUSTOM, QStringLiteral("custom3"), QString()));
-        custom4_default.set(ini.ReadString(CUSTOM, QStringLiteral("custom4"), QString()));
+    smtp_palvelin.set(ini.ReadString(EMAIL, QStringLiteral("smtp_palvelin"), QString()));
+    email_addr.set(ini.ReadString(EMAIL, QStringLiteral("email_addr"), QString()));
+    email_nimi.set(ini.ReadString(EMAIL, QStringLiteral("email_nimi"), QString()));
+    email_logon.set(ini.ReadBool(EMAIL, QStringLiteral("email_logon"), false));
+    email_username.set(ini.ReadString(EMAIL, QStringLiteral("email_username"), QString()));
 
-        smtp_palvelin.set(ini.ReadString(EMAIL, QStringLiteral("smtp_palvelin"), QString()));
-        email_addr.set(ini.ReadString(EMAIL, QStringLiteral("email_addr"), QString()));
-        email_nimi.set(ini.ReadString(EMAIL, QStringLiteral("email_nimi"), QString()));
-        email_logon.set(ini.ReadBool(EMAIL, QStringLiteral("email_logon"), false));
-        email_username.set(ini.ReadString(EMAIL, QStringLiteral("email_username"), QString()));
+    ftp_host_edit.set(ini.ReadString(FTP, QStringLiteral("hostname"), QString()));
+    ftp_port_edit.set(ini.ReadString(FTP, QStringLiteral("port"), QStringLiteral("21")));
+    ftp_upload_to_edit.set(ini.ReadString(FTP, QStringLiteral("uploadto"), QStringLiteral("~/")));
+    ftp_username_edit.set(ini.ReadString(FTP, QStringLiteral("username"), QString()));
+    ftp_password_edit.set(qlt::unprotectPassword(ini.ReadString(FTP, QStringLiteral("password"), QString())));
+    templates.set(ini.ReadString(FTP, QStringLiteral("template"), QStringLiteral("default.html")));
+    ftp_use_proxy.set(ini.ReadBool(FTP, QStringLiteral("use_proxy"), false));
+    ftp_close_if_success.set(ini.ReadBool(FTP, QStringLiteral("close_if_success"), true));
 
-        ftp_host_edit.set(ini.ReadString(FTP, QStringLiteral("hostname"), QString()));
-        ftp_port_edit.set(ini.ReadString(FTP, QStringLiteral("port"), QStringLiteral("21")));
-        ftp_upload_to_edit.set(ini.ReadString(FTP, QStringLiteral("uploadto"), QStringLiteral("~/")));
-        ftp_username_edit.set(ini.ReadString(FTP, QStringLiteral("username"), QString()));
-        ftp_password_edit.set(qlt::unprotectPassword(ini.ReadString(FTP, QStringLiteral("password"), QString())));
-        templates.set(ini.ReadString(FTP, QStringLiteral("template"), QStringLiteral("default.html")));
-        ftp_use_proxy.set(ini.ReadBool(FTP, QStringLiteral("use_proxy"), false));
-        ftp_close_if_success.set(ini.ReadBool(FTP, QStringLiteral("close_if_success"), true));
+    proxy_enabled.set(ini.ReadBool(INTERNET, QStringLiteral("proxy_enabled"), false));
+    proxy_addr.set(ini.ReadString(INTERNET, QStringLiteral("proxy_addr"), QString()));
+    proxy_port.set(ini.ReadString(INTERNET, QStringLiteral("proxy_port"), QStringLiteral("80")));
+    proxy_username.set(ini.ReadString(INTERNET, QStringLiteral("proxy_username"), QString()));
+    proxy_password.set(qlt::unprotectPassword(ini.ReadString(INTERNET, QStringLiteral("proxy_password"), QString())));
 
-        proxy_enabled.set(ini.ReadBool(INTERNET, QStringLiteral("proxy_enabled"), false));
-        proxy_addr.set(ini.ReadString(INTERNET, QStringLiteral("proxy_addr"), QString()));
-        proxy_port.set(ini.ReadString(INTERNET, QStringLiteral("proxy_port"), QStringLiteral("80")));
-        proxy_username.set(ini.ReadString(INTERNET, QStringLiteral("proxy_username"), QString()));
-        proxy_password.set(qlt::unprotectPassword(ini.ReadString(INTERNET, QStringLiteral("proxy_password"), QString())));
+    asetukset.dl_cover_default = ini.ReadBool(IMDB, QStringLiteral("dl_cover_default"), true);
+    use_akas.set(ini.ReadBool(IMDB, QStringLiteral("use_akas"), true));
+    akas_lang.set(ini.ReadString(IMDB, QStringLiteral("akas_lang"), QStringLiteral("Finland")));
+    translate_genres.set(ini.ReadBool(IMDB, QStringLiteral("translate_genres"), false));
 
-        asetukset.dl_cover_default = ini.ReadBool(IMDB, QStringLiteral("dl_cover_default"), true);
-        use_akas.set(ini.ReadBool(IMDB, QStringLiteral("use_akas"), true));
-        akas_lang.set(ini.ReadString(IMDB, QStringLiteral("akas_lang"), QStringLiteral("Finland")));
-        translate_genres.set(ini.ReadBool(IMDB, QStringLiteral("translate_genres"), false));
+    language.set(ini.ReadString(LANGUAGE, QStringLiteral("language"), kOletusKieli));
 
-        language.set(ini.ReadString(LANGUAGE, QStringLiteral("language"), kOletusKieli));
+    enable_internal_db.set(ini.ReadBool(SEKALAISTA, QStringLiteral("enable_internal_db"), true));
+    notify_enabled.set(ini.ReadBool(SEKALAISTA, QStringLiteral("notify_enabled"), true));
+    notify_dates.set(ini.ReadString(SEKALAISTA, QStringLiteral("notify_dates"), QStringLiteral("30")));
+    default_open.set(ini.ReadString(SEKALAISTA, QStringLiteral("default_open"), QStringLiteral("default.qlt")));
+    ala_kysy_jos_sisaltaa.set(ini.ReadString(SEKALAISTA, QStringLiteral("ala_kysy_jos_sisaltaa"),
+                                             QStringLiteral("DivX, VCD, SVCD, DVD, Laserdisc, AP")));
+    kysy_pituus.set(ini.ReadBool(SEKALAISTA, QStringLiteral("kysy_pituus"), true));
+    ala_kysy_jos.set(ini.ReadBool(SEKALAISTA, QStringLiteral("ala_kysy_jos"), true));
+    asetukset.warn_imdb = ini.ReadInteger(SEKALAISTA, QStringLiteral("warn_imdb"), 0);
+    BuildActorList.set(ini.ReadBool(SEKALAISTA, QStringLiteral("BuildActorList"), true));
+    BuildFromCurrent.set(ini.ReadBool(SEKALAISTA, QStringLiteral("BuildFromCurrent"), true));
+    BuildFromDB.set(ini.ReadBool(SEKALAISTA, QStringLiteral("BuildFromDB"), true));
+    nakyma = ini.ReadInteger(SEKALAISTA, QStringLiteral("nakyma_mode"), 0);
 
-        enable_internal_db.set(ini.ReadBool(SEKALAISTA, QStringLiteral("enable_internal_db"), true));
-        notify_enabled.set(ini.ReadBool(SEKALAISTA, QStringLiteral("notify_enabled"), true));
-        notify_dates.set(ini.ReadString(SEKALAISTA, QStringLiteral("notify_dates"), QStringLiteral("30")));
-        default_open.set(ini.ReadString(SEKALAISTA, QStringLiteral("default_open"), QStringLiteral("default.qlt")));
-        ala_kysy_jos_sisaltaa.set(ini.ReadString(SEKALAISTA, QStringLiteral("ala_kysy_jos_sisaltaa"),
-                                                 QStringLiteral("DivX, VCD, SVCD, DVD, Laserdisc, AP")));
-        kysy_pituus.set(ini.ReadBool(SEKALAISTA, QStringLiteral("kysy_pituus"), true));
-        ala_kysy_jos.set(ini.ReadBool(SEKALAISTA, QStringLiteral("ala_kysy_jos"), true));
-        asetukset.warn_imdb = ini.ReadInteger(SEKALAISTA, QStringLiteral("warn_imdb"), 0);
-        BuildActorList.set(ini.ReadBool(SEKALAISTA, QStringLiteral("BuildActorList"), true));
-        BuildFromCurrent.set(ini.ReadBool(SEKALAISTA, QStringLiteral("BuildFromCurrent"), true));
-        BuildFromDB.set(ini.ReadBool(SEKALAISTA, QStringLiteral("BuildFromDB"), true));
-        nakyma = ini.ReadInteger(SEKALAISTA, QStringLiteral("nakyma_mode"), 0);
+    asetukset.palauteosoite = ini.ReadString(PALVELIMET, QStringLiteral("palauteosoite"), QStringLiteral("feedback@example.invalid"));
+    asetukset.kotisivun_osoite = ini.ReadString(PALVELIMET, QStringLiteral("kotisivun_osoite"), QStringLiteral("http://www.example.invalid/"));
+    asetukset.imdb_us_palvelin = ini.ReadString(PALVELIMET, QStringLiteral("imdb_us_palvelin"), QStringLiteral("www.imdb.com"));
+    asetukset.imdb_alias_palvelin = ini.ReadString(PALVELIMET, QStringLiteral("imdb_alias_palvelin"), QStringLiteral("www.imdb.com"));
+    asetukset.kansikuvapalvelin1 = ini.ReadString(PALVELIMET, QStringLiteral("kansikuvapalvelin1"), QStringLiteral("posters.example.invalid"));
+    asetukset.kansikuvapalvelin2 = ini.ReadString(PALVELIMET, QStringLiteral("kansikuvapalvelin2"), QStringLiteral("images.example.invalid"));
+    asetukset.paivitysosoite = ini.ReadString(PALVELIMET, QStringLiteral("paivitysosoite"), QString());
+}
 
-        asetukset.palauteosoite = ini.ReadString(PALVELIMET, QStringLiteral("palauteosoite"), QStringLiteral("feedback@example.invalid"));
-        asetukset.kotisivun_osoite = ini.ReadString(PALVELIMET, QStringLiteral("kotisivun_osoite"), QStringLiteral("http://www.example.invalid/"));
-        asetukset.imdb_us_palvelin = ini.ReadString(PALVELIMET, QStringLiteral("imdb_us_palvelin"), QStringLiteral("www.imdb.com"));
-        asetukset.imdb_alias_palvelin = ini.ReadString(PALVELIMET, QStringLiteral("imdb_alias_palvelin"), QStringLiteral("www.imdb.com"));
-        asetukset.kansikuvapalvelin1 = ini.ReadString(PALVELIMET, QStringLiteral("kansikuvapalvelin1"), QStringLiteral("posters.example.invalid"));
-        asetukset.kansikuvapalvelin2 = ini.ReadString(PALVELIMET, QStringLiteral("kansikuvapalvelin2"), QStringLiteral("images.example.invalid"));
-        asetukset.paivitysosoite = ini.ReadString(PALVELIMET, QStringLiteral("paivitysosoite"), QString());
-    }
-
-    // The view popup: one of its four items, or none.
-    nakyma_mode.set(nakyma >= 0 && nakyma <= 3 ? nakyma : -1);
-    v.aseta_nakyma(nakyma_mode());
-
+// Radio pairs with neither button checked, and the labels per sheet.
+void Tasetukset_store::tasaa_valinnat()
+{
     if (!minuutteina())
         tunteina.set(true);
     if (!print_16bit())
@@ -308,6 +301,24 @@ bool Tasetukset_store::lue_ini(Kirjoitusvirhe virhe)
     const int tarrat = qlt::strToIntDef(Tarroja(), kTarratOletus);
     UpDown1.set(tarrat >= kTarratMin && tarrat <= kTarratMax ? tarrat : kTarratOletus);
     Tarroja.set(QString::number(UpDown1()));
+}
+
+bool Tasetukset_store::lue_ini(Kirjoitusvirhe virhe)
+{
+    debuggaa(QStringLiteral("Procedure lue_ini executed - Luemme .INI tiedoston"));
+    AsetusVaikutukset &v = vaikutukset();
+    int nakyma = 0;
+    bool vari_tallessa = false;
+    {
+        const TIniFile ini(ini_tiedosto());
+        lue_arvot(ini, nakyma, vari_tallessa);
+    }
+
+    // The view popup: one of its four items, or none.
+    nakyma_mode.set(nakyma >= 0 && nakyma <= 3 ? nakyma : -1);
+    v.aseta_nakyma(nakyma_mode());
+
+    tasaa_valinnat();
 
     if (!lataa_kielitiedosto())
         return false;
@@ -322,12 +333,42 @@ bool Tasetukset_store::lue_ini(Kirjoitusvirhe virhe)
     } catch (const qlt::IoError &e) {
         if (virhe == Kirjoitusvirhe::Heita)
             throw;
-        kieli.tyhjenna_muuttujat();
-        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), QDir::toNativeSeparators(ini_tiedosto()));
-        kieli.lisaa_muuttuja(QStringLiteral("%error%"), e.message());
-        qlt::warningBox(kieli.hae_muuttujin(QStringLiteral("Options.PreferencesNotWritten")));
+        varoita_kirjoitusvirheesta(e);
     }
     debuggaa(QStringLiteral("procedure lue_ini lopetettu"));
+    return true;
+}
+
+void Tasetukset_store::varoita_kirjoitusvirheesta(const qlt::IoError &e)
+{
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja(QStringLiteral("%fname%"), QDir::toNativeSeparators(ini_tiedosto()));
+    kieli.lisaa_muuttuja(QStringLiteral("%error%"), e.message());
+    qlt::warningBox(kieli.hae_muuttujin(QStringLiteral("Options.PreferencesNotWritten")));
+}
+
+bool Tasetukset_store::vaihda_kieli(const QString &nimi)
+{
+    if (!kielitiedosto(nimi) || qlt::ansiLowerCase(nimi) == qlt::ansiLowerCase(language()))
+        return true;
+    AsetusVaikutukset &v = vaikutukset();
+    // A new card's colour that is the old language's first colour follows
+    // the language; one the user chose stays.
+    const bool oma_vari = Vari_Kentta_oletus() != v.vari_oletus();
+    language.set(nimi);
+    // The first text of a key wins, so the old language's texts go first.
+    const bool silmukka = kieli.silmukka_tarkistus;
+    kieli.nollaa();
+    kieli.silmukka_tarkistus = silmukka;
+    if (!lataa_kielitiedosto())
+        return false;
+    if (!oma_vari)
+        Vari_Kentta_oletus.set(v.vari_oletus());
+    try {
+        Kirjoita_ini();
+    } catch (const qlt::IoError &e) {
+        varoita_kirjoitusvirheesta(e);
+    }
     return true;
 }
 
@@ -485,10 +526,45 @@ void Tasetukset_store::Kirjoita_ini()
 void Tasetukset_store::resetoi_asetukset()
 {
     debuggaa(QStringLiteral("Resetoimme asetukset!"));
-    // A file that Save may not write is not deleted and written anew either.
-    TIniFile::CheckWritable(ini_tiedosto());
-    QFile::remove(ini_tiedosto());
-    lue_ini();
+    // Every value the dialog shows takes its default; Save writes them and
+    // Cancel reads the file back. What the dialog does not show stays: the
+    // language, the label window's choices, the hidden boxes, the service
+    // hosts and the agreement and view the program keeps for itself.
+    TIniFile pidetyt;
+    pidetyt.WriteBool(NAKYMA, QStringLiteral("himmennys"), himmenna_taustakuva());
+    pidetyt.WriteBool(NAKYMA, QStringLiteral("naytä_arvosana"), nayta_arvosana());
+    pidetyt.WriteBool(NAKYMA, QStringLiteral("force_kentan_vari"), force_kentan_vari());
+    pidetyt.WriteInteger(TULOSTUS, QStringLiteral("def_kas_num_color"), asetukset.def_kas_num_color);
+    pidetyt.WriteString(TULOSTUS, QStringLiteral("starra_fn"), asetukset.starra_fn);
+    pidetyt.WriteString(TULOSTUS, QStringLiteral("ptarra_fn"), asetukset.ptarra_fn);
+    pidetyt.WriteBool(TULOSTUS, QStringLiteral("ptarra_lisaa_nopeus"), asetukset.ptarra_lisaa_nopeus);
+    pidetyt.WriteBool(TULOSTUS, QStringLiteral("ptarra_add_alkupNimi"), asetukset.ptarra_add_alkupNimi);
+    pidetyt.WriteBool(TULOSTUS, QStringLiteral("ptarra_keskita"), asetukset.ptarra_keskita);
+    pidetyt.WriteBool(FTP, QStringLiteral("use_proxy"), ftp_use_proxy());
+    pidetyt.WriteBool(IMDB, QStringLiteral("dl_cover_default"), asetukset.dl_cover_default);
+    pidetyt.WriteString(LANGUAGE, QStringLiteral("language"), language());
+    pidetyt.WriteInteger(SEKALAISTA, QStringLiteral("warn_imdb"), asetukset.warn_imdb);
+    pidetyt.WriteInteger(SEKALAISTA, QStringLiteral("nakyma_mode"), nakyma_mode());
+    pidetyt.WriteString(PALVELIMET, QStringLiteral("palauteosoite"), asetukset.palauteosoite);
+    pidetyt.WriteString(PALVELIMET, QStringLiteral("kotisivun_osoite"), asetukset.kotisivun_osoite);
+    pidetyt.WriteString(PALVELIMET, QStringLiteral("imdb_us_palvelin"), asetukset.imdb_us_palvelin);
+    pidetyt.WriteString(PALVELIMET, QStringLiteral("imdb_alias_palvelin"), asetukset.imdb_alias_palvelin);
+    pidetyt.WriteString(PALVELIMET, QStringLiteral("kansikuvapalvelin1"), asetukset.kansikuvapalvelin1);
+    pidetyt.WriteString(PALVELIMET, QStringLiteral("kansikuvapalvelin2"), asetukset.kansikuvapalvelin2);
+    pidetyt.WriteString(PALVELIMET, QStringLiteral("paivitysosoite"), asetukset.paivitysosoite);
+
+    // The default DPI asks the printer; without an answer the known one stays.
+    const QString dpi_x = DPI_X_EDIT(), dpi_y = DPI_Y_EDIT();
+    int nakyma = 0;
+    bool vari_tallessa = false;
+    lue_arvot(pidetyt, nakyma, vari_tallessa);
+    tasaa_valinnat();
+    if (DPI_X_EDIT() == QLatin1String("0") || DPI_Y_EDIT() == QLatin1String("0")) {
+        DPI_X_EDIT.set(dpi_x);
+        DPI_Y_EDIT.set(dpi_y);
+        UpDown_DPI_X.set(dpiPosition(qlt::strToIntDef(dpi_x, 0)));
+        UpDown_DPI_Y.set(dpiPosition(qlt::strToIntDef(dpi_y, 0)));
+    }
 }
 
 bool Tasetukset_store::tarkista_email_asetukset()

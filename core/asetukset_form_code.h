@@ -4,6 +4,11 @@
 // The dialog is a view over this store; every other window reads it.
 #include "core/asetus.h"
 
+class TIniFile;
+namespace qlt {
+class IoError;
+}
+
 #include <QColor>
 #include <QImage>
 #include <QStringList>
@@ -135,12 +140,17 @@ public:
     // windows, then writes the file back. Returns false when no language file
     // could be loaded: the fixed message was shown and lopeta_ohjelma run.
     bool lue_ini(Kirjoitusvirhe virhe = Kirjoitusvirhe::Heita);
+    // Switches the running program to the language of that name at once and
+    // writes the choice; a name without its language file changes nothing.
+    // Returns false when no language file could be loaded (as lue_ini).
+    bool vaihda_kieli(const QString &nimi);
     // Writes every key from its holder. Throws qlt::IoError when the file
     // cannot be written, or after writing it when a password could not be
     // sealed (that key then keeps the value it had in the file).
     void Kirjoita_ini();
-    // Deletes the file and reads it again: every setting takes its default.
-    // Throws qlt::IoError, and keeps the file, when it may not be written.
+    // Gives every setting that the settings dialog shows its default, as the
+    // dialog's Reset; the others keep their values. Nothing is written: Save
+    // writes the file, Cancel reads it back.
     void resetoi_asetukset();
     // True when the SMTP server, the user's name and address are all set;
     // otherwise offers the e-mail page of the settings window first.
@@ -233,6 +243,10 @@ public:
 
 private:
     void kytke_valinnat();
+    // Reads every key into its holder; a missing key gives its default.
+    void lue_arvot(const TIniFile &ini, int &nakyma, bool &vari_tallessa);
+    void tasaa_valinnat();
+    void varoita_kirjoitusvirheesta(const qlt::IoError &e);
     bool lataa_kielitiedosto();
 
     AsetusVaikutukset *m_vaikutukset = nullptr;

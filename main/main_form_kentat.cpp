@@ -353,11 +353,18 @@ void TMain_form::processfields(QObject *sender)
     if (sender == formaatti_kentta) {
         if (sisaltaa(QStringLiteral("DVD"), formaatti_kentta->currentText())) {
             nayta_dvd_kentat();
-            // The defaults fill what is missing: an audio track or a picture
-            // the card already has is its own, typed or stored.
-            if (asetukset.jos_dvd_muuta_aani.value() && aani_kentta->currentText().isEmpty())
+            // The defaults fill what is missing, and replace what a new card
+            // was given while the card is only now becoming a disc; an audio
+            // track or a picture typed, stored or taken from a page is its own.
+            const bool tulee_levyksi = !sisaltaa(QStringLiteral("DVD"), kortti.formaatti);
+            const auto korvattava = [tulee_levyksi](const QComboBox *kentta, const QString &uuden_kortin) {
+                const QString nyt = kentta->currentText();
+                return nyt.isEmpty() || (tulee_levyksi && nyt == uuden_kortin);
+            };
+            if (asetukset.jos_dvd_muuta_aani.value() && korvattava(aani_kentta, asetukset.aani_kentta_oletus.value()))
                 aani_kentta->setEditText(asetukset.aani_kentta_jos_dvd.value());
-            if (asetukset.jos_dvd_muuta_kuva.value() && kuvasuhde_kentta->currentText().isEmpty())
+            if (asetukset.jos_dvd_muuta_kuva.value()
+                && korvattava(kuvasuhde_kentta, asetukset.kuvasuhde_kentta_oletus.value()))
                 kuvasuhde_kentta->setEditText(asetukset.kuva_kentta_jos_dvd.value());
             dosavefields();
         } else {

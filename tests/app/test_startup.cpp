@@ -3,6 +3,7 @@
 #include "core/asetukset_form_code.h"
 #include "core/database_code.h"
 #include "core/debugger.h"
+#include "core/ini_file.h"
 #include "core/lang_code.h"
 #include "core/tiedostonkasittely.h"
 #include "main/lista.h"
@@ -173,6 +174,51 @@ TEST_F(StartupTest, TheNewDefaultCollectionHoldsOneNamedCard)
     EXPECT_EQ(korttilista[1].nimi, QStringLiteral("Give the movie a name"));
     EXPECT_EQ(uusin_kortti, &korttilista[1]);
     EXPECT_EQ(tietokanta_tiedosto, qlt::programHome() + "/default.qlt");
+}
+
+TEST_F(StartupTest, TheLanguageChosenInTheWelcomeDialogIsTheProgramsAtOnce)
+{
+    struct Case {
+        const char *typed; // nullptr: the dialog's own "english" is left as it is
+        const char *stored, *caption, *card;
+    };
+    const Case cases[] = {
+        {"suomi", "Suomi", "Formaatti", "Anna elokuvalle nimi"},
+        {nullptr, "English", "Format", "Give the movie a name"},
+        {"Klingon", "English", "Format", "Give the movie a name"}, // no such language file
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        ohjelma.reset();
+        kieli.nollaa(); // the texts of the case before
+        QFile::remove(Tasetukset_store::ini_tiedosto());
+        QFile::remove(qlt::test::homeFile("default.qlt"));
+        palvelut().lue_tiedosto = nullptr;
+        scripted().reset();
+        scripted().answerModal([&](QDialog &d) {
+            auto &w = dynamic_cast<Tfirst_time_startup_form &>(d);
+            w.open_example->setChecked(false);
+            if (c.typed) {
+                QTest::mouseClick(w.languages->lineEdit(), Qt::LeftButton);
+                QTest::keyClick(w.languages->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(w.languages->lineEdit(), QString::fromLatin1(c.typed));
+            }
+            QTest::mouseClick(w.Button1, Qt::LeftButton);
+            return w.result();
+        });
+        ASSERT_EQ(start({}), -1);
+        TIniFile ini;
+        ini.parse(qlt::test::readHomeFile("data/preferences.ini"));
+        EXPECT_EQ(ini.ReadString("Language", "language", "<none>"), QString::fromLatin1(c.stored));
+        EXPECT_EQ(asetukset_form().language(), QString::fromLatin1(c.stored));
+        TMain_form *f = ohjelma->main();
+        EXPECT_EQ(f->Formaatti->text(), QString::fromUtf8(c.caption));
+        ASSERT_EQ(korttilista.count(), 2);
+        EXPECT_EQ(korttilista[1].nimi, QString::fromUtf8(c.card));
+        // A new card's colour is the first colour of the language shown.
+        EXPECT_EQ(asetukset_form().Vari_Kentta_oletus(), f->vari_kentta->itemText(0));
+        EXPECT_EQ(ini.ReadString(QString::fromUtf8("Tyhjan kortti"), "vari", "<none>"), f->vari_kentta->itemText(0));
+    }
 }
 
 TEST_F(StartupTest, ASecondInstanceIsRefusedBeforeAnythingElse)

@@ -320,29 +320,45 @@ TEST_F(SettingsTest, ReadingAgainUndoesUnsavedChangesThroughTheHandlers)
     EXPECT_EQ(prefs(), ansi(defaultFile()));
 }
 
-TEST_F(SettingsTest, ResetWritesOnlyDefaultsAndLeavesTheRunningSkin)
+TEST_F(SettingsTest, ResetGivesTheShownSettingsTheirDefaultsAndWritesNothing)
 {
-    writePrefs("[Näkymä]\r\nform_skin_dir=blue\r\nbutton_skin_dir=blue\r\n"
-               "[Custom kentät]\r\ncustom1=Box\r\n[Own]\r\nmine=1\r\n[Language]\r\nlanguage=Suomi\r\n");
+    writePrefs("[Näkymä]\r\nform_skin_dir=blue\r\nbutton_skin_dir=blue\r\nhimmennys=1\r\n"
+               "[Custom kentät]\r\ncustom1=Box\r\n[Own]\r\nmine=1\r\n[Language]\r\nlanguage=Suomi\r\n"
+               "[Tulostus]\r\nptarra_fn=top.lbl\r\nDPI_X=600\r\nDPI_Y=600\r\n[Palvelimet]\r\npaivitysosoite=127.0.0.1:8\r\n");
     ASSERT_TRUE(store->lue_ini());
     EXPECT_EQ(store->button_dir(), "blue");
     EXPECT_EQ(store->custom1_default(), "Box");
+    const QByteArray before = prefs();
     effects.log.clear();
     debugLog().clear();
     debugLog().setDebugEnabled(true);
     store->resetoi_asetukset();
     debugLog().setDebugEnabled(false);
 
-    EXPECT_EQ(prefs(), ansi(defaultFile()));
+    EXPECT_EQ(prefs(), before);
     EXPECT_EQ(store->skin_dir(), "default");
+    EXPECT_EQ(store->button_dir(), "default");
     EXPECT_EQ(store->custom1_default(), "");
-    EXPECT_EQ(store->language(), "English");
-    EXPECT_EQ(effects.log, (std::vector<QString>{"aseta_nakyma 0", "lataa_kieli data/lang/English.lang", "paivita_ikkunat"}));
+    // Not shown by the dialog: kept.
+    EXPECT_EQ(store->language(), "Suomi");
+    EXPECT_TRUE(store->himmenna_taustakuva());
+    EXPECT_EQ(store->asetukset.ptarra_fn, "top.lbl");
+    EXPECT_EQ(store->asetukset.paivitysosoite, "127.0.0.1:8");
+    EXPECT_EQ(store->DPI_X_EDIT(), "600") << "no printer answers: the known DPI stays";
+    EXPECT_EQ(store->UpDown_DPI_X(), 600);
+    // Neither the skin nor the language is loaded again.
+    EXPECT_EQ(effects.log, std::vector<QString>{});
     ASSERT_FALSE(debugLog().lines().isEmpty());
     EXPECT_EQ(debugLog().lines().front(), "Resetoimme asetukset!");
+
+    // A printer that answers gives the default DPI its value.
+    printer.dpi = qlt::PrinterDpi{1200, 1200};
+    store->resetoi_asetukset();
+    EXPECT_EQ(store->DPI_X_EDIT(), "1200");
+    EXPECT_EQ(prefs(), before);
 }
 
-TEST_F(SettingsTest, ResetKeepsAFileThatMayNotBeWritten)
+TEST_F(SettingsTest, ResetLeavesAReadOnlyFileAlone)
 {
     writePrefs("[Näkymä]\r\nkesto=0\r\n[Own]\r\nmine=1\r\n");
     ASSERT_TRUE(store->lue_ini(Tasetukset_store::Kirjoitusvirhe::Varoita));
@@ -350,16 +366,11 @@ TEST_F(SettingsTest, ResetKeepsAFileThatMayNotBeWritten)
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     ASSERT_TRUE(QFile::setPermissions(homeFile(kPrefs), readOnly));
 
-    EXPECT_THROW(store->Kirjoita_ini(), qlt::IoError);
-    try {
-        store->resetoi_asetukset();
-        ADD_FAILURE() << "the reset went through";
-    } catch (const qlt::IoError &e) {
-        EXPECT_EQ(e.message(), "Unable to write to " + QDir::toNativeSeparators(homeFile(kPrefs)));
-    }
+    EXPECT_NO_THROW(store->resetoi_asetukset());
     EXPECT_EQ(prefs(), before);
     EXPECT_EQ(QFile::permissions(homeFile(kPrefs)) & 0x7077, readOnly);
-    EXPECT_TRUE(store->tunteina()) << "the store keeps what it held";
+    EXPECT_TRUE(store->minuutteina()) << "the store shows the default";
+    EXPECT_THROW(store->Kirjoita_ini(), qlt::IoError);
 }
 
 TEST_F(SettingsTest, LanguageFileByNameElseEnglish)

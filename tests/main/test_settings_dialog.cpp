@@ -3,6 +3,7 @@
 #include "main_form_fixture.h"
 
 #include "core/asetukset_form_code.h"
+#include "core/ini_file.h"
 #include "main/asetukset_ikkuna.h"
 #include "main/main_form_vaikutukset.h"
 #include "main/sorttaus.h"
@@ -521,6 +522,81 @@ TEST_F(SettingsDialogTest, ResetShowsEveryDefaultAtOnce)
     EXPECT_EQ(effects.latauksia, 1); // the fade box's own rule
 }
 
+// Reset shows the defaults in the dialog; the file changes only on Save, and
+// what the dialog does not show is kept even then.
+TEST_F(SettingsDialogTest, ResetWritesNothingUntilSaveAndKeepsWhatTheDialogDoesNotShow)
+{
+    qlt::test::writeHomeFile(kPrefs, QStringLiteral("[Näkymä]\r\nkesto=0\r\n[Tulostus]\r\ntarroja=10\r\nDPI_X=600\r\nDPI_Y=300\r\n"
+                                                    "starra_fn=side.lbl\r\nptarra_keskita=0\r\n"
+                                     "[Custom kentät]\r\ncustom1=Box\r\n"
+                                     "[Email]\r\nsmtp_palvelin=mail.example.invalid\r\nemail_nimi=Ann\r\n"
+                                     "[FTP]\r\nhostname=ftp.example.invalid\r\nusername=ann\r\npassword=secret\r\n"
+                                     "[Sekalaista]\r\nwarn_imdb=1\r\nnakyma_mode=2\r\n"
+                                     "[Language]\r\nlanguage=Suomi\r\n"
+                                     "[Palvelimet]\r\nimdb_us_palvelin=127.0.0.1:8081\r\n[Own]\r\nmine=1\r\n").toLatin1());
+    ASSERT_TRUE(store().lue_ini());
+    const QByteArray tallessa = qlt::test::readHomeFile(kPrefs);
+    const auto arvo = [](const char *osio, const char *avain) {
+        TIniFile ini;
+        ini.parse(qlt::test::readHomeFile(kPrefs));
+        return ini.ReadString(QString::fromUtf8(osio), QString::fromLatin1(avain), QStringLiteral("<none>"));
+    };
+    ASSERT_EQ(arvo("Email", "smtp_palvelin"), QStringLiteral("mail.example.invalid"));
+
+    // Reset, then Cancel with the button and with Esc: the file stays byte for byte.
+    for (bool esc : {false, true}) {
+        SCOPED_TRACE(esc ? "Esc" : "Cancel");
+        avaa(7);
+        QTest::mouseClick(dialog->alkup_asetukset, Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(qlt::test::readHomeFile(kPrefs), tallessa);
+        EXPECT_EQ(ohjain<QLineEdit>("smtp_palvelin")->text(), QString());
+        EXPECT_TRUE(ohjain<QRadioButton>("minuutteina")->isChecked());
+        EXPECT_EQ(ohjain<QLineEdit>("Tarroja")->text(), QStringLiteral("14"));
+        EXPECT_EQ(ohjain<QLineEdit>("custom1_default")->text(), QString());
+        // No printer answers the default DPI: the known one stays.
+        EXPECT_EQ(ohjain<QLineEdit>("DPI_X_EDIT")->text(), QStringLiteral("600"));
+        EXPECT_EQ(ohjain<QComboBox>("language")->currentText(), QStringLiteral("Suomi"));
+        if (esc)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog.get(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog->peruuta_button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }));
+        EXPECT_EQ(qlt::test::readHomeFile(kPrefs), tallessa);
+        EXPECT_EQ(store().smtp_palvelin(), QStringLiteral("mail.example.invalid"));
+        EXPECT_TRUE(store().tunteina());
+    }
+
+    // Reset and Save: the shown values are the defaults, the others stay.
+    avaa(0);
+    QTest::mouseClick(dialog->alkup_asetukset, Qt::LeftButton);
+    QTest::mouseClick(dialog->Tallenna_button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }));
+    const struct {
+        const char *osio, *avain, *odotettu;
+    } rivit[] = {
+        {"Näkymä", "kesto", "1"},
+        {"Tulostus", "tarroja", "14"},
+        {"Custom kentät", "custom1", ""},
+        {"Email", "smtp_palvelin", ""},
+        {"Email", "email_nimi", ""},
+        {"FTP", "hostname", ""},
+        {"FTP", "username", ""},
+        {"Tulostus", "DPI_X", "600"},
+        {"Tulostus", "DPI_Y", "300"},
+        {"Tulostus", "starra_fn", "side.lbl"},
+        {"Tulostus", "ptarra_keskita", "0"},
+        {"Sekalaista", "warn_imdb", "1"},
+        {"Sekalaista", "nakyma_mode", "2"},
+        {"Language", "language", "Suomi"},
+        {"Palvelimet", "imdb_us_palvelin", "127.0.0.1:8081"},
+        {"Own", "mine", "1"},
+    };
+    for (const auto &r : rivit)
+        EXPECT_EQ(arvo(r.osio, r.avain), QString::fromUtf8(r.odotettu)) << r.osio << " " << r.avain;
+    EXPECT_EQ(store().ftp_password_edit(), QString());
+}
+
 TEST_F(SettingsDialogTest, CoverExtractionRunsWithTheDialogDisabled)
 {
     store().avaa_kannet_tarvittaessa.set(true);
@@ -577,7 +653,7 @@ TEST_F(SettingsDialogTest, ShownModallyAtAPageOrTheLastOne)
 
 } // namespace
 
-TEST_F(SettingsDialogTest, DefaultSettingsAndSaveKeepAReadOnlySettingsFile)
+TEST_F(SettingsDialogTest, SaveKeepsAReadOnlySettingsFile)
 {
     avaa(7);
     kirjoita(ohjain<QLineEdit>("smtp_palvelin"), QStringLiteral("mail.example.invalid"));
@@ -585,19 +661,16 @@ TEST_F(SettingsDialogTest, DefaultSettingsAndSaveKeepAReadOnlySettingsFile)
     const QByteArray before = qlt::test::readHomeFile(kPrefs);
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     ASSERT_TRUE(QFile::setPermissions(polku, readOnly));
-    for (QPushButton *button : {dialog->alkup_asetukset, dialog->Tallenna_button}) {
-        SCOPED_TRACE(button->objectName().toStdString());
-        scripted().reset();
-        QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_EQ(scripted().shown().size(), 1u);
-        EXPECT_EQ(scripted().shown().front().type, qlt::MsgType::Error);
-        EXPECT_TRUE(scripted().shown().front().text.contains("write to " + QDir::toNativeSeparators(polku)))
-            << scripted().shown().front().text.toStdString();
-        EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(qlt::test::readHomeFile(kPrefs), before);
-        EXPECT_EQ(QFile::permissions(polku) & 0x7077, readOnly);
-        EXPECT_EQ(ohjain<QLineEdit>("smtp_palvelin")->text(), QStringLiteral("mail.example.invalid"));
-    }
+    scripted().reset();
+    QTest::mouseClick(dialog->Tallenna_button, Qt::LeftButton);
+    ASSERT_EQ(scripted().shown().size(), 1u);
+    EXPECT_EQ(scripted().shown().front().type, qlt::MsgType::Error);
+    EXPECT_TRUE(scripted().shown().front().text.contains("write to " + QDir::toNativeSeparators(polku)))
+        << scripted().shown().front().text.toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(qlt::test::readHomeFile(kPrefs), before);
+    EXPECT_EQ(QFile::permissions(polku) & 0x7077, readOnly);
+    EXPECT_EQ(ohjain<QLineEdit>("smtp_palvelin")->text(), QStringLiteral("mail.example.invalid"));
 }
 
 TEST_F(SettingsDialogTest, APasswordThatCannotBeSealedKeepsItsStoredValue)

@@ -141,6 +141,43 @@ TEST_F(StoredValuesTest, DvdDefaultsNeverReplaceAnAudioOrPictureTheCardHas)
     EXPECT_EQ(levy->kuvasuhde, QStringLiteral("4:3"));
 }
 
+TEST_F(StoredValuesTest, DvdDefaultsReplaceWhatANewCardWasGivenUntilTheCardIsADisc)
+{
+    auto &s = asetukset_form();
+    s.kuvasuhde_kentta_oletus.set(QStringLiteral("1.33:1 [4:3]"));
+    s.aani_kentta_oletus.set(QStringLiteral("Stereo"));
+    const auto kirjoita = [this](QComboBox *kentta, const QString &teksti) {
+        kentaan(kentta);
+        kentta->lineEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), teksti);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+    };
+
+    // F6 makes a new card with the new-card defaults; it becomes a disc.
+    nayta("Tape");
+    kentaan(f->nimi_kentta);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QApplication::processEvents();
+    ASSERT_EQ(f->kuvasuhde_kentta->currentText(), QStringLiteral("1.33:1 [4:3]"));
+    ASSERT_EQ(f->aani_kentta->currentText(), QStringLiteral("Stereo"));
+    const int uusi = nykyinen_kortti;
+    kirjoita(f->formaatti_kentta, QStringLiteral("DVD"));
+    EXPECT_EQ(f->kuvasuhde_kentta->currentText(), QStringLiteral("2.35:1 Letterbox"));
+    EXPECT_EQ(f->aani_kentta->currentText(), QStringLiteral("Dolby Digital 5.1"));
+    EXPECT_EQ(korttilista[uusi].kuvasuhde, QStringLiteral("2.35:1 Letterbox")) << "the card was stored";
+
+    // A disc whose picture is the new-card value keeps it when its format is
+    // passed through or touched again: the value is its own by then.
+    kirjoita(f->kuvasuhde_kentta, QStringLiteral("1.33:1 [4:3]"));
+    kirjoita(f->formaatti_kentta, QStringLiteral("DVD-9"));
+    EXPECT_EQ(f->kuvasuhde_kentta->currentText(), QStringLiteral("1.33:1 [4:3]"));
+    EXPECT_EQ(f->aani_kentta->currentText(), QStringLiteral("Dolby Digital 5.1"));
+
+    EXPECT_EQ(korttilista[uusi].kuvasuhde, QStringLiteral("1.33:1 [4:3]"));
+    EXPECT_EQ(korttilista[uusi].aani, QStringLiteral("Dolby Digital 5.1"));
+}
+
 TEST_F(StoredValuesTest, BackspaceRemovesOneCharacterOrTheSelection)
 {
     // The combos' and the cast field's completion must not empty the field.
