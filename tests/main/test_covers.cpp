@@ -138,7 +138,7 @@ TEST_F(CoverTest, ABrokenCoversErrorWaitsForTheTypingToPause)
         QTest::qWait(60);
         ASSERT_TRUE(scripted().shown().empty()) << "a box came while the user typed";
     }
-    odota_kansi();
+    ASSERT_TRUE(odota_kansi());
     EXPECT_TRUE(scripted().shown().empty());
     ASSERT_TRUE(QTest::qWaitFor([] { return qlt::postedWindowsWaiting() == 0; }, 5000));
     EXPECT_EQ(scripted().texts(), std::vector<QString>{kortin_viesti("Error.InvalidCover", "Broken")});

@@ -66,15 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     lue_tietueet(path);
     if (tietokanta_tiedosto != path) {
         if (korttilista.count() != 2 || korttilista[1].nimi != QStringLiteral("open")) {
-            std::fprintf(stderr, "a refused file changed the open collection
-");
+            std::fprintf(stderr, "a refused file changed the open collection\n");
             std::abort();
         }
     } else if (size >= 35) {
         const qsizetype odotettu = odotetut_kortit(data, size);
         if (korttilista.count() - 1 != odotettu) {
-            std::fprintf(stderr, "expected %lld cards, read %lld
-", static_cast<long long>(odotettu),
+            std::fprintf(stderr, "expected %lld cards, read %lld\n", static_cast<long long>(odotettu),
                          static_cast<long long>(korttilista.count() - 1));
             std::abort();
         }
