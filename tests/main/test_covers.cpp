@@ -74,6 +74,7 @@ TEST_F(CoverTest, TheDecodeOfACardLeftOrOfAClosingWindowIsDropped)
     double before = cpuSeconds();
     QTest::mouseClick(form->next_button, Qt::LeftButton);
     ASSERT_EQ(nykyinen_kortti, 2);
+    EXPECT_FALSE(form->kansi_kesken()) << "dropped as the card was left, not only when the next cover is asked for";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->kansikuva_ajastin->isActive() && !form->kansi_kesken() && !tyhja_kansi(); },
                                 20000));
     EXPECT_LT(cpuSeconds() - before, 0.8) << "the left card's picture was decoded on";
