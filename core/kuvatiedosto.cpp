@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
@@ -37,40 +38,48 @@ QString paate(const QString &polku)
     return QFileInfo(polku).suffix().toLower();
 }
 
-// A progressive or multi-scan picture may repeat scans that carry no data,
-// each of which still walks every block of the picture: a file of a few
-// hundred kilobytes could keep the decoder busy for minutes. Real pictures
-// have a handful of scans that together visit each block a few times, so
-// these bounds are far above anything a camera or an editor writes.
+// A progressive or multi-scan picture may repeat scans, each of which walks
+// every block of its components and decodes the coefficients of its band in
+// each: with arithmetic coding, that is a decision per coefficient even when
+// the scan holds almost no data, so a file of a kilobyte could keep the
+// decoder busy for minutes. The work of a scan is counted before it is
+// decoded, as its blocks times the width of its band. A sequential picture
+// decodes each coefficient once, libjpeg's progressions twice; the bound
+// allows each coefficient three decodings on average.
 constexpr int kEnintaanPyyhkaisyja = 300;
-constexpr quint64 kEnintaanKierroksia = 64; // visits of each block, on average
+constexpr quint64 kEnintaanKertoimenPurkuja = 3; // decodings of each coefficient, on average
 
 // Both decoders fill this; kept outside the setjmp frame.
 struct JpegTila {
     jpeg_decompress_struct cinfo{};
     JpegVirhe virhe{};
     jpeg_progress_mgr edistyminen{};
+    const std::function<bool()> *peruttu = nullptr;
     int pyyhkaisy = 0;          // the last scan counted
-    quint64 lohkoja = 0;        // blocks of the whole picture, all components
-    quint64 kaynteja = 0;       // block visits of the scans begun so far
+    quint64 kertoimia = 0;      // coefficients of the whole picture, all components
+    quint64 purkuja = 0;        // coefficient decodings of the scans begun so far
     QImage kuva;
     std::vector<JSAMPLE> rivi;
 };
 
-// libjpeg calls this between the steps of reading the scans; a picture that
-// goes past the bounds is given up like a corrupt one.
+// libjpeg calls this before each row of blocks it reads and each row it
+// writes out; a picture past the bounds, or one the caller no longer wants,
+// is given up like a corrupt one.
 void seuraa_pyyhkaisyja(j_common_ptr yleinen)
 {
     auto *cinfo = reinterpret_cast<j_decompress_ptr>(yleinen);
     auto *t = static_cast<JpegTila *>(cinfo->client_data);
+    if (t->peruttu && *t->peruttu && (*t->peruttu)())
+        std::longjmp(t->virhe.paluu, 1);
     if (cinfo->input_scan_number == t->pyyhkaisy)
         return;
     t->pyyhkaisy = cinfo->input_scan_number;
+    const quint64 kaista = quint64(std::max(cinfo->Se - cinfo->Ss + 1, 1));
     for (int i = 0; i < cinfo->comps_in_scan; ++i) {
         const jpeg_component_info *osa = cinfo->cur_comp_info[i];
-        t->kaynteja += quint64(osa->width_in_blocks) * osa->height_in_blocks;
+        t->purkuja += quint64(osa->width_in_blocks) * osa->height_in_blocks * kaista;
     }
-    if (t->pyyhkaisy > kEnintaanPyyhkaisyja || t->kaynteja > kEnintaanKierroksia * t->lohkoja)
+    if (t->pyyhkaisy > kEnintaanPyyhkaisyja || t->purkuja > kEnintaanKertoimenPurkuja * t->kertoimia)
         std::longjmp(t->virhe.paluu, 1);
 }
 
@@ -91,7 +100,7 @@ bool pura(JpegTila &t, QByteArrayView data)
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     for (int i = 0; i < cinfo.num_components; ++i)
-        t.lohkoja += quint64(cinfo.comp_info[i].width_in_blocks) * cinfo.comp_info[i].height_in_blocks;
+        t.kertoimia += quint64(cinfo.comp_info[i].width_in_blocks) * cinfo.comp_info[i].height_in_blocks * DCTSIZE2;
     t.edistyminen.progress_monitor = seuraa_pyyhkaisyja;
     cinfo.client_data = &t;
     cinfo.progress = &t.edistyminen;
@@ -131,9 +140,10 @@ bool pura(JpegTila &t, QByteArrayView data)
 
 } // namespace
 
-QImage pura_jpeg(QByteArrayView data)
+QImage pura_jpeg(QByteArrayView data, const std::function<bool()> &peruttu)
 {
     JpegTila t;
+    t.peruttu = &peruttu;
     const bool ok = pura(t, data);
     jpeg_destroy_decompress(&t.cinfo);
     return ok ? std::move(t.kuva) : QImage();
@@ -146,7 +156,7 @@ bool on_kuvatiedosto(const QString &polku)
     return paatteet.contains(paate(polku));
 }
 
-QImage lue_kuvatiedosto(const QString &polku)
+QImage lue_kuvatiedosto(const QString &polku, const std::function<bool()> &peruttu)
 {
     const QString p = paate(polku);
     if (p == u"jpg" || p == u"jpeg") {
@@ -154,7 +164,7 @@ QImage lue_kuvatiedosto(const QString &polku)
         if (!f.open(QIODevice::ReadOnly))
             return {};
         const QByteArray data = f.readAll();
-        return pura_jpeg(data);
+        return pura_jpeg(data, peruttu);
     }
     if (!on_kuvatiedosto(polku))
         return {};

@@ -13,10 +13,13 @@
 #include <type_traits>
 
 // The picture of a file; a null image when it cannot be read or decoded.
-QImage lue_kuvatiedosto(const QString &polku);
-// A JPEG in memory as RGB888; a null image when it does not decode, or when
-// its scans would cost far more work than any real picture's.
-QImage pura_jpeg(QByteArrayView data);
+// A JPEG's decoding asks peruttu (when given) every row or so and stops with
+// a null image once it answers true; it may be asked on any thread.
+QImage lue_kuvatiedosto(const QString &polku, const std::function<bool()> &peruttu = {});
+// A JPEG in memory as RGB888; a null image when it does not decode, when its
+// scans would cost far more work than any real picture's, or when peruttu
+// answers true on the way.
+QImage pura_jpeg(QByteArrayView data, const std::function<bool()> &peruttu = {});
 // Does the file name end in an extension that lue_kuvatiedosto reads?
 bool on_kuvatiedosto(const QString &polku);
 

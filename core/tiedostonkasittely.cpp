@@ -1896,7 +1896,8 @@ void lue_tietueet(const QString &fname)
     TOmaList uusi;
     uusi.add(luo_nollakortti());
     Rivilukija r(data);
-    const Korttibudjetti budjetti;
+    const Korttibudjetti budjetti(data.size());
+    qint64 hinta = 0;
     bool katkaistu = false;
     while (!r.eof()) {
         auto kortti = std::make_unique<TKortti>();
@@ -1914,8 +1915,11 @@ void lue_tietueet(const QString &fname)
             asetettu = !tekstikentta(k, rivi)->isEmpty();
         if (!asetettu)
             continue;
+        hinta += kKortinHinta + jonon_hinta(skripti);
+        for (int rivi = 1; rivi <= 16; ++rivi)
+            hinta += jonon_hinta(*tekstikentta(k, rivi));
         uusi.add(std::move(kortti));
-        if (!budjetti.riittaa(uusi.count() - 1, r)) {
+        if (!budjetti.riittaa(hinta, r)) {
             debuggaa_aina(QStringLiteral("IO ERROR: ") + fname + QStringLiteral(": korttilohkot liian pieniä kokoelmaksi"));
             uusi.clear();
             data.clear();

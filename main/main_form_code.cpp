@@ -848,6 +848,7 @@ void TMain_form::updatefields()
         koukut.aseta_nakyma(true);
 
     debuggaa(QStringLiteral("cover_fn=") + k.kansikuva);
+    kortti_naytetty();
     kansikuva_ajastin->start();
 
     if (sijainti_kentta->currentText() == u"0")

@@ -522,10 +522,15 @@ private:
     void kytke_arvosana();
     void nayta_tyhja_kansi();
     void aseta_kansi(const QImage &kuva);
+    // Drops the cover request in flight: its picture never lands.
+    void peru_kansi();
+    // After each display of a card: drops the decode of a card left.
+    void kortti_naytetty();
     int nakyman_kortti_rivit() const;
     std::array<int, 100> m_rivin_kortti{};
     QObject *m_popup_kohde = nullptr;
     bool m_kansi_kesken = false;
+    int m_kansi_kortti = 0; // the card of the decode in flight
     quint64 m_kansi_pyynto = 0;
     QStringList m_arvosanavirheet;
     TKansiArkisto *m_kansiarkisto = nullptr; // a child of the window

@@ -42,6 +42,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
+
 #include <sys/stat.h>
 
 // The open collection's archive, kept open while its file stays the same, so
@@ -61,6 +63,8 @@ public:
     }
     ~TKansiArkisto() override
     {
+        // A decode in progress stops at its next row, so the window closes at once.
+        voimassa = 0;
         saie.quit();
         saie.wait();
     }
@@ -93,6 +97,9 @@ public:
     }
 
     TZLBArchive zip;
+    // The cover request whose picture is still wanted; the worker gives up any
+    // other decode at its next row.
+    std::atomic<quint64> voimassa{0};
 
 private:
     struct Tunniste {
@@ -285,12 +292,16 @@ void TMain_form::nayta_kansikuva()
 
     const bool pehmenna = asetukset_form().smoothen_cover.value();
     const quint64 pyynto = ++m_kansi_pyynto;
+    m_kansiarkisto->voimassa = pyynto;
     m_kansi_kesken = true;
+    m_kansi_kortti = index;
     ++kansia_purettu;
     const QString tiedosto = *polku;
     m_kansiarkisto->pura(
-        [tiedosto, pehmenna] {
-            QImage kuva = lue_kuvatiedosto(tiedosto);
+        [tiedosto, pehmenna, pyynto, arkisto = m_kansiarkisto] {
+            QImage kuva = lue_kuvatiedosto(tiedosto, [arkisto, pyynto] { return arkisto->voimassa != pyynto; });
+            if (arkisto->voimassa != pyynto)
+                return QImage();
             if (!kuva.isNull() && pehmenna) {
                 kuva.convertTo(QImage::Format_RGB888);
                 pehmenna_kuva(kuva);
@@ -330,11 +341,23 @@ void TMain_form::aseta_kansi(const QImage &kuva)
     cover_image->setToolTip(kieli.hae(QStringLiteral("Cover.ClickHereHint")));
 }
 
+void TMain_form::peru_kansi()
+{
+    m_kansiarkisto->voimassa = ++m_kansi_pyynto;
+    m_kansi_kesken = false;
+}
+
+void TMain_form::kortti_naytetty()
+{
+    // The decode of a card the user has left is dropped.
+    if (m_kansi_kesken && m_kansi_kortti != nykyinen_kortti)
+        peru_kansi();
+}
+
 void TMain_form::nayta_tyhja_kansi()
 {
     // A pending picture of another card must not land after this.
-    ++m_kansi_pyynto;
-    m_kansi_kesken = false;
+    peru_kansi();
     if (!kansi_esilla())
         return;
     cover_image->setCursor(Qt::ArrowCursor);

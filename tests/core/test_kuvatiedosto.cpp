@@ -19,7 +19,7 @@ namespace {
 
 // A JPEG of one flat colour, written by libjpeg with the given colour space.
 QByteArray jpeg(int w, int h, J_COLOR_SPACE space, std::vector<JSAMPLE> pixel, bool progressive,
-                const std::vector<jpeg_scan_info> &scans = {})
+                const std::vector<jpeg_scan_info> &scans = {}, bool arithmetic = false)
 {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
@@ -34,6 +34,7 @@ QByteArray jpeg(int w, int h, J_COLOR_SPACE space, std::vector<JSAMPLE> pixel, b
     c.in_color_space = space;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 100, TRUE);
+    c.arith_code = arithmetic ? TRUE : FALSE;
     if (progressive)
         jpeg_simple_progression(&c);
     if (!scans.empty()) {
@@ -85,9 +86,10 @@ std::vector<jpeg_scan_info> longProgression()
     return scans;
 }
 
-// Decodes in a child process that may use `seconds` of processor time; true
-// when the child finished within it and the picture was refused.
-bool refusedWithin(const QByteArray &bytes, int seconds)
+// Decodes in a child process that may use `seconds` of processor time and
+// `megabytes` of peak memory; true when the child finished within both and
+// the picture was refused.
+bool refusedWithin(const QByteArray &bytes, int seconds, long megabytes = 600)
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -97,9 +99,17 @@ bool refusedWithin(const QByteArray &bytes, int seconds)
         _exit(pura_jpeg(bytes).isNull() ? 0 : 1);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child)
         return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_LE(usage.ru_maxrss / 1024, megabytes) << "peak memory in megabytes";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && usage.ru_maxrss / 1024 <= megabytes;
+}
+
+QByteArray corpusFile(const char *name)
+{
+    QFile f(QStringLiteral(QLT_SOURCE_DIR "/tools/fuzz/corpus/kuvatiedosto/") + QString::fromLatin1(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -115,6 +125,55 @@ TEST_F(PictureFiles, AScanBombIsRefusedWithinABoundWhileLongHonestProgressionsDe
     ASSERT_FALSE(honest.isNull()) << "a 28-scan progression";
     EXPECT_EQ(honest.size(), QSize(640, 480));
     expectNear(honest.pixelColor(320, 240), QColor(30, 160, 220));
+}
+
+// Arithmetic coding decodes a decision for every coefficient of a refinement
+// scan's band, however little data the scan holds: a few dozen repeated
+// refinement scans of a big picture cost minutes, within any bound that only
+// counts scans or block visits. Honest big pictures, of every coding, still
+// decode.
+TEST_F(PictureFiles, ArithmeticCodedRefinementBombsAreRefusedWithinABoundWhileBigHonestPicturesDecode)
+{
+    for (const char *name : {"arithbomb.jpg", "arithbomb4.jpg"}) {
+        SCOPED_TRACE(name);
+        const QByteArray bomb = corpusFile(name);
+        ASSERT_GT(bomb.size(), 500);
+        EXPECT_TRUE(refusedWithin(bomb, 5)) << "62 refinement rounds over 5792 x 5792 blocks";
+    }
+
+    struct Case {
+        const char *name;
+        bool progressive, arithmetic;
+    };
+    const Case cases[] = {
+        {"baseline", false, false},
+        {"progressive", true, false},
+        {"arithmetic progressive", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage big = pura_jpeg(jpeg(6000, 4000, JCS_RGB, {200, 40, 90}, c.progressive, {}, c.arithmetic));
+        ASSERT_FALSE(big.isNull());
+        EXPECT_EQ(big.size(), QSize(6000, 4000));
+        expectNear(big.pixelColor(3000, 2000), QColor(200, 40, 90));
+    }
+}
+
+// The caller's question is asked while the picture decodes, and a yes ends
+// the work there and then.
+TEST_F(PictureFiles, ADecodeTheCallerGivesUpStopsAtOnce)
+{
+    const QByteArray picture = jpeg(2000, 1500, JCS_RGB, {30, 160, 220}, true);
+    int asked = 0;
+    EXPECT_TRUE(pura_jpeg(picture, [&] { return ++asked > 3; }).isNull());
+    EXPECT_EQ(asked, 4) << "no question after the first yes";
+    int askedAll = 0;
+    EXPECT_FALSE(pura_jpeg(picture, [&] { ++askedAll; return false; }).isNull());
+    EXPECT_GT(askedAll, 100) << "asked every row or so, in the reading of the scans and in the output";
+
+    const QString file = write("given-up.jpg", picture);
+    EXPECT_TRUE(lue_kuvatiedosto(file, [] { return true; }).isNull());
+    EXPECT_FALSE(lue_kuvatiedosto(file, [] { return false; }).isNull());
 }
 
 TEST_F(PictureFiles, JpegsOfEveryColourSpaceDecode)

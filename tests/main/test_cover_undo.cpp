@@ -52,7 +52,7 @@ protected:
         nykyinen_kortti = indeksi(nimi);
         ASSERT_GE(nykyinen_kortti, 1);
         f->updatefields();
-        ASSERT_TRUE(odota_kansi());
+        ASSERT_NO_FATAL_FAILURE(odota_kansi());
     }
 
     void odota_kansi()
@@ -80,7 +80,7 @@ protected:
         ASSERT_TRUE(enter.isAccepted());
         QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(f->nimi_kentta, &drop);
-        ASSERT_TRUE(odota_kansi());
+        ASSERT_NO_FATAL_FAILURE(odota_kansi());
     }
 
     void nappain(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -109,7 +109,7 @@ TEST_F(CoverUndoTest, CtrlZAfterADropGivesTheOldCoverBack)
     EXPECT_TRUE(QFile::exists(homeFile("data/temp/alpha.jpg"))) << "the replaced cover is kept for undo";
 
     nappain(Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(odota_kansi());
+    ASSERT_NO_FATAL_FAILURE(odota_kansi());
     EXPECT_TRUE(scripted().texts().empty()) << scripted().texts().front().toStdString();
     EXPECT_EQ(korttilista[nykyinen_kortti].kansikuva, QStringLiteral("data\\temp\\alpha.jpg"));
     EXPECT_TRUE(punainen(kannen_vari()));

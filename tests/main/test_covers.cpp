@@ -26,6 +26,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <sys/resource.h>
+
 using qlt::test::CoverTest;
 using qlt::test::homeFile;
 using qlt::test::kansi;
@@ -41,7 +43,52 @@ QString kortin_viesti(const char *key, const QString &movie)
     return kieli.hae_muuttujin(key);
 }
 
+// Processor time of the whole process, all threads, in seconds.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+QByteArray arithmeticBomb()
+{
+    QFile f(QStringLiteral(QLT_SOURCE_DIR "/tools/fuzz/corpus/kuvatiedosto/arithbomb4.jpg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
+
+// The four-component arithmetic bomb costs seconds even refused; the cover
+// worker is one thread, so without dropping that work the next card's cover
+// would wait behind it, and the closing window would wait for it.
+TEST_F(CoverTest, TheDecodeOfACardLeftOrOfAClosingWindowIsDropped)
+{
+    tyhjenna_lista();
+    qlt::test::lisaa_kortti("Bomb").kansikuva = "data\\temp\\32323232.jpg";
+    qlt::test::writeHomeFile("data/temp/32323232.jpg", arithmeticBomb());
+    qlt::test::lisaa_kortti("Plain").kansikuva = kansi("2.jpg");
+    nykyinen_kortti = 1;
+    form->updatefields();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->kansi_kesken(); }, 3000));
+
+    double before = cpuSeconds();
+    QTest::mouseClick(form->next_button, Qt::LeftButton);
+    ASSERT_EQ(nykyinen_kortti, 2);
+    EXPECT_FALSE(form->kansi_kesken()) << "dropped as the card was left, not only when the next cover is asked for";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->kansikuva_ajastin->isActive() && !form->kansi_kesken() && !tyhja_kansi(); },
+                                20000));
+    EXPECT_LT(cpuSeconds() - before, 0.8) << "the left card's picture was decoded on";
+    EXPECT_EQ(korttilista[1].kansikuva, QStringLiteral("data\\temp\\32323232.jpg")) << "a dropped decode judges nothing";
+    EXPECT_TRUE(scripted().shown().empty());
+
+    QTest::mouseClick(form->prev_button, Qt::LeftButton);
+    ASSERT_EQ(nykyinen_kortti, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->kansi_kesken(); }, 3000));
+    before = cpuSeconds();
+    form.reset();
+    EXPECT_LT(cpuSeconds() - before, 0.8) << "the window waited for the decode";
+}
 
 TEST_F(CoverTest, BrowsingFasterThanTheTimerDecodesOnlyTheLastCard)
 {
