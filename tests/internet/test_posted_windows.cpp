@@ -214,7 +214,7 @@ TEST_F(PostedWindowsTest, TypingOnAfterANewNameLandsInTheNextFieldAndIsKept)
     ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) == 1; }));
     EXPECT_GE(hiljaa, qlt::kInputPauseMs);
     EXPECT_EQ(kortilla, QStringLiteral("abcdefgh")) << "stored before the chooser came up";
-    EXPECT_EQ(kentassa, QStringLiteral("Aliens (1986)")) << "the candidate shown over the stored card";
+    EXPECT_EQ(kentassa, QStringLiteral("abcdefgh")) << "a candidate fills only what the card leaves empty";
 
     tallenna();
     const auto l = luettu();

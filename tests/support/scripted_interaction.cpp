@@ -89,7 +89,8 @@ int ScriptedInteraction::messageDlg(const QString &text, MsgType type, Buttons b
         switch (buttons) {
         case Buttons::Ok: return mrOk;
         case Buttons::OkCancel:
-        case Buttons::YesNoCancel: return mrCancel;
+        case Buttons::YesNoCancel:
+        case Buttons::YesNoSeries: return mrCancel; // ends the whole series
         case Buttons::YesNo: break; // the question stays open
         }
     }
