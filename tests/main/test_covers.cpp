@@ -215,9 +215,15 @@ TEST_F(CoverTest, AClickOnAScanBombCoverKeepsTheWindowRunningAndEndsAtTheEmptyPi
     EXPECT_EQ(korttilista[1].kansikuva, QString());
     EXPECT_EQ(scripted().count(Shown::Modal), 0) << "no cover window for a refused picture";
     ASSERT_TRUE(QTest::qWaitFor([] { return qlt::postedWindowsWaiting() == 0; }, 5000));
-    // The click's own answer comes at once; the refused picture's error,
-    // waiting for the click to pause, is no longer news after it.
-    EXPECT_EQ(scripted().texts(), (std::vector<QString>{kieli.hae("Cover.DropHereMsg")}));
+    // The click's own answer ends it. The refused picture's error waits for
+    // the click to pause: it comes before that answer when the decoding took
+    // longer than the pause, and is no longer news after it.
+    auto tekstit = scripted().texts();
+    ASSERT_FALSE(tekstit.empty());
+    EXPECT_EQ(tekstit.back(), kieli.hae("Cover.DropHereMsg"));
+    tekstit.pop_back();
+    if (!tekstit.empty())
+        EXPECT_EQ(tekstit, std::vector<QString>{kortin_viesti("Error.InvalidCover", "Scan bomb")});
 }
 
 TEST_F(CoverTest, AWaitForAFileStopsQuietlyWhenItsCardGoes)

@@ -1,6 +1,7 @@
 // Runs a fuzz target over every file of its corpus folders, as an ordinary test.
 // "-timeout=N" (as libFuzzer spells it) ends the run when one input takes more
-// than N seconds, naming that input.
+// than N seconds of CPU, naming that input. CPU time, not the wall clock: a
+// loaded machine must not fail an input that does little work.
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -12,13 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/time.h>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 namespace {
 
-// What the alarm handler writes: filled before each input, so the handler
+// What the timer's handler writes: filled before each input, so the handler
 // only calls write() and _exit().
 char g_ylitys[4096];
 size_t g_ylitys_pituus = 0;
@@ -43,7 +45,13 @@ int main(int argc, char **argv)
             kansiot << QString::fromLocal8Bit(argv[i]);
     }
     if (raja > 0)
-        std::signal(SIGALRM, aika_loppui);
+        std::signal(SIGPROF, aika_loppui);
+    // The process's CPU time, all threads, counts down from the bound.
+    const auto ajastin = [](unsigned sekunnit) {
+        itimerval t{};
+        t.it_value.tv_sec = time_t(sekunnit);
+        setitimer(ITIMER_PROF, &t, nullptr);
+    };
 
     int files = 0;
     QElapsedTimer kaikki;
@@ -59,14 +67,16 @@ int main(int argc, char **argv)
                 return 1;
             }
             const QByteArray bytes = f.readAll();
-            const int n = std::snprintf(g_ylitys, sizeof g_ylitys, "\n%s: took more than %u s, the bound for one input\n",
+            const int n = std::snprintf(g_ylitys, sizeof g_ylitys, "\n%s: took more than %u s of CPU, the bound for one input\n",
                                         qPrintable(f.fileName()), raja);
             g_ylitys_pituus = n < 0 ? 0 : std::min(size_t(n), sizeof g_ylitys - 1);
             QElapsedTimer yksi;
             yksi.start();
-            alarm(raja);
+            if (raja > 0)
+                ajastin(raja);
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
-            alarm(0);
+            if (raja > 0)
+                ajastin(0);
             if (yksi.elapsed() > hitain) {
                 hitain = yksi.elapsed();
                 hitain_nimi = f.fileName();
