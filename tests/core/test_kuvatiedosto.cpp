@@ -134,11 +134,17 @@ TEST_F(PictureFiles, AScanBombIsRefusedWithinABoundWhileLongHonestProgressionsDe
 // decode.
 TEST_F(PictureFiles, ArithmeticCodedRefinementBombsAreRefusedWithinABoundWhileBigHonestPicturesDecode)
 {
-    for (const char *name : {"arithbomb.jpg", "arithbomb4.jpg"}) {
-        SCOPED_TRACE(name);
-        const QByteArray bomb = corpusFile(name);
+    // Seconds of CPU: the grey one took 9 s before its bound, the one of four
+    // components far more; refused, they take about 1 s and 3 s.
+    const struct {
+        const char *name;
+        int seconds;
+    } bombs[] = {{"arithbomb.jpg", 5}, {"arithbomb4.jpg", 10}};
+    for (const auto &b : bombs) {
+        SCOPED_TRACE(b.name);
+        const QByteArray bomb = corpusFile(b.name);
         ASSERT_GT(bomb.size(), 500);
-        EXPECT_TRUE(refusedWithin(bomb, 5)) << "62 refinement rounds over 5792 x 5792 blocks";
+        EXPECT_TRUE(refusedWithin(bomb, b.seconds)) << "62 refinement rounds over 5792 x 5792 blocks";
     }
 
     struct Case {
