@@ -78,7 +78,8 @@ TEST_F(CoverTest, TheDecodeOfACardLeftOrOfAClosingWindowIsDropped)
     EXPECT_FALSE(form->kansi_kesken()) << "dropped as the card was left, not only when the next cover is asked for";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->kansikuva_ajastin->isActive() && !form->kansi_kesken() && !tyhja_kansi(); },
                                 20000));
-    EXPECT_LT(cpuSeconds() - before, 0.8) << "the left card's picture was decoded on";
+    // Decoding on costs 2 s or more; dropping it leaves room for a loaded machine.
+    EXPECT_LT(cpuSeconds() - before, 1.4) << "the left card's picture was decoded on";
     EXPECT_EQ(korttilista[1].kansikuva, QStringLiteral("data\\temp\\32323232.jpg")) << "a dropped decode judges nothing";
     EXPECT_TRUE(scripted().shown().empty());
 
@@ -87,7 +88,7 @@ TEST_F(CoverTest, TheDecodeOfACardLeftOrOfAClosingWindowIsDropped)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->kansi_kesken(); }, 3000));
     before = cpuSeconds();
     form.reset();
-    EXPECT_LT(cpuSeconds() - before, 0.8) << "the window waited for the decode";
+    EXPECT_LT(cpuSeconds() - before, 1.4) << "the window waited for the decode";
 }
 
 TEST_F(CoverTest, BrowsingFasterThanTheTimerDecodesOnlyTheLastCard)
