@@ -472,7 +472,6 @@ void Tasetukset_form::rakenna()
             }
         }
     }
-    valilehdet = new TValilehtirivit(*PageControl, this);
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int sivu) {
         if (isVisible())
             qlt::guarded([this, sivu] { sivu_naytetty(sivu); });
@@ -486,6 +485,15 @@ void Tasetukset_form::rakenna()
     connect(alkup_asetukset, &QPushButton::clicked, this, [this] { qlt::guarded([this] { alkup_asetuksetClick(); }); });
     connect(Tallenna_button, &QPushButton::clicked, this, [this] { qlt::guarded([this] { Tallenna_buttonClick(); }); });
     connect(peruuta_button, &QPushButton::clicked, this, [this] { reject(); });
+
+    // The tab rows stand in for the page control's own tab bar, which is
+    // hidden: neither it nor the page control (whose focus goes to that bar)
+    // takes the focus. Made last, the rows follow the buttons in the focus
+    // chain, so Tab goes round from them through the page to the buttons.
+    valilehdet = new TValilehtirivit(*PageControl, this);
+    PageControl->tabBar()->setFocusPolicy(Qt::NoFocus);
+    PageControl->setFocusPolicy(Qt::NoFocus);
+    PageControl->setFocusProxy(nullptr);
 }
 
 // ------------------------------------------------------------------ bindings

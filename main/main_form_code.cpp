@@ -160,6 +160,21 @@ void rajaa_tallennettaviin(QLineEdit *edit, int pituus)
     });
 }
 
+QModelIndex lisatiedon_naapurisolu(const QModelIndex &solu, bool eteen)
+{
+    if (!solu.isValid())
+        return {};
+    const int rivit = solu.model()->rowCount();
+    // Row 0 is the header: Tab from it goes to the first label.
+    if (solu.row() < 1)
+        return eteen && rivit > 1 ? solu.model()->index(1, 0) : QModelIndex();
+    // The cells of fields 1 to 8 in reading order: a label, then its value.
+    const int kohta = (solu.row() - 1) * 2 + solu.column() + (eteen ? 1 : -1);
+    if (kohta < 0 || kohta >= 2 * (rivit - 1))
+        return {};
+    return solu.model()->index(kohta / 2 + 1, kohta % 2);
+}
+
 namespace {
 
 // The editor of a grid cell takes the same characters as the fields.
@@ -177,20 +192,28 @@ public:
     }
 
 protected:
-    // Tab in a cell keeps what was typed and leaves the grid, as it leaves
-    // every other control, instead of going on to the next cell.
+    // Tab in a cell keeps what was typed and goes on to the next cell, where
+    // the editor opens for the typing that follows; from the last cell
+    // (Shift+Tab: the first) it leaves the grid as it leaves every other control.
     bool eventFilter(QObject *object, QEvent *event) override
     {
         auto *editor = qobject_cast<QWidget *>(object);
-        auto *grid = qobject_cast<QWidget *>(parent());
+        auto *grid = qobject_cast<QAbstractItemView *>(parent());
         if (editor && grid && event->type() == QEvent::KeyPress) {
             const auto *ke = static_cast<const QKeyEvent *>(event);
             const bool tab = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
             if (tab && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+                const bool eteen = ke->key() == Qt::Key_Tab && !(ke->modifiers() & Qt::ShiftModifier);
+                const QModelIndex seuraava = lisatiedon_naapurisolu(grid->currentIndex(), eteen);
                 emit commitData(editor);
                 emit closeEditor(editor, NoHint);
-                QKeyEvent siirto(QEvent::KeyPress, ke->key(), ke->modifiers());
-                QCoreApplication::sendEvent(grid, &siirto);
+                if (seuraava.isValid()) {
+                    grid->setCurrentIndex(seuraava);
+                    grid->edit(seuraava);
+                } else {
+                    QKeyEvent siirto(QEvent::KeyPress, ke->key(), ke->modifiers());
+                    QCoreApplication::sendEvent(grid, &siirto);
+                }
                 return true;
             }
         }

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QKeySequence>
+#include <QModelIndex>
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
@@ -551,6 +552,9 @@ extern int tekija_laskuri;
 // Limits what is typed or pasted into an edit to the characters a stored file
 // can hold and to a length (negative for none), with a beep for a refused key.
 void rajaa_tallennettaviin(QLineEdit *edit, int pituus = -1);
+// The cell of the additional-fields grid that Tab (eteen) or Shift+Tab goes to
+// from solu; none from the last cell, or back from the first.
+QModelIndex lisatiedon_naapurisolu(const QModelIndex &solu, bool eteen);
 
 // The routines other windows call; they act on Main_form when it exists.
 void updatefields();

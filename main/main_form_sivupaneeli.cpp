@@ -12,10 +12,15 @@
 #include "platform/interaction.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
@@ -98,6 +103,37 @@ public:
             });
             return false;
         }
+        case QEvent::KeyPress: {
+            // Tab walks the fields' cells; only from the last one it leaves the grid.
+            auto *ke = static_cast<QKeyEvent *>(e);
+            const bool tab = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
+            if (o != f->custom_kentat_grid || !tab
+                || (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+                return false;
+            const bool eteen = ke->key() == Qt::Key_Tab && !(ke->modifiers() & Qt::ShiftModifier);
+            if (m_poistutaan)
+                return false;
+            const QModelIndex seuraava = lisatiedon_naapurisolu(f->custom_kentat_grid->currentIndex(), eteen);
+            if (seuraava.isValid()) {
+                f->custom_kentat_grid->setCurrentIndex(seuraava);
+                return true;
+            }
+            {
+                const QScopedValueRollback<bool> ohi(m_poistutaan, true);
+                QKeyEvent siirto(QEvent::KeyPress, ke->key(), ke->modifiers());
+                QCoreApplication::sendEvent(o, &siirto);
+            }
+            // Typing meant for the grid does not replace the text of the
+            // field that Tab reached: nothing is selected there.
+            QWidget *kentta = QApplication::focusWidget();
+            if (auto *c = qobject_cast<QComboBox *>(kentta))
+                kentta = c->lineEdit();
+            if (auto *le = qobject_cast<QLineEdit *>(kentta)) {
+                le->deselect();
+                le->end(false);
+            }
+            return true;
+        }
         case QEvent::FocusIn:
             if (o == f->custom_kentat_grid && f->nakyma() != 2)
                 qlt::guarded([this] { f->custom_kentat_gridEnter(); });
@@ -109,6 +145,7 @@ public:
 
 private:
     TMain_form *f;
+    bool m_poistutaan = false;
 };
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -649,6 +650,82 @@ TEST_F(SettingsDialogTest, ShownModallyAtAPageOrTheLastOne)
     vaikutukset.nayta_asetukset(-1);                               // the page last shown
     EXPECT_EQ(sivut, (QList<int>{0, 9, 9}));
     EXPECT_EQ(scripted().count(qlt::test::Shown::Modal), 3);
+}
+
+// From the window's start, Tab walks the shown page's controls, then the
+// buttons, and comes round; Shift+Tab walks the same way back. Nothing that
+// is not on screen (the page control's own tab bar) takes the focus.
+TEST_F(SettingsDialogTest, TabWalksTheShownPageAndTheButtonsBothWays)
+{
+    for (const int s : {0, Tasetukset_store::email_sivu, Tasetukset_store::tulostus_sivu}) {
+        SCOPED_TRACE(s);
+        avaa(s);
+        QWidget *alku = QApplication::focusWidget();
+        ASSERT_NE(alku, nullptr);
+        QWidget *sivun = dialog->PageControl->widget(s);
+        const auto nimi = [](QWidget *w) { return w ? w->objectName().toStdString() : std::string("(none)"); };
+        // The focus chain as Qt keeps it, and the controls a user can reach.
+        QList<QWidget *> odotetut;
+        for (QWidget *w = dialog->nextInFocusChain(); w != dialog.get(); w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy())
+                odotetut << w;
+        QList<QWidget *> kierros{alku};
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(w->isVisible()) << nimi(w) << " after Tab " << i + 1;
+            ASSERT_EQ(w->window(), dialog.get()) << nimi(w);
+            if (w == alku)
+                break;
+            ASSERT_FALSE(kierros.contains(w)) << nimi(w) << " again before the round ends";
+            kierros << w;
+        }
+        ASSERT_EQ(QApplication::focusWidget(), alku) << "Tab comes round";
+        // Every reachable control, the shown page's ones before the buttons.
+        for (QWidget *w : odotetut)
+            EXPECT_TRUE(kierros.contains(w)) << nimi(w);
+        for (QPushButton *b : {dialog->alkup_asetukset, dialog->Tallenna_button, dialog->peruuta_button})
+            ASSERT_TRUE(kierros.contains(b)) << nimi(b);
+        int sivun_viimeinen = -1;
+        for (int i = 0; i < kierros.size(); ++i)
+            if (sivun->isAncestorOf(kierros[i]))
+                sivun_viimeinen = i;
+        ASSERT_GE(sivun_viimeinen, 0) << "the page's controls are on the way";
+        EXPECT_LT(sivun_viimeinen, kierros.indexOf(dialog->alkup_asetukset));
+        EXPECT_LT(kierros.indexOf(dialog->alkup_asetukset), kierros.indexOf(dialog->Tallenna_button));
+        EXPECT_LT(kierros.indexOf(dialog->Tallenna_button), kierros.indexOf(dialog->peruuta_button));
+        for (QWidget *w : kierros)
+            EXPECT_FALSE(qobject_cast<QTabBar *>(w)) << nimi(w);
+        // Shift+Tab goes back the same way.
+        for (qsizetype i = kierros.size() - 1; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            ASSERT_EQ(QApplication::focusWidget(), kierros[i]) << nimi(QApplication::focusWidget());
+        }
+        // Closed with the focus on page 0, the window is opened next at the
+        // e-mail page, as the feedback form does.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(sivun->isAncestorOf(QApplication::focusWidget()));
+        dialog->hide();
+        QWidget muu;
+        muu.show();
+        muu.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&muu));
+    }
+}
+
+// Tab to a check box and Space on it changes the setting, as a click does.
+TEST_F(SettingsDialogTest, SpaceOnACheckBoxReachedWithTabTogglesIt)
+{
+    avaa(0);
+    QCheckBox *fade = ohjain<QCheckBox>("Fade_buttons");
+    const bool ennen = store().Fade_buttons();
+    for (int i = 0; i < 30 && QApplication::focusWidget() != fade; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), fade);
+    QTest::keyClick(fade, Qt::Key_Space);
+    EXPECT_EQ(store().Fade_buttons(), !ennen);
+    EXPECT_EQ(fade->isChecked(), !ennen);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
 using qlt::test::CardEditorTest;
@@ -302,8 +304,9 @@ TEST_F(SidePanelTest, EnteringTheFieldsGridShowsTheFields)
     EXPECT_FALSE(form->Muut_elokuvat_grid->isVisible());
 }
 
-// Tab and Shift+Tab go from either grid to the neighbouring control and
-// back, also from an open cell editor, whose text is kept.
+// Tab and Shift+Tab leave the other-movies grid, and the fields grid from
+// its last cell (first, going back), for the neighbouring control and back,
+// also from an open cell editor, whose text is kept.
 TEST_F(SidePanelTest, TabLeavesTheGridsForTheNeighbouringControls)
 {
     struct Tapaus {
@@ -312,14 +315,15 @@ TEST_F(SidePanelTest, TabLeavesTheGridsForTheNeighbouringControls)
         int nakyma;
         bool muokataan;
         Qt::Key nappain;
+        int rivi, sarake;
     };
     const Tapaus tapaukset[] = {
-        {"fields, Tab", form->custom_kentat_grid, 2, false, Qt::Key_Tab},
-        {"fields, Shift+Tab", form->custom_kentat_grid, 2, false, Qt::Key_Backtab},
-        {"fields, Tab from a cell editor", form->custom_kentat_grid, 2, true, Qt::Key_Tab},
-        {"fields, Shift+Tab from a cell editor", form->custom_kentat_grid, 2, true, Qt::Key_Backtab},
-        {"other movies, Tab", form->Muut_elokuvat_grid, 1, false, Qt::Key_Tab},
-        {"other movies, Shift+Tab", form->Muut_elokuvat_grid, 1, false, Qt::Key_Backtab},
+        {"fields, Tab", form->custom_kentat_grid, 2, false, Qt::Key_Tab, 8, 1},
+        {"fields, Shift+Tab", form->custom_kentat_grid, 2, false, Qt::Key_Backtab, 1, 0},
+        {"fields, Tab from a cell editor", form->custom_kentat_grid, 2, true, Qt::Key_Tab, 8, 1},
+        {"fields, Shift+Tab from a cell editor", form->custom_kentat_grid, 2, true, Qt::Key_Backtab, 1, 0},
+        {"other movies, Tab", form->Muut_elokuvat_grid, 1, false, Qt::Key_Tab, 0, 0},
+        {"other movies, Shift+Tab", form->Muut_elokuvat_grid, 1, false, Qt::Key_Backtab, 0, 0},
     };
     for (const Tapaus &t : tapaukset) {
         SCOPED_TRACE(t.nimi);
@@ -328,9 +332,7 @@ TEST_F(SidePanelTest, TabLeavesTheGridsForTheNeighbouringControls)
         form->aseta_nakyma(false);
         QTableWidget *g = t.grid;
         ASSERT_TRUE(g->isVisible());
-        // The other movies' row of the shown card, or the first field's value.
-        const QRect solu = g == form->Muut_elokuvat_grid ? g->visualRect(g->model()->index(0, 0))
-                                                         : g->visualRect(g->model()->index(1, 1));
+        const QRect solu = g->visualRect(g->model()->index(t.rivi, t.sarake));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, solu.center());
         ASSERT_EQ(QApplication::focusWidget(), g);
         if (t.muokataan) {
@@ -347,13 +349,71 @@ TEST_F(SidePanelTest, TabLeavesTheGridsForTheNeighbouringControls)
         EXPECT_FALSE(g->isAncestorOf(naapuri)) << naapuri->objectName().toStdString();
         EXPECT_EQ(naapuri->window(), form.get());
         if (t.muokataan)
-            EXPECT_EQ(g->item(1, 1)->text(), QStringLiteral("typed"));
+            EXPECT_EQ(g->item(t.rivi, t.sarake)->text(), QStringLiteral("typed"));
         // The way back leads into the grid again.
         const Qt::Key takaisin = t.nappain == Qt::Key_Tab ? Qt::Key_Backtab : Qt::Key_Tab;
         QTest::keyClick(naapuri, takaisin, takaisin == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
         EXPECT_EQ(QApplication::focusWidget(), g);
         form->nimi_kentta->setFocus();
     }
+}
+
+// Inside the fields grid Tab goes from a label to its value and on to the
+// next row's label, Shift+Tab the other way, with or without a cell being
+// edited; typing after Tab lands in the cell Tab went to.
+TEST_F(SidePanelTest, TabWalksTheFieldCellsAndTypingFollows)
+{
+    nauhat({{"A", "1", "1"}});
+    form->valitse_nakyma(2);
+    form->aseta_nakyma(false);
+    QTableWidget *g = form->custom_kentat_grid;
+    const QString nimi = form->nimi_kentta->text();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 0)).center());
+    ASSERT_EQ(QApplication::focusWidget(), g);
+    QTest::keyClicks(QApplication::focusWidget(), "Recorded");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "YLE TV1 6.12.1996");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "Bought");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "Taped");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(g->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == g);
+    EXPECT_EQ(g->item(1, 0)->text(), QStringLiteral("Taped"));
+    EXPECT_EQ(g->item(1, 1)->text(), QStringLiteral("YLE TV1 6.12.1996"));
+    EXPECT_EQ(g->item(2, 0)->text(), QStringLiteral("Bought"));
+    EXPECT_EQ(form->nimi_kentta->text(), nimi);
+
+    // Walking cells without editing: seven rows on from the second one's
+    // value, the eighth row's value is the last cell of the grid.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_EQ(QApplication::focusWidget(), g);
+    EXPECT_EQ(g->currentIndex(), g->model()->index(1, 1));
+    for (int i = 0; i < 13; ++i)
+        QTest::keyClick(g, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), g);
+    EXPECT_EQ(g->currentIndex(), g->model()->index(8, 0));
+    QTest::keyClick(g, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), g);
+    EXPECT_EQ(g->currentIndex(), g->model()->index(8, 1));
+
+    // The field Tab reaches from the last cell keeps its text when the user
+    // goes on typing as if still in the grid.
+    QTest::keyClick(g, Qt::Key_Tab);
+    QWidget *naapuri = QApplication::focusWidget();
+    ASSERT_FALSE(naapuri == g || g->isAncestorOf(naapuri));
+    const auto teksti = [](QWidget *w) {
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            return c->currentText();
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            return e->text();
+        return QString();
+    };
+    const QString ennen = teksti(naapuri);
+    ASSERT_FALSE(ennen.isEmpty()) << naapuri->objectName().toStdString();
+    QTest::keyClicks(naapuri, "x");
+    EXPECT_TRUE(teksti(naapuri).startsWith(ennen)) << teksti(naapuri).toStdString();
 }
 
 TEST_F(SidePanelTest, ARightClickOnTheEmptyPanelOpensTheViewPopupThere)
