@@ -635,7 +635,7 @@ void TMain_form::rakenna_valikot()
     item(MuokkaaMenu, "kopioi_kortti", QStringLiteral("Kopioi kortti muistiin"));
     item(MuokkaaMenu, "Liita_kortti", QStringLiteral("Liitä kortti"));
 
-    menu(Toiminnot, "Toiminnot", QStringLiteral("T&oiminnot"));
+    menu(Toiminnot, "Toiminnot", QStringLiteral("Toimi&nnot"));
     for (const char *n : {"Lainaakasetti", "Lainaajaprofiilit", "TarkistaLainatut", "loan_history", "Nauhatilanne"})
         item(Toiminnot, n);
     Toiminnot->addSeparator()->setObjectName(QStringLiteral("N9"));
@@ -652,7 +652,7 @@ void TMain_form::rakenna_valikot()
     for (const char *n : {"TTarrat", "TulostaLista", "TulostimenAsetukset"})
         item(Tulosta, n);
 
-    menu(Imdb_menu, "Imdb_menu", QStringLiteral("Imdb"));
+    menu(Imdb_menu, "Imdb_menu", QStringLiteral("&Imdb"));
     for (const char *n : {"SearchFromIMDB", "nayta_imdbsta", "edit_imdbnum", "haePuuttuvatKansikuvat"})
         item(Imdb_menu, n);
     Hae_Kansi = item(Imdb_menu, "Hae_Kansi");

@@ -314,7 +314,7 @@ void lisaa_kortti()
 
 void TMain_form::del_buttonClick()
 {
-    if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("Confirm.DelCard")), qlt::MsgType::Confirmation, qlt::Buttons::YesNo)
+    if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("Confirm.DelCard")), qlt::MsgType::Confirmation, qlt::Buttons::YesNoKeep)
         != qlt::mrYes)
         return;
     if (korttilista.count() > 2) {

@@ -101,6 +101,7 @@ std::optional<int> escapeAnswer(Buttons buttons)
     switch (buttons) {
     case Buttons::Ok: return mrOk;
     case Buttons::YesNo: return std::nullopt;
+    case Buttons::YesNoKeep: return mrNo;
     case Buttons::OkCancel:
     case Buttons::YesNoCancel:
     case Buttons::YesNoSeries: return mrCancel;

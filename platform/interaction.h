@@ -14,8 +14,9 @@ namespace qlt {
 
 enum class MsgType { Warning, Error, Information, Confirmation };
 // YesNoSeries: one of a series of Yes/No questions, which Esc and the close
-// box end as a whole (they answer mrCancel).
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoSeries };
+// box end as a whole (they answer mrCancel). YesNoKeep: a Yes/No question
+// whose No changes and discards nothing, so Esc and the close box answer No.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoSeries, YesNoKeep };
 
 // Results of modal windows and message boxes, numbered as the platform does.
 enum ModalResult : int {
@@ -58,8 +59,9 @@ public:
 
 // What Esc or the window's close box answers at a box with these buttons.
 // Nothing at a Yes/No question: it stays open until Yes or No is pressed, so
-// that only a deliberate No discards anything. Cancel at a question of a
-// series, which ends the series and discards nothing.
+// that only a deliberate No discards anything. No where No keeps everything
+// as it is. Cancel at a question of a series, which ends the series and
+// discards nothing.
 std::optional<int> escapeAnswer(Buttons buttons);
 
 // The one way in: every call runs between the step-aside hooks below and

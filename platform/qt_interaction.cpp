@@ -136,7 +136,8 @@ int QtInteraction::messageDlg(const QString &text, MsgType type, Buttons buttons
     case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
     case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-    case Buttons::YesNoSeries: set = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoSeries:
+    case Buttons::YesNoKeep: set = QMessageBox::Yes | QMessageBox::No; break;
     }
     const std::optional<int> onEscape = escapeAnswer(buttons);
     MessageBox box(icon, title(type), shownText(text), set, dialogParent(), !onEscape);

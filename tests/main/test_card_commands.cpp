@@ -6,6 +6,7 @@
 #include "main/VelaButton.h"
 #include "main/peruuta_muutokset.h"
 #include "platform/program_home.h"
+#include "platform/qt_interaction.h"
 #include "support/test_home.h"
 
 #include <QAbstractScrollArea>
@@ -15,6 +16,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QWheelEvent>
@@ -291,6 +295,41 @@ TEST_F(CardEditorTest, DeletingKeepsAtLeastOneCard)
         EXPECT_EQ(korttilista[0].nimi, QString::fromUtf16(kNollakorttiNimi));
         EXPECT_EQ(form->nimi_kentta->text(), QString::fromLatin1(c.shownAfter));
         EXPECT_EQ(korttilista.muutettu, c.modified);
+    }
+}
+
+// No at the delete question keeps the card, so Esc and the close box of the
+// real box answer No: the box closes and every card stays.
+TEST_F(CardEditorTest, EscAtTheDeleteQuestionKeepsTheCard)
+{
+    qlt::QtInteraction real;
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Esc");
+        kortit({"A", "B"});
+        nykyinen_kortti = 1;
+        form->updatefields();
+        korttilista.muutettu = false;
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            if (closeBox)
+                box->close();
+            else
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+            QApplication::processEvents();
+            answered = !box->isVisible();
+            if (!answered)
+                box->button(QMessageBox::No)->click();
+        });
+        qlt::setUi(&real);
+        QTest::mouseClick(form->del_button, Qt::LeftButton);
+        qlt::setUi(&scripted());
+        EXPECT_TRUE(answered);
+        ASSERT_EQ(korttilista.count(), 3);
+        EXPECT_EQ(korttilista[1].nimi, QStringLiteral("A"));
+        EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("A"));
+        EXPECT_FALSE(korttilista.muutettu);
     }
 }
 

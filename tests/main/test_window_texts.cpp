@@ -41,6 +41,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -643,4 +645,41 @@ TEST_P(WindowTextsTest, TheSmallWindows)
     Tkarhuemail_form muistutus(f, &lainaus);
     mittaa(muistutus);
     mittaa(*valitse_oikea_form);
+}
+
+// Each top menu of the main window has an access key of its own, and Alt with
+// that key opens it.
+TEST_P(WindowTextsTest, EveryTopMenuHasItsOwnAccessKey)
+{
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    QMenuBar *palkki = f->menuBar();
+    ASSERT_NE(palkki, nullptr);
+    QMap<QString, QString> avaimet; // access key -> menu caption
+    int valikoita = 0;
+    for (QAction *a : palkki->actions()) {
+        if (!a->isVisible() || !a->menu())
+            continue;
+        ++valikoita;
+        const QString otsikko = a->text();
+        SCOPED_TRACE(otsikko.toStdString());
+        const QKeySequence avain = QKeySequence::mnemonic(otsikko);
+        ASSERT_FALSE(avain.isEmpty()) << "no access key";
+        const QString nimi = QKeySequence(avain[0].key()).toString().toLower();
+        EXPECT_FALSE(avaimet.contains(nimi)) << "Alt key shared with " << avaimet.value(nimi).toStdString();
+        avaimet.insert(nimi, otsikko);
+
+        QWidget *kohde = QApplication::focusWidget() ? QApplication::focusWidget() : f;
+        QTest::keyClick(kohde, static_cast<Qt::Key>(avain[0].key()), Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a->menu()->isVisible(); }, 2000)) << "Alt+" << nimi.toStdString();
+        // Esc closes the menu, a second Esc leaves the menu bar.
+        QTest::keyClick(a->menu(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !a->menu()->isVisible(); }, 2000));
+        QTest::keyClick(palkki, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return !palkki->activeAction() && QApplication::focusWidget() && QApplication::focusWidget() != palkki;
+        }, 2000));
+    }
+    EXPECT_EQ(valikoita, 6);
 }

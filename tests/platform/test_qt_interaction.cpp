@@ -100,7 +100,8 @@ TEST(QtInteraction, QuestionsAnswerWithTheButtonPressed)
 
 // At a Yes/No question Esc and the close box do nothing: the box waits for
 // Yes or No. Boxes with an OK or a Cancel button still close on them, and so
-// does a question of a series, which they end without a No.
+// does a question of a series, which they end without a No, and a question
+// whose No keeps everything as it is, which they answer No.
 TEST(QtInteraction, EscAndTheCloseBoxAnswerOnlyBoxesThatCanBeCancelled)
 {
     struct Case {
@@ -112,6 +113,7 @@ TEST(QtInteraction, EscAndTheCloseBoxAnswerOnlyBoxesThatCanBeCancelled)
         {qlt::Buttons::OkCancel, qlt::mrCancel},
         {qlt::Buttons::YesNoCancel, qlt::mrCancel},
         {qlt::Buttons::YesNoSeries, qlt::mrCancel},
+        {qlt::Buttons::YesNoKeep, qlt::mrNo},
     };
     qlt::QtInteraction ui;
     for (const Case &c : cases) {

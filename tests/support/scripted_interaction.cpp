@@ -91,13 +91,15 @@ int ScriptedInteraction::messageDlg(const QString &text, MsgType type, Buttons b
         case Buttons::OkCancel:
         case Buttons::YesNoCancel:
         case Buttons::YesNoSeries: return mrCancel; // ends the whole series
+        case Buttons::YesNoKeep: return mrNo;
         case Buttons::YesNo: break; // the question stays open
         }
     }
     switch (buttons) {
     case Buttons::Ok: return mrOk;
     case Buttons::YesNo:
-    case Buttons::YesNoSeries: return mrNo;
+    case Buttons::YesNoSeries:
+    case Buttons::YesNoKeep: return mrNo;
     default: return mrCancel;
     }
 }
