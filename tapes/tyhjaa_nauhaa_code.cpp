@@ -104,6 +104,8 @@ Ttyhjaa_nauhaa_form::Ttyhjaa_nauhaa_form(QWidget *parent)
     ListaGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListaGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     ListaGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The grid is one stop of the tab order: arrows move inside it.
+    ListaGrid->setTabKeyNavigation(false);
     ListaGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListaGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ListaGrid->setGeometry(8, 8, 41 + 53 + 53 + 78 + lisa + 22, height() - kRuudukonVara);
@@ -155,6 +157,9 @@ Ttyhjaa_nauhaa_form::Ttyhjaa_nauhaa_form(QWidget *parent)
     StatusBar->setSizeGripEnabled(false);
 
     connect(etsi_vapaata_button, &QPushButton::clicked, this, [this] { qlt::guarded([this] { etsi_vapaata_buttonClick(); }); });
+    // Enter in the minimum searches; the button, not the slot, so that a
+    // disabled search (no tapes) stays disabled from the keyboard too.
+    connect(vahintaan, &QLineEdit::returnPressed, etsi_vapaata_button, &QPushButton::click);
     connect(nayta_kaikki, &QPushButton::clicked, this, [this] { qlt::guarded([this] { nayta_kaikkiClick(); }); });
     connect(sulje_button, &QPushButton::clicked, this, [this] { done(qlt::mrCancel); });
     connect(ListaGrid, &QTableWidget::cellClicked, this, [this] { qlt::guarded([this] { ListaGridClick(); }); });

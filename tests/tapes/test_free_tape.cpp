@@ -236,3 +236,138 @@ TEST_F(FreeTape, ACollectionWithoutVideoTapesShowsOnlyTheText)
     EXPECT_FALSE(ikkuna->etsi_vapaata_button->isEnabled());
     EXPECT_FALSE(ikkuna->nayta_kaikki->isEnabled());
 }
+
+namespace {
+
+class FreeTapeKeys : public FreeTape {
+protected:
+    static void tab(bool taakse = false)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, taakse ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    static QString nimi(QWidget *w) { return w ? w->objectName() : QStringLiteral("(none)"); }
+    // Replaces the minimum by typing it.
+    void kirjoita_minimi(const QString &minimi)
+    {
+        ikkuna->vahintaan->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(ikkuna->vahintaan, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(ikkuna->vahintaan, Qt::Key_Delete);
+        kirjoita(ikkuna->vahintaan, minimi);
+    }
+};
+
+} // namespace
+
+TEST_F(FreeTapeKeys, TabTakesTheGridAsOneStopAndArrowsMoveInsideIt)
+{
+    avaa();
+    ikkuna->ListaGrid->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(ikkuna->ListaGrid->currentRow(), 1);
+
+    QTest::keyClick(ikkuna->ListaGrid, Qt::Key_Down);
+    QTest::keyClick(ikkuna->ListaGrid, Qt::Key_Down);
+    EXPECT_EQ(ikkuna->ListaGrid->currentRow(), 3);
+    EXPECT_EQ(ikkuna->StatusBar->currentMessage(), kieli.hae("FreeTape.Errors.UnknownTapeLength"));
+    EXPECT_EQ(nykyinen_kortti, 4) << "the main window follows the row";
+    QTest::keyClick(ikkuna->ListaGrid, Qt::Key_Up);
+    QTest::keyClick(ikkuna->ListaGrid, Qt::Key_Right);
+    EXPECT_EQ(ikkuna->ListaGrid->currentRow(), 2);
+    EXPECT_EQ(nykyinen_kortti, 2);
+
+    // One Tab from anywhere in the grid reaches the minimum, one Shift+Tab
+    // comes back, and the row stays where the arrows left it.
+    tab();
+    EXPECT_EQ(nimi(QApplication::focusWidget()), "vahintaan");
+    tab(true);
+    EXPECT_EQ(nimi(QApplication::focusWidget()), "ListaGrid");
+    EXPECT_EQ(ikkuna->ListaGrid->currentRow(), 2);
+
+    // Round the window and into the grid again from the other side.
+    QStringList eteen;
+    for (int i = 0; i < 7; ++i) {
+        tab();
+        eteen << nimi(QApplication::focusWidget());
+    }
+    const QStringList kierros = {"vahintaan", ikkuna->SP->objectName(), "etsi_vapaata_button", "nayta_kaikki",
+                                 "sulje_button", "ListaGrid", "vahintaan"};
+    // The checked radio button is the group's one stop.
+    EXPECT_EQ(eteen, kierros);
+    tab(true);
+    tab(true);
+    EXPECT_EQ(nimi(QApplication::focusWidget()), "sulje_button");
+    EXPECT_EQ(ikkuna->ListaGrid->currentRow(), 2);
+}
+
+TEST_F(FreeTapeKeys, EnterInTheMinimumSearches)
+{
+    avaa();
+    struct Case {
+        const char *minimi;
+        bool lp;
+        QStringList idt;
+        const char *viesti; // nullptr: no message
+    };
+    const Case cases[] = {
+        {"40", false, {"1", "6"}, nullptr},
+        {"61", true, {"1", "6"}, nullptr},
+        {"20", false, {"1", "6", "7"}, nullptr},
+        {"181", false, {"1", "2", "3", "6", "7", "8"}, "FreeTape.MSG.NotFound"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.minimi);
+        scripted().reset();
+        (c.lp ? ikkuna->LP : ikkuna->SP)->setChecked(true);
+        kirjoita_minimi(QString::fromLatin1(c.minimi));
+        QTest::keyClick(ikkuna->vahintaan, Qt::Key_Return);
+        EXPECT_EQ(idt(), c.idt);
+        EXPECT_EQ(scripted().texts(), c.viesti ? std::vector<QString>{kieli.hae(QString::fromLatin1(c.viesti))} : std::vector<QString>());
+        EXPECT_EQ(QApplication::focusWidget(), ikkuna->vahintaan);
+        EXPECT_TRUE(ikkuna->isVisible());
+    }
+
+    // A minimum that is no number: the error, an empty field that keeps the keyboard.
+    scripted().reset();
+    kirjoita_minimi("4O");
+    QTest::keyClick(ikkuna->vahintaan, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{kieli.hae("FreeTape.MSG.InvalidTime")});
+    EXPECT_TRUE(ikkuna->vahintaan->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), ikkuna->vahintaan);
+    EXPECT_EQ(idt(), QStringList({"1", "2", "3", "6", "7", "8"}));
+}
+
+TEST_F(FreeTapeKeys, EnterElsewhereKeepsWhatItDid)
+{
+    avaa();
+    kirjoita_minimi("40");
+    QTest::keyClick(ikkuna->vahintaan, Qt::Key_Return);
+    ASSERT_EQ(idt(), QStringList({"1", "6"}));
+
+    // On a focused button Enter presses that button.
+    ikkuna->nayta_kaikki->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(ikkuna->nayta_kaikki, Qt::Key_Return);
+    EXPECT_EQ(idt().size(), 6);
+    EXPECT_TRUE(ikkuna->isVisible());
+
+    // In the grid and on a radio button Enter searches nothing: the only
+    // message afterwards is the one of the Enter in the minimum.
+    scripted().reset();
+    kirjoita_minimi("x");
+    for (QWidget *w : std::initializer_list<QWidget *>{ikkuna->ListaGrid, ikkuna->SP}) {
+        w->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w, Qt::Key_Return);
+    }
+    EXPECT_EQ(ikkuna->vahintaan->text(), "x");
+    QTest::keyClick(ikkuna->vahintaan, Qt::Key_Return);
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{kieli.hae("FreeTape.MSG.InvalidTime")});
+    EXPECT_EQ(idt().size(), 6);
+    EXPECT_TRUE(ikkuna->isVisible());
+
+    // Without tapes the search is off, and Enter does not run it either.
+    elokuvat({{"Alien", "1", "DVD"}});
+    avaa();
+    scripted().reset();
+    kirjoita_minimi("40");
+    QTest::keyClick(ikkuna->vahintaan, Qt::Key_Return);
+    EXPECT_TRUE(scripted().shown().empty());
+    EXPECT_EQ(ikkuna->riveja(), 1);
+}
