@@ -57,6 +57,8 @@ Tlainaa_form::Tlainaa_form(QWidget *parent)
     lent_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     lent_list->setSelectionMode(QAbstractItemView::SingleSelection);
     lent_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One stop of the tab order; arrows move inside the list.
+    lent_list->setTabKeyNavigation(false);
     lent_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lent_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lent_list->setGeometry(6, 22, 391, 138);

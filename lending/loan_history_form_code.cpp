@@ -54,6 +54,8 @@ Tloan_history_form::Tloan_history_form(QWidget *parent)
     loan_history->setSelectionBehavior(QAbstractItemView::SelectRows);
     loan_history->setSelectionMode(QAbstractItemView::SingleSelection);
     loan_history->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab does not walk the cells; arrows move between the events.
+    loan_history->setTabKeyNavigation(false);
     loan_history->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     loan_history->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     loan_history->setGeometry(0, 0, kLeveys, kKorkeus);

@@ -329,3 +329,46 @@ TEST_F(LoanCenter, TheHeaderOfTheLentListStaysWhenTheRowsScroll)
     lainaa_form();
     EXPECT_TRUE(nahty);
 }
+
+TEST_F(LoanCenter, TheLentListIsOneStopOfTheTabOrderAndArrowsMoveInsideIt)
+{
+    elokuvat({{"Alien", "7", "Matti, lent on: %d"}, {"Heat", "8", "Ann, lent on: %d"}, {"Coma", "9", "Bo, lent on: %d"}});
+    bool nahty = false;
+    avaa([&](Tlainaa_form &f) {
+        nahty = true;
+        // The borrower box's own edit stands for the box.
+        auto tab = [&f](bool taakse = false) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, taakse ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget *w = QApplication::focusWidget();
+            if (w == f.lainaaja_edit->lineEdit())
+                w = f.lainaaja_edit;
+            return w ? w->objectName() : QStringLiteral("(none)");
+        };
+        ASSERT_EQ(f.riveja(), 4);
+        EXPECT_EQ(tab(true), "lent_list");
+        EXPECT_EQ(f.lent_list->currentRow(), 1);
+        QTest::keyClick(f.lent_list, Qt::Key_Down);
+        QTest::keyClick(f.lent_list, Qt::Key_Down);
+        QTest::keyClick(f.lent_list, Qt::Key_Right);
+        QTest::keyClick(f.lent_list, Qt::Key_Up);
+        EXPECT_EQ(f.lent_list->currentRow(), 2);
+
+        // One Tab leaves the list wherever its current cell is; one Shift+Tab
+        // comes back to the same row.
+        EXPECT_EQ(tab(), "lainaaja_edit");
+        EXPECT_EQ(tab(true), "lent_list");
+        EXPECT_EQ(f.lent_list->currentRow(), 2);
+        EXPECT_EQ(tab(true), "sulje_button");
+
+        QStringList kierros;
+        for (int i = 0; i < 11; ++i)
+            kierros << tab();
+        EXPECT_EQ(kierros, QStringList({"lent_list", "lainaaja_edit", "kasetit_edit", "Lainaa_button", "palauta_button",
+                                        "palauta_kaikki_button", "select_from_list", "profiilit_button",
+                                        "sendEmail_button", "sulje_button", "lent_list"}));
+        EXPECT_EQ(f.lent_list->currentRow(), 2);
+        f.sulje_button->click();
+    });
+    lainaa_form();
+    EXPECT_TRUE(nahty);
+}

@@ -249,6 +249,36 @@ TEST_F(LendingTest, HistoryWindowShowsNumberedEvents)
     EXPECT_EQ(scripted().count(Shown::Modal), 0);
 }
 
+TEST_F(LendingTest, HistoryWindowTabStaysInTheGridAndArrowsMoveThroughTheEvents)
+{
+    elokuvat({{"Alien", "7"}});
+    korttilista[1].lainahistoria = {"#LENTTO# Matti,1.2.2003", "#RETURNED#,5.2.2003", "#LENTTO# Ann,6.2.2003"};
+    bool nahty = false;
+    scripted().answerModal([&](QDialog &d) {
+        nahty = true;
+        auto &h = static_cast<Tloan_history_form &>(d);
+        d.activateWindow();
+        QApplication::setActiveWindow(&d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        EXPECT_EQ(QApplication::focusWidget(), h.loan_history);
+        EXPECT_EQ(h.loan_history->currentRow(), 1);
+        // The grid is the window's only stop: Tab and Shift+Tab leave the row be.
+        for (Qt::KeyboardModifier m : {Qt::NoModifier, Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, m);
+            EXPECT_EQ(QApplication::focusWidget(), h.loan_history);
+            EXPECT_EQ(h.loan_history->currentRow(), 1);
+        }
+        QTest::keyClick(h.loan_history, Qt::Key_Down);
+        QTest::keyClick(h.loan_history, Qt::Key_Down);
+        EXPECT_EQ(h.loan_history->currentRow(), 3);
+        QTest::keyClick(h.loan_history, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+        return d.result();
+    });
+    form->findChild<QAction *>("loan_history")->trigger();
+    EXPECT_TRUE(nahty);
+}
+
 TEST(LendingTexts, LentEndsWithAColonAndHasNoComma)
 {
     for (const char *kieli_nimi : {"English", "Suomi"}) {
