@@ -24,6 +24,78 @@ constexpr int kTekstiAla = 1080;
 // A side label's names stand between the rules along its top and bottom edge.
 constexpr int kSivuYla = 10;
 constexpr int kSivuAla = kSivutarranKorkeus - 10;
+// ... and end as far short of its right edge, where the strip is cut.
+constexpr int kNimienLeveys = kSivutarranLeveys - 10 - kNimienAlku;
+// A name line is made smaller to fit the width down to a cell of 50 pixels,
+// a 6-point line at 600 dpi and about the smallest print read without a
+// glass; a line that does not fit even then is cut short with "…".
+constexpr int kPieninNimirivi = 50;
+const QString kErotin = QStringLiteral(", ");
+const QString kKolmePistetta = QStringLiteral("\u2026");
+
+// The longest start of the name that, ended with "…", makes mahtuu true;
+// "…" alone when none does.
+QString lyhenna(const QString &nimi, const std::function<bool(const QString &)> &mahtuu)
+{
+    auto alku = [&](qsizetype k) {
+        QString a = nimi.left(k);
+        while (!a.isEmpty() && a.back().isSpace())
+            a.chop(1);
+        return a + kKolmePistetta;
+    };
+    qsizetype ala = 0, yla = nimi.size(); // the answer lies in [ala, yla)
+    while (yla - ala > 1) {
+        const qsizetype keski = ala + (yla - ala) / 2;
+        if (mahtuu(alku(keski)))
+            ala = keski;
+        else
+            yla = keski;
+    }
+    return alku(ala);
+}
+
+// The names of one line set at a cell height no larger than korkeus and no
+// smaller than the least legible one (or korkeus, when that is smaller), the
+// names of a pair sharing the width when they must be cut.
+struct TNimirivi {
+    QString teksti;
+    int korkeus;
+};
+TNimirivi sovita_leveyteen(const QStringList &nimet, int korkeus, bool lihava, const TTekstinLeveys &leveys)
+{
+    auto leveys_h = [&](const QString &t, int h) { return leveys(t, kNimikasvo, h, lihava); };
+    const QString rivi = nimet.join(kErotin);
+    if (leveys_h(rivi, korkeus) <= kNimienLeveys)
+        return {rivi, korkeus};
+    const int pienin = std::min(korkeus, kPieninNimirivi);
+    if (leveys_h(rivi, pienin) <= kNimienLeveys) {
+        int ala = pienin, yla = korkeus; // the answer lies in [ala, yla)
+        while (yla - ala > 1) {
+            const int keski = ala + (yla - ala) / 2;
+            if (leveys_h(rivi, keski) <= kNimienLeveys)
+                ala = keski;
+            else
+                yla = keski;
+        }
+        return {rivi, ala};
+    }
+    auto mahtuu = [&](const QString &t) { return leveys_h(t, pienin) <= kNimienLeveys; };
+    if (nimet.size() == 1)
+        return {lyhenna(nimet[0], mahtuu), pienin};
+    // A pair: a name narrower than half the room keeps all of it, and the
+    // other is cut to what is left; two wide names are cut to a half each.
+    QString a = nimet[0];
+    QString b = nimet[1];
+    const int puolet = (kNimienLeveys - leveys_h(kErotin, pienin)) / 2;
+    if (leveys_h(b, pienin) <= puolet) {
+        a = lyhenna(a, [&](const QString &t) { return mahtuu(t + kErotin + b); });
+    } else {
+        if (leveys_h(a, pienin) > puolet)
+            a = lyhenna(a, [&](const QString &t) { return leveys_h(t, pienin) <= puolet; });
+        b = lyhenna(b, [&](const QString &t) { return mahtuu(a + kErotin + t); });
+    }
+    return {a + kErotin + b, pienin};
+}
 
 // The largest height, at most h, at which boxes centred on the places stay
 // between yla and ala and do not overlap; 0 when none does.
@@ -79,7 +151,10 @@ TSivutarra sivutarran_asettelu(const QString &id, const QStringList &nimet, cons
                                const TTekstinLeveys &leveys)
 {
     TSivutarra tarra;
-    QStringList rivit = nimet;
+    // The names of each line, one or a pair.
+    QList<QStringList> rivit;
+    for (const QString &nimi : nimet)
+        rivit.append({nimi});
     int n = int(rivit.size());
 
     int h = 155;
@@ -89,15 +164,14 @@ TSivutarra sivutarran_asettelu(const QString &id, const QStringList &nimet, cons
         h = 80;
 
     if (n == 5 || n == 6) {
-        rivit = {nimet[0] + QStringLiteral(", ") + nimet[1], nimet[2] + QStringLiteral(", ") + nimet[3],
-                 n == 5 ? nimet[4] : nimet[4] + QStringLiteral(", ") + nimet[5]};
+        rivit = {{nimet[0], nimet[1]}, {nimet[2], nimet[3]}, n == 5 ? QStringList{nimet[4]} : QStringList{nimet[4], nimet[5]}};
         n = 3;
     }
     tarra.liikaa_elokuvia = n > 6;
 
     // The lines at their places and heights.
     struct Rivi {
-        QString teksti;
+        QStringList nimet;
         TRivinFontti f;
         int keski;
     };
@@ -105,7 +179,8 @@ TSivutarra sivutarran_asettelu(const QString &id, const QStringList &nimet, cons
     QList<int> kesket;
     int suurin = 0;
     for (int q = 1; q <= n; ++q) {
-        QString rivi = rivit[q - 1];
+        QStringList rivin_nimet = rivit[q - 1];
+        QString rivi = rivin_nimet.join(kErotin);
         TRivinFontti f = aseta_tarran_fontti(rivi, n, h);
         int y = pyorista_osamaara(360LL * q, n);
         if (n == 1)
@@ -115,10 +190,14 @@ TSivutarra sivutarran_asettelu(const QString &id, const QStringList &nimet, cons
         if (n == 3)
             y -= 20;
         if (leveys(rivi, kNimikasvo, f.korkeus, f.lihava) > kSivutarranLeveys - kNimienAlku) {
-            rivi = poista_sulkeet(rivi);
+            // Each name of a pair loses its own parentheses: cutting the
+            // line at its first "(" would drop the second name with them.
+            for (QString &nimi : rivin_nimet)
+                nimi = poista_sulkeet(nimi);
+            rivi = rivin_nimet.join(kErotin);
             f = aseta_tarran_fontti(rivi, n, h);
         }
-        sijoitus.append({rivi, f, y});
+        sijoitus.append({rivin_nimet, f, y});
         kesket << y;
         suurin = std::max(suurin, f.korkeus);
         if (n == 2)
@@ -153,9 +232,12 @@ TSivutarra sivutarran_asettelu(const QString &id, const QStringList &nimet, cons
         for (Rivi &r : sijoitus)
             r.f.korkeus = std::max(1, std::min(r.f.korkeus, raja));
     }
-    for (const Rivi &r : sijoitus)
-        tarra.tekstit.append({r.teksti, kNimikasvo, r.f.korkeus, r.f.lihava,
-                              QPoint(kNimienAlku, r.keski - r.f.korkeus / 2), Qt::black});
+    // A line wider than the label gets smaller where it stands, and cut short where that is not enough.
+    for (const Rivi &r : sijoitus) {
+        const TNimirivi sovitettu = sovita_leveyteen(r.nimet, r.f.korkeus, r.f.lihava, leveys);
+        tarra.tekstit.append({sovitettu.teksti, kNimikasvo, sovitettu.korkeus, r.f.lihava,
+                              QPoint(kNimienAlku, r.keski - sovitettu.korkeus / 2), Qt::black});
+    }
 
     const qsizetype pituus = id.size();
     if (pituus >= 5) {

@@ -36,7 +36,9 @@ struct TSivutarra {
     bool id_ei_mahdu = false;     // an ID of 5 or more characters is not drawn
 };
 
-// nimet: the names of the tape's cards in collection order.
+// nimet: the names of the tape's cards in collection order. A name line too
+// wide for the label gets smaller down to a legible size and is then cut
+// short with "…", so that every name keeps at least its start.
 TSivutarra sivutarran_asettelu(const QString &id, const QStringList &nimet, const QColor &id_vari,
                                const TTekstinLeveys &leveys);
 

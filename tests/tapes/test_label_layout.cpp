@@ -130,14 +130,55 @@ TEST(SideLabelLayout, LongLinesGetSmallerAndTooWideOnesLoseTheirParentheses)
         EXPECT_EQ(nimirivit(sivutarran_asettelu("1", c.nimet, Qt::white, kapeat)), c.odotettu);
     }
 
-    // Wider than 2818 pixels: cut at the first "(" and set again by the shorter text.
+    // Wider than 2818 pixels: cut at the first "(" and set again by the shorter
+    // text (155 for 20 characters), which at 20 squares of 155 is still too
+    // wide and gets as small as fits 2808 pixels, centred where it stood.
     const QString sulkeilla = QStringLiteral("The Long Title Of It (1979) (remastered edition, widescreen!)");
     ASSERT_GT(sulkeilla.size(), 60);
     auto rivit = nimirivit(sivutarran_asettelu("1", {sulkeilla}, Qt::white, neliot));
-    EXPECT_EQ(rivit, (std::vector<Rivi>{{"The Long Title Of It", 155, true, 148}}));
+    EXPECT_EQ(rivit, (std::vector<Rivi>{{"The Long Title Of It", 140, true, 225 - 70}}));
     const QString ilman = QStringLiteral("A title without any brackets that runs far");
     rivit = nimirivit(sivutarran_asettelu("1", {ilman}, Qt::white, neliot));
-    EXPECT_EQ(rivit, (std::vector<Rivi>{{ilman, 155, true, 148}}));
+    EXPECT_EQ(rivit, (std::vector<Rivi>{{ilman, 66, true, 225 - 33}}));
+}
+
+TEST(SideLabelLayout, EveryNameStaysOnTheLabelSmallerOrCutShortWithAnEllipsis)
+{
+    // Characters half as wide as the cell is high; the names may use 2808
+    // pixels, and no line is made smaller than 50 to fit them.
+    auto puolineliot = [](const QString &t, const QString &, int h, bool) { return int(t.size()) * h / 2; };
+    auto rivit = [&](const QStringList &nimet) { return nimirivit(sivutarran_asettelu("1", nimet, Qt::white, puolineliot)); };
+    auto x = [](int n) { return QString(n, u'x'); };
+    auto y = [](int n) { return QString(n, u'y'); };
+    const QString pisteet = QStringLiteral("\u2026");
+
+    // One name: smaller to fit (42 x 133 / 2 = 2793), or cut short at 50 with
+    // "…" after the longest start that fits (112 characters of 25).
+    EXPECT_EQ(rivit({x(42)}), (std::vector<Rivi>{{x(42), 133, true, 225 - 66}}));
+    EXPECT_EQ(rivit({x(130)}), (std::vector<Rivi>{{x(111) + pisteet, 50, false, 225 - 25}}));
+    // A blank before the cut goes with it.
+    EXPECT_EQ(rivit({x(110) + " " + y(30)}), (std::vector<Rivi>{{x(110) + pisteet, 50, false, 225 - 25}}));
+
+    // Six names in pairs: each name of a pair loses its own parentheses, so
+    // the second is not dropped with the first's year.
+    const QStringList pari = {"Raiders of the Lost Ark (1981)", "Star Wars (1977)", "A", "B", "C", "D"};
+    EXPECT_EQ(rivit(pari)[0], (Rivi{"Raiders of the Lost Ark, Star Wars", 143, true, 11}));
+    // Two long names share the width, 54 characters and "…" each; a short
+    // one keeps all of its name and the long one takes the rest.
+    EXPECT_EQ(rivit({x(60), y(60), "A", "B", "C", "D"})[0],
+              (Rivi{x(54) + pisteet + ", " + y(54) + pisteet, 50, false, 82 - 25}));
+    EXPECT_EQ(rivit({"A", "B", "Up", y(120), "C", "D"})[1], (Rivi{"Up, " + y(107) + pisteet, 50, false, 154 + 71 - 25}));
+    EXPECT_EQ(rivit({"A", "B", "C", "D", y(120), "Up"})[2], (Rivi{y(107) + pisteet + ", Up", 50, false, 297 + 71 - 25}));
+
+    // Twelve lines stand lower than 50 already: a line too wide keeps the
+    // common height and is cut short at it (160 characters of 17.5).
+    QStringList kaksitoista = nimet(12);
+    kaksitoista[5] = x(200);
+    const auto r12 = rivit(kaksitoista);
+    ASSERT_EQ(r12.size(), 12u);
+    EXPECT_LT(r12[0].korkeus, 50);
+    EXPECT_EQ(r12[5].korkeus, r12[0].korkeus);
+    EXPECT_EQ(r12[5].teksti, x(159) + pisteet);
 }
 
 TEST(SideLabelLayout, TheIdStandsUpwardsFromItsFirstCharacter)

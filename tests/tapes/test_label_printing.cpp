@@ -2,6 +2,7 @@
 #include "recording_sink.h"
 #include "support/pdf_pages.h"
 
+#include "core/main_form_text.h"
 #include "main/selausikkunat.h"
 #include "main/sorttaus.h"
 #include "tapes/tarrat_preview_code.h"
@@ -626,5 +627,124 @@ TEST_F(LabelPrinting, TheTopPreviewShowsTheLinesInTheOrderTheyArePrinted)
             EXPECT_EQ(levein(naytetty), odotettu);
         }
         ikkuna.reset();
+    }
+}
+
+TEST_F(LabelPrinting, PrintedSideLabelsShowEveryNameOfTheTapeInsideTheLabel)
+{
+    const QStringList pitkat = {
+        "Star Wars: Episode V - The Empire Strikes Back",
+        "Raiders of the Lost Ark (1981)",
+        "Star Wars: Episode IV - A New Hope (1977)",
+        "Indiana Jones and the Temple of Doom (1984)",
+        "Star Wars: Episode VI - Return of the Jedi",
+        "Indiana Jones and the Last Crusade (1989)",
+        "Dr. Strangelove or: How I Learned to Stop Worrying and Love the Bomb",
+        "The Lord of the Rings: The Fellowship of the Ring (Extended Edition)",
+        "Borat: Cultural Learnings of America for Make Benefit Glorious Nation of Kazakhstan",
+        "Pirates of the Caribbean: The Curse of the Black Pearl",
+        "The Assassination of Jesse James by the Coward Robert Ford",
+        "Night of the Day of the Dawn of the Son of the Bride of the Return of the Revenge of the Terror of the "
+        "Attack of the Evil, Mutant, Hellbound, Zombified, Flesh-Eating, Sub-Humanoid Living Dead, Part 5",
+    };
+    // Tapes of 1, 3, 6, 7, 10 and 12 names. The six are set in pairs, each
+    // pair a name with a year in parentheses first; the pairs of the last
+    // two are too long for the line even at its smallest.
+    const std::vector<QStringList> nauhat = {
+        pitkat.mid(0, 1),
+        pitkat.mid(0, 3),
+        {pitkat[1], pitkat[0], pitkat[3], pitkat[4], pitkat[11], pitkat[6]},
+        pitkat.mid(5, 7),
+        pitkat.mid(0, 10),
+        pitkat,
+    };
+    tyhjenna_lista();
+    for (size_t t = 0; t < nauhat.size(); ++t)
+        for (const QString &nimi : nauhat[t])
+            lisaa_kortti(nimi).kasetilla = QString::number(t + 1);
+    nykyinen_kortti = 1;
+    QImage pohja(3378, 450, QImage::Format_RGB32);
+    pohja.fill(QColor(225, 225, 225));
+    QDir().mkpath(homeFile("labels/side"));
+    ASSERT_TRUE(pohja.save(homeFile("labels/side/grey.bmp")));
+    const auto pois = qScopeGuard([] { QFile::remove(homeFile("labels/side/grey.bmp")); });
+    asetukset_form().asetukset.starra_fn = QStringLiteral("grey.bmp");
+    asetukset_form().DPI_X_EDIT.set(QStringLiteral("600"));
+    asetukset_form().DPI_Y_EDIT.set(QStringLiteral("600"));
+    QTemporaryDir kansio;
+    printer.sinkFactory = nullptr;
+    printer.dpi = qlt::PrinterDpi{600, 600};
+    printer.pdfPath = kansio.filePath("side.pdf");
+    avaa();
+    ASSERT_EQ(ikkuna->starra_fn->currentText(), "grey.bmp");
+    QTest::mouseClick(ikkuna->sel_all, Qt::LeftButton);
+    QTest::mouseClick(ikkuna->Tulosta, Qt::LeftButton);
+
+    constexpr int kDpi = 400;
+    QString virhe;
+    const std::vector<QImage> sivut = pdfPages(printer.pdfPath, kDpi, &virhe);
+    ASSERT_EQ(sivut.size(), 1u) << virhe.toStdString();
+    const QImage &sivu = sivut.front();
+    const QRect arkki = inkBounds(sivu, sivu.rect(), 245);
+    ASSERT_NEAR(arkki.height() * 25.4 / kDpi, 6 * 19.05, 0.5);
+    const double sx = arkki.width() / 3378.0, sy = arkki.height() / (6 * 450.0);
+
+    const QString pisteet = QStringLiteral("\u2026");
+    for (int i = 0; i < 6; ++i) {
+        const QString id = ikkuna->kasetin_id(ikkuna->Tulosta_kasetit_lista->item(i)->text());
+        const QStringList &nimet = nauhat[size_t(id.toInt() - 1)];
+        SCOPED_TRACE(nimet.size());
+        // The lines as the label sets them, with the printer's own measure.
+        std::vector<TTarranTeksti> rivit;
+        for (const TTarranTeksti &t : sivutarran_asettelu(id, nimet, Qt::black, tarran_tekstin_leveys).tekstit)
+            if (t.kasvo != kPystyfontti)
+                rivit.push_back(t);
+
+        // Every name stands on the lines in order: whole, without its
+        // parentheses, or a start of it ended with "…".
+        QString teksti;
+        for (const TTarranTeksti &t : rivit)
+            teksti += t.teksti + u'\n';
+        qsizetype kohta = 0;
+        for (const QString &nimi : nimet) {
+            while (teksti.mid(kohta, 2) == ", " || teksti.mid(kohta, 1) == "\n")
+                kohta += teksti.mid(kohta, 1) == "\n" ? 1 : 2;
+            const QString loput = teksti.mid(kohta);
+            if (loput.startsWith(nimi)) {
+                kohta += nimi.size();
+            } else if (loput.startsWith(poista_sulkeet(nimi))) {
+                kohta += poista_sulkeet(nimi).size();
+            } else {
+                const qsizetype loppu = loput.indexOf(pisteet);
+                const QString alku = loput.left(loppu);
+                if (loppu < 12 || !nimi.startsWith(alku)) {
+                    ADD_FAILURE() << nimi.toStdString() << " is not on the label: " << teksti.toStdString();
+                    break;
+                }
+                kohta += loppu + 1;
+            }
+        }
+
+        // On the page: one band of ink per line, from the names' column to
+        // the width of its text, short of the label's right edge, readable.
+        const QRectF tarra(arkki.left(), arkki.top() + 450 * i * sy, 3378 * sx, 450 * sy);
+        const QRect alue = QRectF(tarra.left() + 540 * sx, tarra.top(), tarra.width() - 540 * sx, tarra.height())
+                               .toRect()
+                               .adjusted(0, 1, -1, -1);
+        const std::vector<InkBand> viivat = inkBands(sivu, alue);
+        ASSERT_EQ(viivat.size(), rivit.size());
+        for (size_t k = 0; k < rivit.size(); ++k) {
+            const TTarranTeksti &t = rivit[k];
+            const InkBand &b = viivat[k];
+            SCOPED_TRACE(t.teksti.toStdString());
+            const int merkki = tarran_tekstin_leveys(QStringLiteral("x"), t.kasvo, t.korkeus, t.lihava);
+            const int leveys = tarran_tekstin_leveys(t.teksti, t.kasvo, t.korkeus, t.lihava);
+            EXPECT_NEAR((b.left - tarra.left()) / sx, 560, merkki);
+            EXPECT_NEAR((b.right - b.left + 1) / sx, leveys, merkki) << "the whole line is printed";
+            EXPECT_LE(b.right, tarra.right() - 8 * sx) << "inside the label";
+            EXPECT_GE(b.top, tarra.top() + 10 * sy);
+            EXPECT_LE(b.bottom, tarra.bottom() - 10 * sy);
+            EXPECT_GE(b.height() * 25.4 / kDpi, 0.6) << "mm";
+        }
     }
 }
