@@ -36,8 +36,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -59,6 +61,25 @@ TKortti *uusin_kortti = nullptr;
 int tekija_laskuri = 0;
 
 namespace {
+
+// A drop-down list as wide as its widest item, however narrow its box is.
+void leveys_sisallon_mukaan(QComboBox *box)
+{
+    auto sovita = [box] {
+        QAbstractItemView *lista = box->view();
+        const int rivit = lista->sizeHintForColumn(0);
+        const int palkki = box->count() > box->maxVisibleItems()
+                               ? lista->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lista)
+                               : 0;
+        lista->setMinimumWidth(std::max(0, rivit) + 2 * lista->frameWidth() + palkki);
+    };
+    QAbstractItemModel *malli = box->model();
+    QObject::connect(malli, &QAbstractItemModel::rowsInserted, box, sovita);
+    QObject::connect(malli, &QAbstractItemModel::rowsRemoved, box, sovita);
+    QObject::connect(malli, &QAbstractItemModel::modelReset, box, sovita);
+    QObject::connect(malli, &QAbstractItemModel::dataChanged, box, sovita);
+    sovita();
+}
 
 const char *const kExtraTekstit[9] = {"Scene access",   "Commentary",    "Production notes",
                                       "Theatrical Trailer(s)", "Deleted scenes", "Documentary",
@@ -433,6 +454,7 @@ void TMain_form::rakenna_komponentit()
         field->setInsertPolicy(QComboBox::NoInsert);
         field->addItems(items);
         field->setCurrentIndex(-1);
+        leveys_sisallon_mukaan(field);
     };
 
     label(Nimi, "Nimi");
