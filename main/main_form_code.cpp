@@ -62,24 +62,22 @@ int tekija_laskuri = 0;
 
 namespace {
 
-// A drop-down list as wide as its widest item, however narrow its box is.
-void leveys_sisallon_mukaan(QComboBox *box)
-{
-    auto sovita = [box] {
-        QAbstractItemView *lista = box->view();
-        const int rivit = lista->sizeHintForColumn(0);
-        const int palkki = box->count() > box->maxVisibleItems()
+// A combo box whose drop-down list opens as wide as its widest item, however
+// narrow the box is; measured as it opens, with the font and style it has then.
+class TLeveaLista : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        QAbstractItemView *lista = view();
+        const int palkki = count() > maxVisibleItems()
                                ? lista->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lista)
                                : 0;
-        lista->setMinimumWidth(std::max(0, rivit) + 2 * lista->frameWidth() + palkki);
-    };
-    QAbstractItemModel *malli = box->model();
-    QObject::connect(malli, &QAbstractItemModel::rowsInserted, box, sovita);
-    QObject::connect(malli, &QAbstractItemModel::rowsRemoved, box, sovita);
-    QObject::connect(malli, &QAbstractItemModel::modelReset, box, sovita);
-    QObject::connect(malli, &QAbstractItemModel::dataChanged, box, sovita);
-    sovita();
-}
+        lista->setMinimumWidth(std::max(0, lista->sizeHintForColumn(0)) + 2 * lista->frameWidth() + palkki);
+        QComboBox::showPopup();
+    }
+};
 
 const char *const kExtraTekstit[9] = {"Scene access",   "Commentary",    "Production notes",
                                       "Theatrical Trailer(s)", "Deleted scenes", "Documentary",
@@ -447,14 +445,13 @@ void TMain_form::rakenna_komponentit()
         field->setProperty("Tag", 0);
     };
     auto combo = [this](QComboBox *&field, const char *name, const QStringList &items = {}) {
-        field = new QComboBox(asiakasalue);
+        field = new TLeveaLista(asiakasalue);
         field->setObjectName(QLatin1String(name));
         field->setEditable(true);
         field->setCompleter(nullptr);
         field->setInsertPolicy(QComboBox::NoInsert);
         field->addItems(items);
         field->setCurrentIndex(-1);
-        leveys_sisallon_mukaan(field);
     };
 
     label(Nimi, "Nimi");

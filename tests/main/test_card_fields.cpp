@@ -564,13 +564,20 @@ TEST_F(CardEditorTest, EveryDropDownListShowsItsLongestItemWhole)
     kortit({"A"});
     korttilista[1].formaatti = QStringLiteral("DVD"); // the disc fields show too
     form->updatefields();
-    for (const char *k : {"English", "Suomi"}) {
+    // Also in a larger bold font, which a skin's style gives the boxes after
+    // their lists were filled.
+    const struct {
+        const char *kieli;
+        int pikselit;
+    } tapaukset[] = {{"English", 0}, {"Suomi", 0}, {"English", 17}};
+    for (const auto &t : tapaukset) {
         kieli.nollaa();
-        kieli.lataa(qlt::homePath(QStringLiteral("data/lang/%1.lang").arg(QLatin1String(k))));
+        kieli.lataa(qlt::homePath(QStringLiteral("data/lang/%1.lang").arg(QLatin1String(t.kieli))));
         form->lataa_kielitiedot();
         for (QComboBox *c : {form->vari_kentta, form->kuvasuhde_kentta, form->aani_kentta, form->maa_kentta,
                              form->luokitus_kentta, form->formaatti_kentta, form->region_kentta, form->dvd_type_kentta}) {
-            SCOPED_TRACE(std::string(k) + " " + c->objectName().toStdString());
+            SCOPED_TRACE(std::string(t.kieli) + " " + std::to_string(t.pikselit) + " " + c->objectName().toStdString());
+            c->setStyleSheet(t.pikselit > 0 ? QStringLiteral("QComboBox { font: bold %1px; }").arg(t.pikselit) : QString());
             ASSERT_GT(c->count(), 0);
             ASSERT_TRUE(c->isVisible());
             form->activateWindow();
@@ -591,6 +598,7 @@ TEST_F(CardEditorTest, EveryDropDownListShowsItsLongestItemWhole)
             }
             QTest::keyClick(lista, Qt::Key_Escape);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !lista->isVisible(); }, 2000));
+            c->setStyleSheet(QString());
         }
     }
 }
