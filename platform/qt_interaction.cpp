@@ -204,10 +204,10 @@ std::optional<QString> QtInteraction::inputBox(const QString &caption, const QSt
     d.setTextValue(value);
     // The dialog takes the size its layout asks for, so the prompt is made
     // wide enough for the whole title to show in the frame.
-    const int margins = 2 * d.style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &d);
+    const int width = titleWidth(caption) - 2 * d.style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &d);
     for (QLabel *label : d.findChildren<QLabel *>()) {
         label->setTextFormat(Qt::PlainText);
-        label->setMinimumWidth(titleWidth(caption) - margins);
+        label->setMinimumWidth(width);
     }
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
