@@ -140,6 +140,7 @@ TLista_Form::TLista_Form(QWidget *parent)
     ListaGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListaGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ListaGrid->setWordWrap(false);
+    ListaGrid->setTextElideMode(Qt::ElideRight);
     ListaGrid->verticalHeader()->hide();
     ListaGrid->verticalHeader()->setMinimumSectionSize(kRivinKorkeus);
     ListaGrid->verticalHeader()->setDefaultSectionSize(kRivinKorkeus);
@@ -460,7 +461,8 @@ void TLista_Form::FormResize()
     Sulje_Button->move(leveys - 88, Sulje_Button->y());
     ListaGrid->resize(leveys - 24, ListaGrid->height());
     ListaGrid->setColumnWidth(2, int(qlt::bankersRound(leveys * 0.5)));
-    ListaGrid->setColumnWidth(3, ListaGrid->width() - ListaGrid->columnWidth(0) - ListaGrid->columnWidth(1)
+    // The genre column ends at the scroll bar, so a long genre is cut with an ellipsis.
+    ListaGrid->setColumnWidth(3, ListaGrid->sarakkeiden_tila() - ListaGrid->columnWidth(0) - ListaGrid->columnWidth(1)
                                      - ListaGrid->columnWidth(2));
 }
 

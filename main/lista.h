@@ -60,6 +60,9 @@ public:
     void keyboardSearch(const QString &) override {}
     // Lays the rows out now, so the scroll range is right at once.
     void paivita_asettelu();
+    // The width the columns have beside the vertical scroll bar, known even
+    // before a resize reaches the viewport.
+    int sarakkeiden_tila() const { return maximumViewportSize().width(); }
 };
 
 class TLista_Form : public QDialog {

@@ -36,8 +36,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -59,6 +61,23 @@ TKortti *uusin_kortti = nullptr;
 int tekija_laskuri = 0;
 
 namespace {
+
+// A combo box whose drop-down list opens as wide as its widest item, however
+// narrow the box is; measured as it opens, with the font and style it has then.
+class TLeveaLista : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        QAbstractItemView *lista = view();
+        const int palkki = count() > maxVisibleItems()
+                               ? lista->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lista)
+                               : 0;
+        lista->setMinimumWidth(std::max(0, lista->sizeHintForColumn(0)) + 2 * lista->frameWidth() + palkki);
+        QComboBox::showPopup();
+    }
+};
 
 const char *const kExtraTekstit[9] = {"Scene access",   "Commentary",    "Production notes",
                                       "Theatrical Trailer(s)", "Deleted scenes", "Documentary",
@@ -426,7 +445,7 @@ void TMain_form::rakenna_komponentit()
         field->setProperty("Tag", 0);
     };
     auto combo = [this](QComboBox *&field, const char *name, const QStringList &items = {}) {
-        field = new QComboBox(asiakasalue);
+        field = new TLeveaLista(asiakasalue);
         field->setObjectName(QLatin1String(name));
         field->setEditable(true);
         field->setCompleter(nullptr);

@@ -23,6 +23,8 @@
 #include <QScopedValueRollback>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 QChar ascii_pieni(QChar c)
@@ -329,8 +331,13 @@ void TMain_form::OnEnterDoHilight(QObject *sender)
             const int w = QFontMetrics(hintmemo->font()).horizontalAdvance(teksti) + 2 * hintmemo->frameWidth() + 4;
             nayta(131, 644 - w, w + 8, 21, {teksti});
         } else if (sender == AlkupNimi_kentta) {
-            nayta(36, AlkupNimi_kentta->x(), AlkupNimi_kentta->width(), 20,
-                  {kieli.hae(QStringLiteral("Main.Hint.MovieOriginalName"))});
+            // A long name narrows the field; the box stays wide enough for its text
+            // and within the window.
+            const QString teksti = kieli.hae(QStringLiteral("Main.Hint.MovieOriginalName"));
+            const int tarve = QFontMetrics(hintmemo->font()).horizontalAdvance(teksti) + 2 * hintmemo->frameWidth() + 12;
+            const int leveys = std::max(AlkupNimi_kentta->width(), tarve);
+            const int vasen = std::max(0, std::min(AlkupNimi_kentta->x(), hintmemo->parentWidget()->width() - leveys));
+            nayta(36, vasen, leveys, 20, {teksti});
         }
     }
     korosta_kentta(sender);

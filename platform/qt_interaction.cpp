@@ -5,10 +5,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStyle>
 #include <memory>
 
 namespace qlt {
@@ -42,6 +45,16 @@ private:
     QString m_dir;
 };
 
+
+// The width a window needs for its whole title in the frame: the window
+// manager draws it in a bold title font beside an icon and the frame buttons.
+int titleWidth(const QString &title)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(title) + 5 * metrics.height();
+}
 
 // Texts break their lines with CR, which Qt's labels do not break at.
 QString shownText(const QString &text)
@@ -189,8 +202,13 @@ std::optional<QString> QtInteraction::inputBox(const QString &caption, const QSt
     d.setWindowTitle(caption);
     d.setLabelText(shownText(prompt));
     d.setTextValue(value);
-    for (QLabel *label : d.findChildren<QLabel *>())
+    // The dialog takes the size its layout asks for, so the prompt is made
+    // wide enough for the whole title to show in the frame.
+    const int width = titleWidth(caption) - 2 * d.style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &d);
+    for (QLabel *label : d.findChildren<QLabel *>()) {
         label->setTextFormat(Qt::PlainText);
+        label->setMinimumWidth(width);
+    }
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
     return d.textValue();

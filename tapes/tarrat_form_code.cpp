@@ -33,6 +33,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPaallystarrojaArkilla = 12;
@@ -326,6 +328,7 @@ Ttarrat_form::Ttarrat_form(QWidget *parent)
     preview_vihje_label = new QLabel(preview_vihje);
     preview_vihje_label->setObjectName(QStringLiteral("preview_vihje_label"));
     preview_vihje_label->setGeometry(4, 0, 268, 20);
+    preview_vihje_label->setWordWrap(true);
     aseta_vihjeen_vari(kVihje);
     memory_vihje_label = new QLabel(PTarrat);
     memory_vihje_label->setObjectName(QStringLiteral("memory_vihje_label"));
@@ -442,6 +445,20 @@ void Ttarrat_form::lataa_kielitiedot()
     keskita_teksti->setText(kieli.hae(QStringLiteral("Labels.CenterText")));
     lisaa_nopeus->setText(kieli.hae(QStringLiteral("Labels.AddFormat")));
     add_alkupNimi->setText(kieli.hae(QStringLiteral("Labels.AddOrigName")));
+    sovita_vihjeet();
+}
+
+void Ttarrat_form::sovita_vihjeet()
+{
+    // The preview hint takes as many lines as its text needs; the preview box
+    // and the memory hint below it make room.
+    const int rivit = std::max(20, preview_vihje_label->heightForWidth(preview_vihje_label->width()));
+    preview_vihje_label->resize(preview_vihje_label->width(), rivit);
+    preview_vihje->resize(preview_vihje->width(), rivit);
+    preview_gbox->resize(preview_gbox->width(), preview_vihje->y() + rivit + 4);
+    const int muisti_y = preview_gbox->geometry().bottom() + 9;
+    const int muisti = std::max(60, memory_vihje_label->heightForWidth(memory_vihje_label->width()));
+    memory_vihje_label->setGeometry(memory_vihje_label->x(), muisti_y, memory_vihje_label->width(), muisti);
 }
 
 void Ttarrat_form::tee_kasettilista()

@@ -152,6 +152,7 @@ private:
     void aseta_kaikki(QListWidget *lista, bool valittu);
     void aseta_id_vari(const QColor &vari);
     void aseta_vihjeen_vari(const QColor &vari);
+    void sovita_vihjeet();
     void kirjoita_asetukset();
     QImage lataa_pohja(const QString &kansio, const QString &nimi) const;
     TTarra_ajo sivutarran_ajo() const;

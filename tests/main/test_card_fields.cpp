@@ -4,11 +4,16 @@
 #include "platform/posted_windows.h"
 #include "core/lang_code.h"
 
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTableWidget>
+#include <QTextDocument>
+
+#include <cmath>
 
 using qlt::test::CardEditorTest;
 using qlt::test::lisaa_kortti;
@@ -517,4 +522,83 @@ TEST_F(CardEditorTest, ClickingTheRuntimeAndScriptLabels)
     QTest::mouseClick(form->Kasikirjoitus, Qt::LeftButton);
     EXPECT_EQ(renamed, 1);
     EXPECT_EQ(korttilista[1].lisatieto[0], QStringLiteral("Someone")) << "stored first";
+}
+
+// The original-title hint shows its whole text in either language, also when
+// a long name has left the field beside it only a sliver; it stays inside the
+// window.
+TEST_F(CardEditorTest, TheOriginalTitleHintIsWideEnoughForItsText)
+{
+    const char *pitka = "The Extraordinary Adventures of a Very Long Movie Name That Fills the Field";
+    const struct {
+        const char *kieli, *nimi;
+        bool kapea;
+    } tapaukset[] = {{"English", "Up", false}, {"English", pitka, true}, {"Suomi", "Up", false}, {"Suomi", pitka, true}};
+    for (const auto &t : tapaukset) {
+        SCOPED_TRACE(std::string(t.kieli) + " " + t.nimi);
+        kieli.nollaa();
+        kieli.lataa(qlt::homePath(QStringLiteral("data/lang/%1.lang").arg(QLatin1String(t.kieli))));
+        kortit({t.nimi});
+        form->nimi_kentta->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->hintmemo->isVisible(); }, 2000));
+        ASSERT_EQ(QApplication::focusWidget(), form->AlkupNimi_kentta);
+        const QString teksti = kieli.hae(QStringLiteral("Main.Hint.MovieOriginalName"));
+        ASSERT_EQ(form->hintmemo->toPlainText(), teksti);
+        const int tarve = form->hintmemo->fontMetrics().horizontalAdvance(teksti);
+        EXPECT_EQ(form->AlkupNimi_kentta->width() < tarve, t.kapea);
+        const int rivi = tarve + int(std::ceil(2 * form->hintmemo->document()->documentMargin()));
+        EXPECT_LE(rivi, form->hintmemo->viewport()->width()) << "the hint's text is cut";
+        EXPECT_GE(form->hintmemo->width(), form->AlkupNimi_kentta->width());
+        EXPECT_TRUE(form->asiakasalue->rect().contains(form->hintmemo->geometry()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->hintmemo->isVisible(); }, 2000));
+    }
+}
+
+// Each drop-down list of the card opens, from the keyboard, as wide as its
+// longest item, however narrow its box is, in either language.
+TEST_F(CardEditorTest, EveryDropDownListShowsItsLongestItemWhole)
+{
+    kortit({"A"});
+    korttilista[1].formaatti = QStringLiteral("DVD"); // the disc fields show too
+    form->updatefields();
+    // Also in a larger bold font, which a skin's style gives the boxes after
+    // their lists were filled.
+    const struct {
+        const char *kieli;
+        int pikselit;
+    } tapaukset[] = {{"English", 0}, {"Suomi", 0}, {"English", 17}};
+    for (const auto &t : tapaukset) {
+        kieli.nollaa();
+        kieli.lataa(qlt::homePath(QStringLiteral("data/lang/%1.lang").arg(QLatin1String(t.kieli))));
+        form->lataa_kielitiedot();
+        for (QComboBox *c : {form->vari_kentta, form->kuvasuhde_kentta, form->aani_kentta, form->maa_kentta,
+                             form->luokitus_kentta, form->formaatti_kentta, form->region_kentta, form->dvd_type_kentta}) {
+            SCOPED_TRACE(std::string(t.kieli) + " " + std::to_string(t.pikselit) + " " + c->objectName().toStdString());
+            c->setStyleSheet(t.pikselit > 0 ? QStringLiteral("QComboBox { font: bold %1px; }").arg(t.pikselit) : QString());
+            ASSERT_GT(c->count(), 0);
+            ASSERT_TRUE(c->isVisible());
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            c->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return c->hasFocus(); }, 2000));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+            QAbstractItemView *lista = c->view();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return lista->isVisible(); }, 2000)) << "Alt+Down opens the list";
+            const int marginaali = lista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lista) + 1;
+            for (int i = 0; i < c->count(); ++i) {
+                const QModelIndex ix = c->model()->index(i, 0);
+                lista->scrollTo(ix);
+                const QRect rivi = lista->visualRect(ix);
+                const int tarve = lista->fontMetrics().horizontalAdvance(c->itemText(i)) + 2 * marginaali;
+                EXPECT_LE(tarve, rivi.width()) << c->itemText(i).toStdString();
+                EXPECT_LE(rivi.right(), lista->viewport()->rect().right()) << c->itemText(i).toStdString();
+            }
+            QTest::keyClick(lista, Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !lista->isVisible(); }, 2000));
+            c->setStyleSheet(QString());
+        }
+    }
 }

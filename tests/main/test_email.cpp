@@ -7,6 +7,7 @@
 #include "internet/palaute_form_code.h"
 #include "main/progress_form_code.h"
 #include "net/smtp_lahettaja.h"
+#include "platform/qt_interaction.h"
 #include "support/smtp_test_server.h"
 #include "support/test_home.h"
 
@@ -14,6 +15,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -524,4 +527,48 @@ TEST_F(EmailTest, AFailedCopyOrSendLeavesNoWorkFiles)
     EXPECT_EQ(s(scripted().texts().back()), s(kieliteksti("EmailDB.Errors.SendFailed")));
     ei_tyotiedostoja();
     palautettu();
+}
+
+// The address and subject boxes of a mail to an address are the real input
+// dialogs, wide enough for the whole title in their frame; typed keys answer
+// them, and Esc at the subject ends without sending.
+TEST_F(EmailTest, TheAddressAndSubjectBoxesAreWideEnoughForTheirTitle)
+{
+    avaa_esimerkki();
+    const QString otsikko = kieliteksti("EmailDB.SendEmailAttachment");
+    QFont lihava = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    lihava.setBold(true);
+    const QFontMetrics fm(lihava);
+    // The title beside the window icon and a close button at least.
+    const int tarve = fm.horizontalAdvance(otsikko) + 3 * fm.height();
+
+    QStringList otsikot;
+    QList<int> leveydet;
+    QTimer vahti;
+    vahti.setInterval(10);
+    QObject::connect(&vahti, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || !QApplication::focusWidget())
+            return;
+        otsikot << d->windowTitle();
+        leveydet << d->width();
+        if (otsikot.size() == 1) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("friend@example.invalid"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+    });
+    vahti.start();
+    qlt::QtInteraction oikea;
+    qlt::setUi(&oikea);
+    action("MailaaTietokanta")->trigger();
+    qlt::setUi(&scripted());
+    vahti.stop();
+
+    ASSERT_EQ(otsikot, QStringList({otsikko, otsikko}));
+    for (int leveys : leveydet)
+        EXPECT_GE(leveys, tarve) << "title needs " << tarve;
+    EXPECT_EQ(scripted().count(Shown::Message), 0);
+    ei_tyotiedostoja();
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -297,7 +298,7 @@ TEST_F(SelausTest, BigAndMiniGeometry)
     EXPECT_EQ(lista->ListaGrid->width(), 549);
     EXPECT_EQ(lista->Sulje_Button->x(), 485);
     EXPECT_EQ(lista->ListaGrid->columnWidth(2), 286);
-    EXPECT_EQ(lista->ListaGrid->columnWidth(3), 549 - 41 - 22 - 286);
+    EXPECT_EQ(lista->ListaGrid->columnWidth(3), lista->ListaGrid->viewport()->width() - 41 - 22 - 286);
     EXPECT_EQ(lista->ListaGrid->horizontalHeader()->height(), 16);
     EXPECT_EQ(lista->ListaGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
 
@@ -308,6 +309,32 @@ TEST_F(SelausTest, BigAndMiniGeometry)
     EXPECT_EQ(lista->ListaGrid->columnWidth(3), 0);
     for (QPushButton *b : lista->findChildren<QPushButton *>())
         EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
+}
+
+// The genre column of the big list ends at the vertical scroll bar at every
+// width the window takes, so a genre too long for it ends in an ellipsis
+// instead of running on under the bar.
+TEST_F(SelausTest, TheGenreColumnEndsAtTheScrollBarAndALongGenreIsElided)
+{
+    const char *pitka = "Science fiction, Adventure, Comedy, Drama, Documentary, Western";
+    kortit({{"Alien", "1", "1", pitka}, {"Heat", "1", "2", "Crime"}});
+    nappain(Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lista->isVisible(); }, 2000));
+    ASSERT_TRUE(lista->iso_lista_kaytossa);
+    QTableView *g = lista->ListaGrid;
+    EXPECT_EQ(g->textElideMode(), Qt::ElideRight);
+    for (int leveys : {TLista_Form::kIsoLeveys, 565, lista->maximumWidth()}) {
+        SCOPED_TRACE(leveys);
+        lista->resize(leveys, lista->height());
+        QApplication::processEvents();
+        ASSERT_TRUE(g->verticalScrollBar()->isVisible());
+        const int loppu = g->columnViewportPosition(3) + g->columnWidth(3);
+        EXPECT_EQ(loppu, g->viewport()->width()) << "the last column fills the room beside the bar, no more";
+        EXPECT_LE(g->mapTo(lista.get(), QPoint(loppu, 0)).x(), g->verticalScrollBar()->mapTo(lista.get(), QPoint(0, 0)).x());
+        const QRect solu = g->visualRect(lista->malli->index(0, 3));
+        EXPECT_LE(solu.right(), g->viewport()->rect().right());
+        EXPECT_GT(g->fontMetrics().horizontalAdvance(QString::fromUtf8(pitka)), solu.width()) << "the genre is cut here";
+    }
 }
 
 TEST_F(SelausTest, MiniListDocksLeftOfTheMainWindowAndLeadsIt)

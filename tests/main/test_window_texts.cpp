@@ -625,6 +625,26 @@ TEST_P(WindowTextsTest, TheWindowsOfTheMenus)
     }));
 }
 
+// The label window's second page, reached with a click on its tab: the
+// preview hint and everything else on it shows whole.
+TEST_P(WindowTextsTest, TheTopLabelPageOfTheLabelWindow)
+{
+    EXPECT_TRUE(mittaa_modaali([this] { f->TTarratClick(); }, [](QDialog &d) {
+        auto *sivut = d.findChild<QTabWidget *>(QStringLiteral("PageControl"));
+        ASSERT_NE(sivut, nullptr);
+        QTabBar *tabit = sivut->tabBar();
+        QTest::mouseClick(tabit, Qt::LeftButton, {}, tabit->tabRect(1).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sivut->currentIndex() == 1; }, 2000));
+        QApplication::processEvents();
+        const QStringList y = ylitykset(d);
+        EXPECT_TRUE(y.isEmpty()) << "top labels:\n" << teksti(y);
+        auto *vihje = d.findChild<QLabel *>(QStringLiteral("preview_vihje_label"));
+        ASSERT_NE(vihje, nullptr);
+        EXPECT_EQ(vihje->text(), kieli.hae(QStringLiteral("Labels.TopPreviewHint")));
+        EXPECT_TRUE(vihje->isVisibleTo(&d));
+    }));
+}
+
 TEST_P(WindowTextsTest, TheSmallWindows)
 {
     Tfirst_time_startup_form tervetuloa(f);
