@@ -14,8 +14,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 #include <chrono>
@@ -479,12 +477,15 @@ void TVelaButton::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.drawImage(0, 0, m_shown);
-    if (hasFocus()) {
-        QStyleOptionFocusRect mark;
-        mark.initFrom(this);
-        mark.rect = rect().adjusted(3, 3, -3, -3);
-        mark.backgroundColor = m_shown.pixelColor(0, 0);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &mark, &painter, this);
+    if (hasFocus() && width() > 8 && height() > 8) {
+        // A dotted frame inside the face, light on a dark face and dark on a light one.
+        const QRect mark = rect().adjusted(3, 3, -4, -4);
+        const QPoint probe(std::min(mark.center().x(), m_shown.width() - 1), std::min(mark.top(), m_shown.height() - 1));
+        const bool dark = qGray(m_shown.pixel(probe)) < 128;
+        QPen pen(dark ? Qt::white : Qt::black, 1, Qt::DotLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(mark);
     }
 }
 
