@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -164,6 +165,8 @@ TVelaButton::TVelaButton(QWidget *parent) : QWidget(parent)
 {
     resize(50, 50);
     setMouseTracking(true);
+    // Tab reaches the button, a click does not take the focus from a field.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 TVelaButton::~TVelaButton()
@@ -474,6 +477,16 @@ void TVelaButton::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.drawImage(0, 0, m_shown);
+    if (hasFocus() && width() > 8 && height() > 8) {
+        // A dotted frame inside the face, light on a dark face and dark on a light one.
+        const QRect mark = rect().adjusted(3, 3, -4, -4);
+        const QPoint probe(std::min(mark.center().x(), m_shown.width() - 1), std::min(mark.top(), m_shown.height() - 1));
+        const bool dark = qGray(m_shown.pixel(probe)) < 128;
+        QPen pen(dark ? Qt::white : Qt::black, 1, Qt::DotLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(mark);
+    }
 }
 
 void TVelaButton::enterEvent(QEnterEvent *event)
@@ -532,6 +545,61 @@ void TVelaButton::mouseReleaseEvent(QMouseEvent *event)
         m_state = 0;
         Paint();
     }
+}
+
+void TVelaButton::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!isEnabled() || !plain) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat() && !m_spaceArmed) {
+            m_spaceArmed = true;
+            m_state = 2;
+            Paint();
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            emit clicked();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void TVelaButton::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat() || !m_spaceArmed) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    m_spaceArmed = false;
+    m_state = 0;
+    Paint();
+    emit clicked();
+}
+
+void TVelaButton::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TVelaButton::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    // Space held while the focus leaves presses nothing.
+    if (m_spaceArmed) {
+        m_spaceArmed = false;
+        m_state = 0;
+        Paint();
+    }
+    update();
 }
 
 void TVelaButton::changeEvent(QEvent *event)

@@ -1,7 +1,8 @@
 #pragma once
 // The program's bitmap button: an image instead of a caption, lit while the
 // mouse is over it (optionally by a cross-fade that a worker thread computes),
-// darkened and shifted while pressed, dimmed while disabled.
+// darkened and shifted while pressed, dimmed while disabled. Tab reaches it;
+// while focused it carries a focus mark, Space presses it and Enter clicks it.
 #include <QImage>
 #include <QSet>
 #include <QString>
@@ -154,6 +155,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private slots:
@@ -197,6 +202,8 @@ private:
     int m_state = 0;
     int m_fadeStep = 0;
     bool m_clickArmed = false;
+    // Space went down on the button; its release clicks.
+    bool m_spaceArmed = false;
 
     QImage m_shown;
     // Light maps found wrong, by path and file version, so each is reported once.

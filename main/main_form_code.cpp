@@ -573,6 +573,8 @@ void TMain_form::rakenna_komponentit()
         b->setObjectName(QLatin1String(name));
         b->SetBounds(0, 376, 81, 33);
         b->setHilightOnMouseOver(true);
+        // Tab walks the card's fields; the button row has its function keys.
+        b->setFocusPolicy(Qt::NoFocus);
     };
     // Component order of the buttons: the skin loader walks them in this order.
     nappi(List_button, "List_button");

@@ -104,8 +104,14 @@ public:
             return false;
         }
         case QEvent::KeyPress: {
-            // Tab walks the fields' cells; only from the last one it leaves the grid.
             auto *ke = static_cast<QKeyEvent *>(e);
+            // Enter on a row of the other movies does what a click on it does.
+            if (o == f->Muut_elokuvat_grid && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+                && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                qlt::guarded([this] { f->Muut_elokuvat_gridClick(); });
+                return true;
+            }
+            // Tab walks the fields' cells; only from the last one it leaves the grid.
             const bool tab = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
             if (o != f->custom_kentat_grid || !tab
                 || (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
@@ -175,6 +181,12 @@ void TMain_form::kytke_sivupaneeli()
     installEventFilter(suodin);
     asiakasalue->installEventFilter(suodin);
     custom_kentat_grid->installEventFilter(suodin);
+    g->installEventFilter(suodin);
+    // The window's own key handling sees the grid's keys first, as before.
+    if (m_kortti_suodin) {
+        g->removeEventFilter(m_kortti_suodin);
+        g->installEventFilter(m_kortti_suodin);
+    }
     for (QLabel *ikoni : {lista_and_info_icon, lista_icon, info_icon, kansi_icon, auto_icon})
         ikoni->installEventFilter(suodin);
 

@@ -12,6 +12,7 @@
 #include "platform/interaction.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -530,6 +531,7 @@ TSort_Form::TSort_Form(QWidget *parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
     connect(Timer1, &QTimer::timeout, this, [this] { qlt::guarded([this] { Timer1Timer(); }); });
+    connect(Jarjesta_Listbox, &QListWidget::itemSelectionChanged, this, [this] { qlt::guarded([this] { kentta_valittu(); }); });
 
     sort_by->addItems({QStringLiteral("Ascending"), QStringLiteral("Descending")});
     sort_by->setCurrentRow(0);
@@ -642,6 +644,14 @@ void TSort_Form::Timer1Timer()
     aseta_paneelin_vari(m_korostus ? m_korostettu : m_normaali);
 }
 
+void TSort_Form::kentta_valittu()
+{
+    // The blink ends and the button wakes at once, not half a second later:
+    // a quick Tab or Enter must not skip the Sort button.
+    if (Timer1->isActive() && !Jarjesta_Listbox->selectedItems().isEmpty())
+        Timer1Timer();
+}
+
 void TSort_Form::Jarjesta_buttonClick()
 {
     if (!Jarjesta_button->isEnabled())
@@ -663,6 +673,8 @@ void TSort_Form::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
+    // Every showing starts in the field list, whichever control had the keys last time.
+    Jarjesta_Listbox->setFocus(Qt::OtherFocusReason);
     Timer1->start();
 }
 
@@ -671,6 +683,19 @@ void TSort_Form::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
     Timer1->stop();
+}
+
+void TSort_Form::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    qlt::guarded([this] {
+        kentta_valittu();
+        Jarjesta_buttonClick();
+    });
 }
 
 void TSort_Form::paintEvent(QPaintEvent *)

@@ -119,9 +119,13 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // Enter sorts wherever it is pressed but on the focused Cancel button.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void aseta_paneelin_vari(const QColor &vari);
+    // A field is chosen while the heading blinks: the Sort button is ready.
+    void kentta_valittu();
     QColor m_normaali{0x2E, 0x3A, 0x46};
     QColor m_korostettu{0x2A, 0x6A, 0x9C};
     bool m_korostus = false;

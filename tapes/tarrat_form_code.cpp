@@ -384,6 +384,7 @@ Ttarrat_form::Ttarrat_form(QWidget *parent)
     });
     connect(ptarra_lista, &QListWidget::itemClicked, this, [this] { qlt::guarded([this] { paivita_otsikko(); }); });
     connect(ptarra_lista, &QListWidget::itemDoubleClicked, this, [this] { qlt::guarded([this] { esikatsele_paallystarra(); }); });
+    ptarra_lista->installEventFilter(this);
     connect(starra_fn, &QComboBox::activated, this, [this] { qlt::guarded([this] { starra_fnChange(); }); });
     connect(PTarra_fn, &QComboBox::activated, this, [this] { qlt::guarded([this] { PTarra_fnChange(); }); });
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int uusi) {
@@ -773,6 +774,18 @@ bool Ttarrat_form::eventFilter(QObject *watched, QEvent *event)
     if (t == QEvent::MouseButtonDblClick && watched == Preview) {
         qlt::guarded([this] { iso_esikatselu(); });
         return true;
+    }
+    if (t == QEvent::KeyPress && watched == ptarra_lista) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // Enter previews the current tape as a double click does, which
+            // selects the tape first.
+            if (QListWidgetItem *nyt = ptarra_lista->currentItem(); nyt && !nyt->isSelected())
+                ptarra_lista->setCurrentItem(nyt);
+            qlt::guarded([this] { esikatsele_paallystarra(); });
+            return true;
+        }
     }
     if (t == QEvent::KeyPress && watched == PTarra_fn) {
         const auto *k = static_cast<QKeyEvent *>(event);

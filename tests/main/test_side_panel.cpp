@@ -166,6 +166,40 @@ TEST_F(SidePanelTest, ClickingARowShowsThatMovieAndKeepsTheTypedEdit)
     EXPECT_EQ(form->rivin_kortti(form->muut_elokuvat_valittu()), 2);
 }
 
+TEST_F(SidePanelTest, EnterOnARowShowsThatMovieAsAClickDoes)
+{
+    struct Case {
+        const char *name;
+        std::vector<Qt::Key> arrows; // from the shown card's row
+        Qt::Key enter;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"down, Enter", {Qt::Key_Down}, Qt::Key_Return, "B"},
+        {"down twice, keypad Enter", {Qt::Key_Down, Qt::Key_Down}, Qt::Key_Enter, "C"},
+        {"down and up again", {Qt::Key_Down, Qt::Key_Up}, Qt::Key_Return, "A"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        nauhat({{"A", "1", "1"}, {"B", "1", "2"}, {"C", "1", "3"}, {"D", "2", "1"}});
+        ASSERT_EQ(nimet(), QStringList({"A", "B", "C"}));
+        kirjoita_ja_poistu(form->Ohjaaja_Kentta, "Typed");
+        QTableWidget *g = form->Muut_elokuvat_grid;
+        g->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), g);
+        for (Qt::Key k : c.arrows)
+            QTest::keyClick(QApplication::focusWidget(), k);
+        EXPECT_EQ(nykyinen_kortti, 1) << "the arrows only move in the list";
+        QTest::keyClick(QApplication::focusWidget(), c.enter,
+                        c.enter == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(form->nimi_kentta->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(korttilista[nykyinen_kortti].nimi, QString::fromLatin1(c.shown));
+        EXPECT_EQ(korttilista[1].ohjaaja, QStringLiteral("Typed")) << "the shown card was stored first";
+        EXPECT_EQ(form->rivin_kortti(form->muut_elokuvat_valittu()), nykyinen_kortti);
+        EXPECT_EQ(QApplication::focusWidget(), g) << "the keys stay in the list as after a click";
+    }
+}
+
 TEST_F(SidePanelTest, StackedGridsShareThePanelByTheirRows)
 {
     for (int movies = 1; movies <= 12; ++movies) {

@@ -276,6 +276,69 @@ TEST_F(SelausTest, F4OpensTheSortWindowWithItsButtonDisabled)
     EXPECT_FALSE(nappi_kaytossa);
 }
 
+TEST_F(SelausTest, TheSortWindowWorksFromTheKeyboard)
+{
+    const QStringList alussa{"Charlie", "alpha", "Bravo"};
+    struct Case {
+        const char *name;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys; // after the field is chosen
+        const char *lastFocus; // the widget that takes the last key
+        bool sorted;
+        QStringList order;
+    };
+    const Qt::KeyboardModifiers ei = Qt::NoModifier;
+    const Case cases[] = {
+        {"Enter in the field list sorts ascending", {{Qt::Key_Return, ei}}, "Jarjesta_Listbox", true,
+         {"alpha", "Bravo", "Charlie"}},
+        {"descending by the arrows, keypad Enter",
+         {{Qt::Key_Tab, ei}, {Qt::Key_Down, ei}, {Qt::Key_Enter, Qt::KeypadModifier}}, "sort_by", true,
+         {"Charlie", "Bravo", "alpha"}},
+        {"Space on the focused Sort button", {{Qt::Key_Tab, ei}, {Qt::Key_Tab, ei}, {Qt::Key_Space, ei}},
+         "Jarjesta_button", true, {"alpha", "Bravo", "Charlie"}},
+        {"Space on the focused Cancel button",
+         {{Qt::Key_Tab, ei}, {Qt::Key_Tab, ei}, {Qt::Key_Tab, ei}, {Qt::Key_Space, ei}}, "peruuta_button", false, alussa},
+        {"Enter on the focused Cancel button",
+         {{Qt::Key_Tab, ei}, {Qt::Key_Tab, ei}, {Qt::Key_Tab, ei}, {Qt::Key_Return, ei}}, "peruuta_button", false, alussa},
+        {"Shift+Tab from Cancel back to Sort, Enter",
+         {{Qt::Key_Tab, ei}, {Qt::Key_Tab, ei}, {Qt::Key_Tab, ei}, {Qt::Key_Backtab, Qt::ShiftModifier},
+          {Qt::Key_Return, ei}},
+         "Jarjesta_button", true, {"alpha", "Bravo", "Charlie"}},
+        {"Esc after choosing field and direction", {{Qt::Key_Tab, ei}, {Qt::Key_Down, ei}, {Qt::Key_Escape, ei}},
+         "sort_by", false, alussa},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kortit({{"Charlie", "3"}, {"alpha", "1"}, {"Bravo", "2"}});
+        kieli.paivita_ikkunat(); // no field chosen, ascending
+        int tulos = -1;
+        scripted().answerModal([&](QDialog &d) {
+            d.activateWindow();
+            QApplication::setActiveWindow(&d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            EXPECT_EQ(QApplication::focusWidget(), sort->Jarjesta_Listbox);
+            // Down from the first field to the tape ID.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            EXPECT_EQ(sort->Jarjesta_Listbox->currentRow(), 1);
+            for (size_t i = 0; i < c.keys.size(); ++i) {
+                QWidget *kohde = QApplication::focusWidget();
+                if (i + 1 == c.keys.size()) {
+                    EXPECT_EQ(kohde ? kohde->objectName() : QString(), QString::fromLatin1(c.lastFocus));
+                }
+                QTest::keyClick(kohde, c.keys[i].first, c.keys[i].second);
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }, 2000)) << "the window closed";
+            tulos = d.result();
+            return tulos;
+        });
+        nappain(Qt::Key_F4);
+        EXPECT_EQ(tulos, c.sorted ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        EXPECT_EQ(arvot(korttilista, lue_nimi), c.order);
+        EXPECT_EQ(korttilista.muutettu, c.sorted);
+        EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("Charlie")) << "the shown card stays shown";
+    }
+}
+
 TEST_F(SelausTest, SavingSortsByTapeIdAndLargeCollectionsByName)
 {
     asetukset_form().tallenna_sortattuna.set(true);

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -610,4 +611,71 @@ TEST(VelaButtonMouse, ManyFadesInARowEndCleanly)
     ASSERT_TRUE(b.Fading());
     f.reset();
     QCoreApplication::processEvents();
+}
+
+TEST(VelaButtonKeys, TabFocusesSpaceAndEnterClick)
+{
+    const QImage normal = gradient(40, 20);
+    ButtonForm f(normal);
+    TVelaButton &b = *f.button;
+    b.setUseFading(false);
+    auto *field = new QLineEdit(&f.form);
+    field->setGeometry(100, 30, 60, 20);
+    field->show();
+    QSignalSpy clicks(&b, &TVelaButton::clicked);
+
+    // A click leaves the keys where they were; Tab brings them to the button.
+    field->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    ASSERT_EQ(clicks.count(), 1);
+    const QImage unfocused = b.grab().toImage();
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &b);
+    EXPECT_NE(b.grab().toImage(), unfocused) << "the focus shows on the button";
+
+    // Space presses while held and clicks when let go.
+    QTest::keyPress(&b, Qt::Key_Space);
+    EXPECT_EQ(b.State(), 2);
+    EXPECT_EQ(b.ShownImage(), TVelaButton::PressedLook(normal));
+    EXPECT_EQ(clicks.count(), 1);
+    QTest::keyRelease(&b, Qt::Key_Space);
+    EXPECT_EQ(b.State(), 0);
+    EXPECT_EQ(b.ShownImage(), normal);
+    EXPECT_EQ(clicks.count(), 2);
+
+    struct Case {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, 1},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {"Ctrl+Return is not the button's", Qt::Key_Return, Qt::ControlModifier, 0},
+        {"a letter", Qt::Key_A, Qt::NoModifier, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = int(clicks.count());
+        QTest::keyClick(&b, c.key, c.mods);
+        EXPECT_EQ(clicks.count(), before + c.clicks);
+        EXPECT_EQ(b.State(), 0);
+    }
+
+    // The focus leaving while Space is held presses nothing.
+    const int before = int(clicks.count());
+    QTest::keyPress(&b, Qt::Key_Space);
+    ASSERT_EQ(b.State(), 2);
+    field->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(b.State(), 0);
+    QTest::keyRelease(&b, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), before);
+    EXPECT_EQ(b.grab().toImage(), unfocused) << "the focus mark goes with the focus";
+
+    // A disabled button is passed by.
+    b.setEnabled(false);
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), &b);
 }

@@ -287,6 +287,62 @@ TEST_F(LabelPrinting, PreviewsSortOnlyTheSideSheet)
     EXPECT_TRUE(scripted().shown().empty());
 }
 
+TEST_F(LabelPrinting, EnterInTheTapeListPreviewsTheCurrentTapeAsADoubleClickDoes)
+{
+    tallenna_nauhat(3);
+    avaa();
+    sivulle(1);
+    QListWidget *lista = ikkuna->ptarra_lista;
+    ASSERT_EQ(lista->count(), 3);
+
+    // What a double click shows for each tape.
+    std::vector<QImage> tuplaklikattu;
+    for (int i = 0; i < lista->count(); ++i) {
+        const QPoint kohta = lista->visualItemRect(lista->item(i)).center();
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, kohta);
+        QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, kohta);
+        tuplaklikattu.push_back(ikkuna->ptarra_kuva);
+    }
+    ASSERT_NE(tuplaklikattu[0], tuplaklikattu[2]);
+
+    struct Tapaus {
+        const char *nimi;
+        std::vector<Qt::Key> nuolet; // from the first tape, which Home reaches
+        Qt::Key enter;
+        int nauha;
+    };
+    const Tapaus tapaukset[] = {
+        {"the first tape as Home left it", {}, Qt::Key_Return, 0},
+        {"two down", {Qt::Key_Down, Qt::Key_Down}, Qt::Key_Return, 2},
+        {"down and up, keypad Enter", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, Qt::Key_Enter, 1},
+    };
+    for (const Tapaus &t : tapaukset) {
+        SCOPED_TRACE(t.nimi);
+        ikkuna->ptarra_kuva = QImage();
+        lista->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), lista);
+        QTest::keyClick(lista, Qt::Key_Home);
+        for (Qt::Key k : t.nuolet)
+            QTest::keyClick(QApplication::focusWidget(), k);
+        ASSERT_EQ(lista->currentRow(), t.nauha);
+        QTest::keyClick(QApplication::focusWidget(), t.enter, t.enter == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(ikkuna->ptarra_kuva, tuplaklikattu[size_t(t.nauha)]);
+        EXPECT_EQ(QApplication::focusWidget(), lista) << "the keys stay in the list";
+        EXPECT_TRUE(ikkuna->isVisible());
+    }
+
+    // Tabbed into, the list marks its current tape without selecting it.
+    ikkuna->ptarra_kuva = QImage();
+    lista->clearSelection();
+    lista->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    ASSERT_FALSE(lista->item(1)->isSelected());
+    QTest::keyClick(lista, Qt::Key_Return);
+    EXPECT_EQ(ikkuna->ptarra_kuva, tuplaklikattu[1]);
+
+    EXPECT_TRUE(documents.empty()) << "Enter pressed no button of the window";
+    EXPECT_TRUE(scripted().shown().empty());
+}
+
 TEST_F(LabelPrinting, TheSmallPreviewShowsTheFirstSheetAndTheLargeOneOpensItsWindow)
 {
     tallenna_nauhat(16);
