@@ -573,7 +573,7 @@ bool Tasetukset_store::tarkista_email_asetukset()
         return smtp_palvelin().isEmpty() || email_nimi().isEmpty() || email_addr().isEmpty();
     };
     if (puuttuu()
-        && qlt::ui().messageDlg(kieli.hae(QStringLiteral("Options.InvalidEmailSettings1")), qlt::MsgType::Warning, qlt::Buttons::YesNo)
+        && qlt::ui().messageDlg(kieli.hae(QStringLiteral("Options.InvalidEmailSettings1")), qlt::MsgType::Warning, qlt::Buttons::YesNoKeep)
                == qlt::mrYes)
         vaikutukset().nayta_asetukset(email_sivu);
     if (!puuttuu())

@@ -1137,6 +1137,6 @@ void Timdb_form::tarkista_versio()
         return;
     QString viesti = v.viesti + u'\r' + hae("Imdb.GotoHomePage");
     viesti.replace(u'\r', u'\n');
-    if (qlt::ui().messageDlg(viesti, qlt::MsgType::Information, qlt::Buttons::YesNo) == qlt::mrYes)
+    if (qlt::ui().messageDlg(viesti, qlt::MsgType::Information, qlt::Buttons::YesNoKeep) == qlt::mrYes)
         avaa_url(a.kotisivun_osoite);
 }

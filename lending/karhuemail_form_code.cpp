@@ -157,7 +157,7 @@ QString Tkarhuemail_form::vastaanottaja()
         kieli.tyhjenna_muuttujat();
         kieli.lisaa_muuttuja(QStringLiteral("%loaner%"), karhuttava_lainaaja);
         const int vastaus = qlt::ui().messageDlg(kieli.hae_muuttujin(QStringLiteral("RemindMail.ProfileNotFound")),
-                                                 qlt::MsgType::Warning, qlt::Buttons::YesNo);
+                                                 qlt::MsgType::Warning, qlt::Buttons::YesNoKeep);
         if (vastaus != qlt::mrYes) {
             qlt::errorBox(kieli.hae(QStringLiteral("RemindMail.CannotSendWithoutProfile")));
             return QString();

@@ -126,7 +126,7 @@ void TMain_form::NaytaDebuggeriClick()
 void TMain_form::remove_dupesClick()
 {
     if (qlt::ui().messageDlg(QStringLiteral("Hei, tää saattaa sotkea tietokannan! Jatketaanko"), qlt::MsgType::Warning,
-                             qlt::Buttons::YesNo)
+                             qlt::Buttons::YesNoKeep)
         != qlt::mrYes)
         return;
     if (siivoa_kortit(korttilista))
@@ -134,7 +134,7 @@ void TMain_form::remove_dupesClick()
     // The shown card may have been cleaned: show it again before anything
     // can store the old values over it.
     updatefields();
-    if (qlt::ui().messageDlg(QStringLiteral("Duperemove?"), qlt::MsgType::Warning, qlt::Buttons::YesNo) != qlt::mrYes)
+    if (qlt::ui().messageDlg(QStringLiteral("Duperemove?"), qlt::MsgType::Warning, qlt::Buttons::YesNoKeep) != qlt::mrYes)
         return;
     yhdista_kaksoiskortit();
     updatefields();

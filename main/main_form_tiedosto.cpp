@@ -148,7 +148,7 @@ void TMain_form::avaa_valittu(const std::function<void(const QString &)> &lue, b
         if (QFileInfo::exists(*nimi)) {
             lue(*nimi);
         } else if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("Question.FileNotFoundCreateNew")),
-                                        qlt::MsgType::Information, qlt::Buttons::YesNo)
+                                        qlt::MsgType::Information, qlt::Buttons::YesNoKeep)
                    == qlt::mrYes) {
             uusi_tietokanta(*nimi);
         }

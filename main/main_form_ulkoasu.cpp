@@ -181,7 +181,7 @@ void TMain_form::lataa_ulkoasu_kerran(bool saa_palata)
         if (saa_palata && !jo_oletus) {
             // The default skin is offered once; No keeps this skin with the stand-ins.
             if (qlt::ui().messageDlg(QStringLiteral("ERROR: Skin files missing! Restore default skin?\n\n") + luettelo,
-                                     qlt::MsgType::Error, qlt::Buttons::YesNo)
+                                     qlt::MsgType::Error, qlt::Buttons::YesNoKeep)
                 == qlt::mrYes) {
                 store.lue_ini();
                 store.skin_dir.set(kDefault);

@@ -279,7 +279,7 @@ void TMain_form::edit_imdbnumClick()
 void TMain_form::haePuuttuvatKansikuvatClick()
 {
     if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("Main.GetMissingCoversInfoBox")), qlt::MsgType::Information,
-                             qlt::Buttons::YesNo)
+                             qlt::Buttons::YesNoKeep)
         != qlt::mrYes)
         return;
     if (ikkunat.imdb_form)

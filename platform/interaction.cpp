@@ -126,7 +126,7 @@ void informationBox(const QString &text)
 
 bool question(const QString &text)
 {
-    return ui().messageDlg(text, MsgType::Confirmation, Buttons::YesNo) == mrYes;
+    return ui().messageDlg(text, MsgType::Confirmation, Buttons::YesNoKeep) == mrYes;
 }
 
 void guarded(const std::function<void()> &f)

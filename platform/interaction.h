@@ -87,7 +87,8 @@ void setStepAside(StepAside hooks);
 void errorBox(const QString &text);
 void warningBox(const QString &text);
 void informationBox(const QString &text);
-// A question with Yes and No; true for Yes.
+// A question with Yes and No whose No keeps everything as it is, so Esc and
+// the close box answer No; true for Yes.
 bool question(const QString &text);
 
 // Runs f and turns an escaping exception into an error box, so that nothing

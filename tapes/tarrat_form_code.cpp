@@ -581,7 +581,7 @@ bool Ttarrat_form::tarkista_tulostin()
         tulos = false;
     }
     if (!tulostin.rasterCapable()) {
-        if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("Labels.Errors.NoDI_Bitmap")), qlt::MsgType::Error, qlt::Buttons::YesNo)
+        if (qlt::ui().messageDlg(kieli.hae(QStringLiteral("Labels.Errors.NoDI_Bitmap")), qlt::MsgType::Error, qlt::Buttons::YesNoKeep)
             == qlt::mrYes) {
             asetukset_form().alternative_printing.set(true);
             kirjoita_asetukset();

@@ -437,6 +437,7 @@ TEST_F(SettingsTest, EmailCheckOffersTheEmailPageBeforeRefusing)
 {
     const QString ask = kieli.hae("Options.InvalidEmailSettings1");
     const QString refuse = kieli.hae("Options.InvalidEmailSettings2");
+    constexpr int kEsc = -1; // Esc: the question's No
     struct Case {
         const char *what;
         const char *server, *name, *address;
@@ -448,6 +449,7 @@ TEST_F(SettingsTest, EmailCheckOffersTheEmailPageBeforeRefusing)
     } cases[] = {
         {"complete", "smtp.example", "Me", "me@example", qlt::mrNone, nullptr, true, {}, {}},
         {"no address, declined", "smtp.example", "Me", "", qlt::mrNo, nullptr, false, {ask, refuse}, {}},
+        {"no address, Esc", "smtp.example", "Me", "", kEsc, nullptr, false, {ask, refuse}, {}},
         {"no address, dialog closed unchanged", "smtp.example", "Me", "", qlt::mrYes, nullptr, false, {ask, refuse}, {"nayta_asetukset 7"}},
         {"no server, filled in", "", "Me", "me@example", qlt::mrYes, "smtp.example", true, {ask}, {"nayta_asetukset 7"}},
     };
@@ -458,7 +460,10 @@ TEST_F(SettingsTest, EmailCheckOffersTheEmailPageBeforeRefusing)
         store->smtp_palvelin.set(c.server);
         store->email_nimi.set(c.name);
         store->email_addr.set(c.address);
-        if (c.answer != qlt::mrNone)
+        // The Yes behind Esc goes to the error box that follows No.
+        if (c.answer == kEsc)
+            scripted().answerEscapeThenYes();
+        else if (c.answer != qlt::mrNone)
             scripted().answer(c.answer);
         effects.whileSettingsShown = [&] {
             if (c.filledInDialog)
@@ -468,7 +473,7 @@ TEST_F(SettingsTest, EmailCheckOffersTheEmailPageBeforeRefusing)
         EXPECT_EQ(scripted().texts(), c.shown);
         if (c.shown.size() >= 1) {
             EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Warning);
-            EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNo);
+            EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNoKeep);
         }
         if (c.shown.size() == 2) {
             EXPECT_EQ(scripted().shown()[1].type, qlt::MsgType::Error);

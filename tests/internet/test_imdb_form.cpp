@@ -848,9 +848,12 @@ TEST_F(ImdbFormTest, VersionCheckRunsOncePerRunAndOnlyNewerVersionsSpeak)
         const char *nimi;
         QJsonObject vastaus;
         const char *viesti;
+        bool esc = false; // Esc at the question, which is its No
     } cases[] = {
         {"newer", body("1.37\nold note\n1.40\nnew note\n"),
          "There is newer version of the program available!\nnew note\n\nOpen the program's home page now?"},
+        {"newer, Esc", body("1.37\nold note\n1.40\nnew note\n"),
+         "There is newer version of the program available!\nnew note\n\nOpen the program's home page now?", true},
         {"equal", body("1.38\nsame\n"), nullptr},
         {"malformed", body("1.x8\n9.99 is not a version\n<html>\n"), nullptr},
         {"404", body("1.99\nnote\n", 404), nullptr},
@@ -864,13 +867,18 @@ TEST_F(ImdbFormTest, VersionCheckRunsOncePerRunAndOnlyNewerVersionsSpeak)
         server.route(QStringLiteral("/qlt_versio.txt"), c.vastaus);
         asetukset_form().asetukset.paivitysosoite = server.host();
         asetukset_form().asetukset.versio_tarkistettu = false;
-        if (c.viesti)
+        if (c.viesti && c.esc)
+            scripted().answerEscapeThenYes();
+        else if (c.viesti)
             scripted().answer(qlt::mrYes);
         ASSERT_TRUE(avaa(QStringLiteral("Alien")));
+        if (c.esc) {
+            EXPECT_EQ(scripted().dropQueued(), 1) << "Esc left the question open";
+        }
         EXPECT_EQ(server.requestLines().mid(0, 1), QStringList{"GET /qlt_versio.txt HTTP/1.1"});
         EXPECT_EQ(server.requestLines().size(), 2); // the search went on
         EXPECT_EQ(scripted().texts(), c.viesti ? std::vector<QString>{QLatin1String(c.viesti)} : std::vector<QString>{});
-        EXPECT_EQ(recordingOpener().opened, c.viesti ? QList<QUrl>{QUrl(QStringLiteral("http://home.example.invalid/"))} : QList<QUrl>{});
+        EXPECT_EQ(recordingOpener().opened, c.viesti && !c.esc ? QList<QUrl>{QUrl(QStringLiteral("http://home.example.invalid/"))} : QList<QUrl>{});
         EXPECT_FALSE(QFile::exists(QStringLiteral("data/qlt_versio.txt")));
         // Once per run.
         server.clearLog();

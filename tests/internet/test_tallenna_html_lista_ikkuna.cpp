@@ -6,6 +6,7 @@
 #include "internet/upload_movielist_code.h"
 #include "main/main_form_code.h"
 
+#include "support/fake_desktop.h"
 #include "support/recording_opener.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -178,6 +180,46 @@ TEST_F(HtmlListFormTest, PreviewOpensTheListInTheBrowserAndDestroyRemovesIt)
     EXPECT_TRUE(form->isVisible());
     form.reset();
     EXPECT_FALSE(QFile::exists(preview));
+}
+
+// The preview on a desktop of the test's own: a web browser shows the page;
+// with none, whatever else claims HTML files is left alone and the error says
+// that nothing could show it.
+TEST_F(HtmlListFormTest, PreviewStartsAWebBrowserOrSaysThereIsNone)
+{
+    nayta();
+    form->template_list->setCurrentIndex(form->template_list->findText("default.html"));
+    const QString preview = koti("data/list_prev.html");
+    const auto esikatsele = [this] {
+        form->Preview->setFocus();
+        QTest::keyClick(form->Preview, Qt::Key_Space);
+    };
+    {
+        qlt::test::FakeDesktop desktop;
+        desktop.program("firefox");
+        esikatsele();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.started().isEmpty(); }, 5000)) << "no browser started";
+        EXPECT_EQ(desktop.started(), QStringList{"firefox [" + preview + "]"});
+        EXPECT_TRUE(scripted().shown().empty());
+    }
+    {
+        qlt::test::FakeDesktop desktop;
+        desktop.program("xdg-open");
+        desktop.program("editor");
+        desktop.defaultProgram("editor.desktop");
+        desktop.desktopEntry("editor.desktop", "[Desktop Entry]\nType=Application\nName=Edit\nExec=editor %f\n"
+                                               "Categories=Utility;TextEditor;\nMimeType=text/html;\n");
+        esikatsele();
+        EXPECT_EQ(virheet(), QStringList{kieli.hae("Error.HTMLStartFailed")});
+        // Anything started by mistake has logged by the time a program
+        // started afterwards has.
+        desktop.program("later");
+        ASSERT_TRUE(QProcess::startDetached(desktop.file("bin/later"), {}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.started().isEmpty(); }, 5000));
+        EXPECT_EQ(desktop.started(), QStringList{"later "});
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(QFile::exists(preview));
+    }
 }
 
 TEST_F(HtmlListFormTest, WizardStartsWithTheGivenBoxesAndAttributes)

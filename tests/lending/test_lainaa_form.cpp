@@ -157,12 +157,16 @@ TEST_F(LoanCenter, ReturnAllAsksFirstAndWritesNoHistory)
         EXPECT_EQ(f.riveja(), 3);
         QTest::mouseClick(f.palauta_kaikki_button, Qt::LeftButton); // No
         EXPECT_EQ(f.riveja(), 3);
+        scripted().answerEscapeThenYes();
+        QTest::mouseClick(f.palauta_kaikki_button, Qt::LeftButton); // Esc is No here
+        EXPECT_EQ(f.riveja(), 3);
+        EXPECT_EQ(scripted().dropQueued(), 1) << "Esc left the question open";
         scripted().answer(qlt::mrYes);
         QTest::mouseClick(f.palauta_kaikki_button, Qt::LeftButton);
         EXPECT_EQ(f.solu(0, 1), kTyhja);
     });
     lainaa_form();
-    EXPECT_EQ(viestit().front(), kieli.hae("LoanCenter.ReturnAllConfirm"));
+    EXPECT_EQ(viestit(), std::vector<QString>(3, kieli.hae("LoanCenter.ReturnAllConfirm")));
     EXPECT_TRUE(korttilista[1].lainassa.isEmpty() && korttilista[2].lainassa.isEmpty());
     EXPECT_TRUE(korttilista[1].lainahistoria.isEmpty());
     EXPECT_TRUE(korttilista.muutettu);

@@ -289,12 +289,16 @@ TEST_F(Reminder, ARefusingServerLeavesTheWindowOpenAndUsable)
     EXPECT_TRUE(server.messages().isEmpty());
 }
 
-TEST_F(Reminder, WithoutAProfileYesAddsOneAndSendsNoSendsNothing)
+TEST_F(Reminder, WithoutAProfileYesAddsOneAndSendsNoAndEscSendNothing)
 {
     SmtpTestServer server;
     asetukset_form().smtp_palvelin.set(server.host());
     muistuta([&](Tkarhuemail_form &m) {
         QTest::mouseClick(m.email_send, Qt::LeftButton); // No
+        EXPECT_TRUE(m.isVisible());
+        // Esc is No here; the Yes behind it goes to the error box that follows.
+        scripted().answerEscapeThenYes();
+        QTest::mouseClick(m.email_send, Qt::LeftButton);
         EXPECT_TRUE(m.isVisible());
         scripted().answer(qlt::mrYes);
         scripted().answerModal([](QDialog &d) {
@@ -312,7 +316,8 @@ TEST_F(Reminder, WithoutAProfileYesAddsOneAndSendsNoSendsNothing)
     kieli.lisaa_muuttuja("%loaner%", "Ann");
     const QString kysymys = kieli.hae_muuttujin("RemindMail.ProfileNotFound");
     EXPECT_EQ(viestit(),
-              std::vector<QString>({kysymys, kieli.hae("RemindMail.CannotSendWithoutProfile"), kysymys}));
+              std::vector<QString>({kysymys, kieli.hae("RemindMail.CannotSendWithoutProfile"), kysymys,
+                                    kieli.hae("RemindMail.CannotSendWithoutProfile"), kysymys}));
     ASSERT_EQ(server.messages().size(), 1);
     EXPECT_EQ(server.messages()[0].rcptTos, QStringList{"ann@example.org"});
 }

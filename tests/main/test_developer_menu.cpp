@@ -238,9 +238,11 @@ TEST_F(DeveloperMenuTest, MergeKeepsTheLongerTextsAndTheCover)
     QFile::remove(qlt::test::homeFile(QStringLiteral("data/temp/11111111.jpg")));
 }
 
-TEST_F(DeveloperMenuTest, NoAtEitherQuestionStops)
+TEST_F(DeveloperMenuTest, NoOrEscAtEitherQuestionStops)
 {
+    for (const bool esc : {false, true})
     for (int kysymys : {1, 2}) {
+        SCOPED_TRACE(esc ? "Esc" : "No");
         SCOPED_TRACE(kysymys);
         tyhjenna_lista();
         kortti("Heat", "DVD", "USA");
@@ -251,9 +253,15 @@ TEST_F(DeveloperMenuTest, NoAtEitherQuestionStops)
         scripted().reset();
         if (kysymys == 2)
             scripted().answer(qlt::mrYes);
-        scripted().answer(qlt::mrNo);
+        if (esc)
+            scripted().answerEscapeThenYes();
+        else
+            scripted().answer(qlt::mrNo);
         toiminto("remove_dupes")->trigger();
         EXPECT_EQ(scripted().count(qlt::test::Shown::Message), kysymys);
+        if (esc) {
+            EXPECT_EQ(scripted().dropQueued(), 1) << "Esc left the question open";
+        }
         EXPECT_EQ(korttilista.count(), 3); // nothing merged
         EXPECT_EQ(korttilista[1].maa, kysymys == 1 ? QStringLiteral("USA") : QStringLiteral("Usa"));
         EXPECT_EQ(korttilista.muutettu, kysymys == 2);

@@ -287,6 +287,13 @@ TEST_F(FileCommandsTest, OpeningAMissingFileOffersANewOne)
     EXPECT_FALSE(QFile::exists(koti("new.qlt")));
 
     scripted().answerFile(koti("new.qlt"));
+    scripted().answerEscapeThenYes();
+    form->findChild<QAction *>("Avaa_Menu")->trigger(); // Esc is No here
+    EXPECT_EQ(scripted().dropQueued(), 1) << "Esc left the question open";
+    EXPECT_EQ(form->nimi_kentta->text(), QStringLiteral("Alpha"));
+    EXPECT_FALSE(QFile::exists(koti("new.qlt")));
+
+    scripted().answerFile(koti("new.qlt"));
     scripted().answer(qlt::mrYes);
     form->findChild<QAction *>("Avaa_Menu")->trigger();
     EXPECT_TRUE(QFile::exists(koti("new.qlt")));

@@ -2,10 +2,12 @@
 
 #include "core/tiedostonkasittely.h"
 #include "main/VelaButton.h"
+#include "platform/qt_interaction.h"
 #include "support/test_home.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -150,7 +152,7 @@ TEST_F(SelausTest, TopRowRulesAtBothEndsOfALongList)
     EXPECT_EQ(lista->TopRow(), ylin);
 }
 
-TEST_F(SelausTest, RemoveDeletesTheRowsCardOnlyAfterYes)
+TEST_F(SelausTest, RemoveDeletesTheRowsCardOnlyAfterYesAndEscKeepsIt)
 {
     kortit({{"A"}, {"B"}, {"C"}});
     nayta_lista();
@@ -158,6 +160,10 @@ TEST_F(SelausTest, RemoveDeletesTheRowsCardOnlyAfterYes)
     QTest::mouseClick(lista->Poista_button, Qt::LeftButton); // No
     EXPECT_EQ(korttilista.count(), 4);
     EXPECT_EQ(scripted().texts().back(), QStringLiteral("Delete this card?\n\nB"));
+    scripted().answerEscapeThenYes();
+    QTest::mouseClick(lista->Poista_button, Qt::LeftButton); // Esc is No here
+    EXPECT_EQ(korttilista.count(), 4);
+    EXPECT_EQ(scripted().dropQueued(), 1) << "Esc left the question open";
 
     scripted().answer(qlt::mrYes);
     QTest::mouseClick(lista->Poista_button, Qt::LeftButton);
@@ -186,6 +192,33 @@ TEST_F(SelausTest, RemoveDeletesTheRowsCardOnlyAfterYes)
     EXPECT_EQ(nykyinen_kortti, 1);
 }
 
+// The real box: Esc closes the delete question as its No, and every card stays.
+TEST_F(SelausTest, ARealEscAtTheDeleteQuestionKeepsTheCard)
+{
+    kortit({{"A"}, {"B"}});
+    nayta_lista();
+    lista->valitse_listan_entry(2);
+    korttilista.muutettu = false;
+    qlt::QtInteraction real;
+    bool closedByEsc = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+        QApplication::processEvents();
+        closedByEsc = !box->isVisible();
+        if (!closedByEsc)
+            box->button(QMessageBox::Yes)->click();
+    });
+    qlt::setUi(&real);
+    QTest::mouseClick(lista->Poista_button, Qt::LeftButton);
+    qlt::setUi(&scripted());
+    EXPECT_TRUE(closedByEsc);
+    ASSERT_EQ(korttilista.count(), 3);
+    EXPECT_EQ(korttilista[2].nimi, QStringLiteral("B"));
+    EXPECT_FALSE(korttilista.muutettu);
+}
+
 TEST_F(SelausTest, PrintAsksFirst)
 {
     int tulostettu = 0;
@@ -193,6 +226,10 @@ TEST_F(SelausTest, PrintAsksFirst)
     nayta_lista();
     QTest::mouseClick(lista->tulosta_button, Qt::LeftButton);
     EXPECT_EQ(tulostettu, 0);
+    scripted().answerEscapeThenYes();
+    QTest::mouseClick(lista->tulosta_button, Qt::LeftButton); // Esc is No here
+    EXPECT_EQ(tulostettu, 0);
+    EXPECT_EQ(scripted().dropQueued(), 1) << "Esc left the question open";
     scripted().answer(qlt::mrYes);
     QTest::mouseClick(lista->tulosta_button, Qt::LeftButton);
     EXPECT_EQ(tulostettu, 1);

@@ -2,7 +2,7 @@
 #include "card_editor_fixture.h"
 
 #include "core/tiedostonkasittely.h"
-#include "support/fake_xdg_open.h"
+#include "support/fake_desktop.h"
 #include "support/recording_opener.h"
 #include "support/test_home.h"
 
@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
 #include <QTest>
 
 using namespace qlt::test;
@@ -69,23 +70,27 @@ TEST_F(MainFormTest, AvaaUrlReportsAnOpenerThatFails)
     EXPECT_EQ(scripted().shown()[0].text, englanniksi("Error.HTMLStartFailed"));
 }
 
-// The desktop's handler fails after it started, or is not there at all: the
-// same error, once, without the program waiting for a browser.
-TEST_F(MainFormTest, AHandOverThatFailsLaterIsReported)
+// No web browser for the home page, whether or not xdg-open would take it:
+// the error, once, and nothing started.
+TEST_F(MainFormTest, AHomePageWithoutABrowserIsReported)
 {
     asetukset_form().asetukset.kotisivun_osoite = QStringLiteral("http://127.0.0.1:8080/home/");
     QAction *kotisivu = form->findChild<QAction *>(QStringLiteral("siirry_kotisivuille_menu"));
     ASSERT_NE(kotisivu, nullptr);
-    for (const char *script : {"exit 3", static_cast<const char *>(nullptr)}) {
-        SCOPED_TRACE(script ? script : "no xdg-open");
+    for (const bool xdgOpen : {true, false}) {
+        SCOPED_TRACE(xdgOpen ? "xdg-open" : "no xdg-open");
         scripted().reset();
-        FakeXdgOpen xdg(script ? QByteArray(script) : QByteArray());
+        qlt::test::FakeDesktop desktop;
+        if (xdgOpen)
+            desktop.program("xdg-open");
         kotisivu->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([] { return !scripted().shown().empty(); }, 5000)) << "no error was reported";
         ASSERT_EQ(scripted().shown().size(), 1u);
         EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Error);
         EXPECT_EQ(scripted().shown()[0].text, englanniksi("Error.HTMLStartFailed"));
-        QTest::qWait(50);
+        desktop.program("later");
+        ASSERT_TRUE(QProcess::startDetached(desktop.file("bin/later"), {}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.started().isEmpty(); }, 5000));
+        EXPECT_EQ(desktop.started(), QStringList{"later "});
         EXPECT_EQ(scripted().shown().size(), 1u);
     }
 
@@ -313,6 +318,10 @@ TEST_F(MenuTest, MissingCoversRunAsksFirst)
     form->ikkunat.imdb_form = [&](const QString &sana) { haut << sana; };
     scripted().answer(qlt::mrNo);
     action("haePuuttuvatKansikuvat")->trigger();
+    scripted().answerEscapeThenYes();
+    action("haePuuttuvatKansikuvat")->trigger(); // Esc is No here
+    EXPECT_TRUE(haut.isEmpty());
+    EXPECT_EQ(scripted().dropQueued(), 1) << "Esc left the question open";
     scripted().answer(qlt::mrYes);
     action("haePuuttuvatKansikuvat")->trigger();
     EXPECT_EQ(haut, QStringList({"## HAE KANSIKUVAT"}));

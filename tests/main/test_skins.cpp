@@ -152,7 +152,7 @@ TEST_F(SkinTest, PicturesASkinLacksComeFromTheDefaultSkinAndAreNamedOnce)
     form->lataa_ulkoasu(); // the question gets No
     ASSERT_EQ(scripted().shown().size(), 1u);
     EXPECT_EQ(scripted().shown()[0].type, qlt::MsgType::Error);
-    EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNo);
+    EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNoKeep);
     EXPECT_EQ(scripted().shown()[0].text, QStringLiteral("ERROR: Skin files missing! Restore default skin?\n\n"
                                                          "skins/t_broken/del.bmp\nskins/t_broken/next.bmp\n"
                                                          "skins/t_broken/i3.bmp\nskins/t_broken/thumb.bmp"));
@@ -183,7 +183,7 @@ TEST_F(SkinTest, AMissingBackgroundOffersTheDefaultSkinOnce)
     ASSERT_EQ(scripted().shown().size(), 1u);
     EXPECT_EQ(scripted().shown()[0].text,
               QStringLiteral("ERROR: Skin files missing! Restore default skin?\n\nskins/t_window/main_bg.bmp"));
-    EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNo);
+    EXPECT_EQ(scripted().shown()[0].buttons, qlt::Buttons::YesNoKeep);
     EXPECT_EQ(asetukset_form().skin_dir.value(), QStringLiteral("default"));
     // The settings were read again and written with the default skin.
     const QByteArray ini = qlt::test::readHomeFile("data/preferences.ini");
@@ -191,13 +191,21 @@ TEST_F(SkinTest, AMissingBackgroundOffersTheDefaultSkinOnce)
     EXPECT_TRUE(ini.contains("button_skin_dir=default"));
     EXPECT_EQ(taustakuva.size(), QSize(661, 470));
 
-    // No keeps the skin, the default's background standing in.
-    scripted().reset();
-    asetukset_form().skin_dir.set("t_window");
-    taustakuva = QImage();
-    EXPECT_NO_THROW(form->lataa_ulkoasu());
-    EXPECT_EQ(asetukset_form().skin_dir.value(), QStringLiteral("t_window"));
-    EXPECT_EQ(taustakuva.size(), QSize(661, 470));
+    // No, and Esc, keep the skin, the default's background standing in.
+    for (const bool esc : {false, true}) {
+        SCOPED_TRACE(esc ? "Esc" : "No");
+        scripted().reset();
+        asetukset_form().skin_dir.set("t_window");
+        taustakuva = QImage();
+        if (esc)
+            scripted().answerEscapeThenYes();
+        EXPECT_NO_THROW(form->lataa_ulkoasu());
+        if (esc) {
+            EXPECT_EQ(scripted().dropQueued(), 1) << "Esc left the question open";
+        }
+        EXPECT_EQ(asetukset_form().skin_dir.value(), QStringLiteral("t_window"));
+        EXPECT_EQ(taustakuva.size(), QSize(661, 470));
+    }
 
     // A broken default skin is offered once; what it lacks too is named, and
     // the rest of the look is still applied.

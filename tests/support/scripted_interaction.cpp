@@ -57,6 +57,13 @@ QStringList ScriptedInteraction::unusedAnswers() const
     return out;
 }
 
+int ScriptedInteraction::dropQueued()
+{
+    const int n = int(m_answers.size());
+    m_answers.clear();
+    return n;
+}
+
 void ScriptedInteraction::reset()
 {
     const QStringList unused = unusedAnswers();

@@ -34,6 +34,13 @@ public:
     // closes with OK, one with Cancel with Cancel; a Yes/No question stays
     // open for the next answer.
     void answerEscape(std::source_location at = std::source_location::current()) { m_answers.push_back({kEscape, at}); }
+    // Esc, and behind it a Yes that only a question still open after Esc
+    // would take; dropQueued() afterwards tells whether it was left.
+    void answerEscapeThenYes(std::source_location at = std::source_location::current())
+    {
+        m_answers.push_back({kEscape, at});
+        m_answers.push_back({mrYes, at});
+    }
     void answerFile(const std::optional<QString> &path, std::source_location at = std::source_location::current())
     {
         m_files.push_back({path ? (path->isNull() ? QStringLiteral("") : *path) : QString(), at});
@@ -62,6 +69,8 @@ public:
     void reset();
     // What is queued and not taken yet, one line per answer; empty when all were used.
     QStringList unusedAnswers() const;
+    // Forgets the message-box answers not taken yet and says how many there were.
+    int dropQueued();
 
     int messageDlg(const QString &text, MsgType type, Buttons buttons) override;
     void showMessage(const QString &text) override;

@@ -260,6 +260,7 @@ TEST_F(LabelWindow, ThePrinterCheck)
 {
     elokuvat({{"Alien", "1"}});
     avaa();
+    constexpr int kEsc = -1; // Esc: the question's No
     struct Case {
         bool tulostin;
         bool tulostaa;
@@ -275,6 +276,7 @@ TEST_F(LabelWindow, ThePrinterCheck)
         {true, true, true, 0, false, "Error.PrinterIsAlreadyPrinting", false},
         {true, false, false, qlt::mrNo, false, "Labels.Errors.NoDI_Bitmap", false},
         {true, false, false, qlt::mrYes, true, "Labels.Errors.NoDI_Bitmap", true},
+        {true, false, false, kEsc, false, "Labels.Errors.NoDI_Bitmap", false},
         {true, false, true, 0, true, nullptr, false},
     };
     for (const Case &c : cases) {
@@ -285,9 +287,14 @@ TEST_F(LabelWindow, ThePrinterCheck)
         printer.dpi = c.tulostin ? std::optional<qlt::PrinterDpi>(qlt::PrinterDpi{300, 300}) : std::nullopt;
         printer.printing = c.tulostaa;
         printer.raster = c.rasteri;
-        if (c.vastaus)
+        if (c.vastaus == kEsc)
+            scripted().answerEscapeThenYes();
+        else if (c.vastaus)
             scripted().answer(c.vastaus);
         EXPECT_EQ(ikkuna->tarkista_tulostin(), c.tulos);
+        if (c.vastaus == kEsc) {
+            EXPECT_EQ(scripted().dropQueued(), 1) << "Esc left the question open";
+        }
         if (c.viesti) {
             ASSERT_EQ(scripted().shown().size(), 1u);
             EXPECT_EQ(scripted().shown()[0].text, kieli.hae(QString::fromLatin1(c.viesti)));
