@@ -41,54 +41,14 @@ std::map<std::string, double> g_ajat; // mean seconds per operation
 std::map<std::string, double> g_ensimmaiset; // seconds of the first, untimed open
 std::map<int, double> g_muisti;       // bytes the cards take per text byte
 
-QString sana(std::mt19937 &rng, int pituus)
-{
-    static const char16_t kirjaimet[] = u"abcdefghijklmnopqrstuvwxyzäöå";
-    QString s;
-    for (int i = 0; i < pituus; ++i)
-        s += QChar(kirjaimet[rng() % 29]);
-    return s;
-}
-
-QString lause(std::mt19937 &rng, int sanoja)
-{
-    QStringList l;
-    for (int i = 0; i < sanoja; ++i)
-        l << sana(rng, 2 + int(rng() % 8));
-    return l.join(u' ');
-}
-
 void rakenna_lista(int n, bool kansilla)
 {
     std::mt19937 rng(20261214u + unsigned(n));
-    static const char *formaatit[] = {"DVD", "VHS", "Blu-ray", "S-VHS"};
-    static const char *luokat[] = {"Drama", "Comedy", "Sci-Fi", "Western", "Crime", "Horror"};
     tyhjenna_lista();
     QDir().mkpath(QStringLiteral("data/temp"));
     for (int i = 1; i <= n; ++i) {
         TKortti &k = korttilista.add(std::make_unique<TKortti>());
-        k.nimi = lause(rng, 1 + int(rng() % 4));
-        k.alkup_nimi = (i % 3) ? QString() : lause(rng, 3);
-        k.luokitus = QString::fromLatin1(luokat[rng() % 6]);
-        k.maa = QStringLiteral("USA");
-        k.kasetilla = QString::number(i);
-        k.aani = QStringLiteral("Dolby Digital 5.1");
-        k.paanayttelijat = lause(rng, 6);
-        k.ohjaaja = lause(rng, 2);
-        k.juoni = lause(rng, 40 + int(rng() % 30));
-        k.kuvasuhde = QStringLiteral("16:9");
-        k.sijainti = QStringLiteral("Hylly %1").arg(i / 50);
-        k.formaatti = QString::fromLatin1(formaatit[rng() % 4]);
-        k.kesto = QStringLiteral("%1 min").arg(80 + rng() % 100);
-        k.vuosi = QString::number(1930 + rng() % 90);
-        k.varit = QStringLiteral("Colour");
-        k.arvosana = QString::number(rng() % 6);
-        k.lisatieto_nimi[0] = QStringLiteral("Script");
-        k.lisatieto[0] = lause(rng, 2);
-        k.imdb_koodi = QStringLiteral("%1").arg(rng() % 9999999, 7, 10, QChar(u'0'));
-        k.imdb_arvosana = QStringLiteral("%1.%2").arg(rng() % 10).arg(rng() % 10);
-        k.kommentit = (i % 4) ? QString() : lause(rng, 8);
-        k.extrat[rng() % 9] = true;
+        qlt::bench::tavallinen_kortti(k, i, rng);
         if (kansilla) {
             k.kansikuva = QStringLiteral("data\\temp\\%1.jpg").arg(10000000 + i);
             QByteArray kansi(kKansiTavuja, Qt::Uninitialized);

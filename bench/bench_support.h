@@ -1,12 +1,15 @@
 #pragma once
 // What the benchmark programs share: an interaction seam that answers every
-// box with its "no" answer and only writes the texts to stderr, and random
-// words for generated cards, and the timing loop of a benchmark.
+// box with its "no" answer and only writes the texts to stderr, random words
+// and ordinary movie cards for generated collections, and the timing loop of
+// a benchmark.
+#include "core/database_code.h"
 #include "platform/interaction.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -38,6 +41,46 @@ inline QString sana(std::mt19937 &rng, int pituus, std::u16string_view kirjaimet
     for (int i = 0; i < pituus; ++i)
         s += QChar(kirjaimet[rng() % kirjaimet.size()]);
     return s;
+}
+
+// Lower-case words of 2 to 9 letters, separated by blanks.
+inline QString lause(std::mt19937 &rng, int sanoja)
+{
+    static constexpr std::u16string_view kirjaimet = u"abcdefghijklmnopqrstuvwxyzäöå";
+    QStringList l;
+    for (int i = 0; i < sanoja; ++i)
+        l << sana(rng, 2 + int(rng() % 8), kirjaimet);
+    return l.join(u' ');
+}
+
+// Fills card i (1-based) of a generated collection with ordinary movie data:
+// about 750 bytes of text, the plot most of it.
+inline void tavallinen_kortti(TKortti &k, int i, std::mt19937 &rng)
+{
+    static const char *formaatit[] = {"DVD", "VHS", "Blu-ray", "S-VHS"};
+    static const char *luokat[] = {"Drama", "Comedy", "Sci-Fi", "Western", "Crime", "Horror"};
+    k.nimi = lause(rng, 1 + int(rng() % 4));
+    k.alkup_nimi = (i % 3) ? QString() : lause(rng, 3);
+    k.luokitus = QString::fromLatin1(luokat[rng() % 6]);
+    k.maa = QStringLiteral("USA");
+    k.kasetilla = QString::number(i);
+    k.aani = QStringLiteral("Dolby Digital 5.1");
+    k.paanayttelijat = lause(rng, 6);
+    k.ohjaaja = lause(rng, 2);
+    k.juoni = lause(rng, 40 + int(rng() % 30));
+    k.kuvasuhde = QStringLiteral("16:9");
+    k.sijainti = QStringLiteral("Hylly %1").arg(i / 50);
+    k.formaatti = QString::fromLatin1(formaatit[rng() % 4]);
+    k.kesto = QStringLiteral("%1 min").arg(80 + rng() % 100);
+    k.vuosi = QString::number(1930 + rng() % 90);
+    k.varit = QStringLiteral("Colour");
+    k.arvosana = QString::number(rng() % 6);
+    k.lisatieto_nimi[0] = QStringLiteral("Script");
+    k.lisatieto[0] = lause(rng, 2);
+    k.imdb_koodi = QStringLiteral("%1").arg(rng() % 9999999, 7, 10, QChar(u'0'));
+    k.imdb_arvosana = QStringLiteral("%1.%2").arg(rng() % 10).arg(rng() % 10);
+    k.kommentit = (i % 4) ? QString() : lause(rng, 8);
+    k.extrat[rng() % 9] = true;
 }
 
 // Times f once per iteration by the wall clock (the benchmark uses manual

@@ -53,17 +53,36 @@ qsizetype kortin_indeksi(quint64 tunniste, int vihje)
 
 // ---------------------------------------------------------------- rows and model
 
+QString listan_solu(const TKortti &k, int sarake, const QString &lent_teksti)
+{
+    switch (sarake) {
+    case 0:
+        return k.kasetilla;
+    case 1:
+        return k.sijainti;
+    case 2:
+        return k.lainassa.isEmpty() ? k.nimi : k.nimi + u' ' + lent_teksti;
+    case 3:
+        return k.luokitus;
+    default:
+        return {};
+    }
+}
+
 TListaRivi listan_rivi(const TKortti &k, const QString &lent_teksti)
 {
     TListaRivi r;
     r.kortti = k.tunniste;
-    r.solut = {k.kasetilla, k.sijainti, k.lainassa.isEmpty() ? k.nimi : k.nimi + u' ' + lent_teksti, k.luokitus};
+    for (int c = 0; c < 4; ++c)
+        r.solut[size_t(c)] = listan_solu(k, c, lent_teksti);
     return r;
 }
 
 int TListaMalli::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rivit.size());
+    if (parent.isValid())
+        return 0;
+    return int(m_lista ? m_kortit.size() : m_rivit.size());
 }
 
 int TListaMalli::columnCount(const QModelIndex &parent) const
@@ -73,9 +92,44 @@ int TListaMalli::columnCount(const QModelIndex &parent) const
 
 QVariant TListaMalli::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || size_t(index.row()) >= m_rivit.size())
+    if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    return m_rivit[size_t(index.row())].solut[size_t(index.column())];
+    return solu(index.row(), index.column());
+}
+
+const TKortti *TListaMalli::rivin_kortti(const KorttiRivi &r) const
+{
+    const TOmaList &l = *m_lista;
+    if (r.indeksi >= 1 && r.indeksi < l.count() && l.at(r.indeksi).tunniste == r.tunniste)
+        return &l.at(r.indeksi);
+    if (r.indeksi == 0)
+        return nullptr;
+    // The list changed under the rows: find the card once; a card that left
+    // shows an empty row until the list is built again.
+    r.indeksi = 0;
+    for (qsizetype i = 1; i < l.count(); ++i)
+        if (l.at(i).tunniste == r.tunniste) {
+            r.indeksi = qint32(i);
+            return &l.at(i);
+        }
+    return nullptr;
+}
+
+QString TListaMalli::solu(int rivi, int sarake) const
+{
+    if (rivi < 0 || rivi >= rowCount() || sarake < 0 || sarake > 3)
+        return {};
+    if (!m_lista)
+        return m_rivit[size_t(rivi)].solut[size_t(sarake)];
+    const TKortti *k = rivin_kortti(m_kortit[size_t(rivi)]);
+    return k ? listan_solu(*k, sarake, m_lent) : QString();
+}
+
+quint64 TListaMalli::kortti(int rivi) const
+{
+    if (rivi < 0 || rivi >= rowCount())
+        return 0;
+    return m_lista ? m_kortit[size_t(rivi)].tunniste : m_rivit[size_t(rivi)].kortti;
 }
 
 QVariant TListaMalli::headerData(int section, Qt::Orientation orientation, int role) const
@@ -90,9 +144,23 @@ Qt::ItemFlags TListaMalli::flags(const QModelIndex &index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
+void TListaMalli::aseta_kortit(const TOmaList &lista, const QString &lent_teksti)
+{
+    beginResetModel();
+    m_lista = &lista;
+    m_lent = lent_teksti;
+    std::vector<TListaRivi>().swap(m_rivit);
+    const qsizetype n = std::max<qsizetype>(0, lista.count() - 1);
+    m_kortit.resize(size_t(n));
+    for (qsizetype i = 0; i < n; ++i)
+        m_kortit[size_t(i)] = {lista.at(i + 1).tunniste, qint32(i + 1)};
+    endResetModel();
+}
+
 void TListaMalli::aseta_rivit(std::vector<TListaRivi> rivit)
 {
     beginResetModel();
+    m_lista = nullptr;
     m_rivit = std::move(rivit);
     endResetModel();
 }
@@ -105,7 +173,7 @@ void TListaMalli::aseta_otsikot(const std::array<QString, 4> &otsikot)
 
 void TListaMalli::paivita_rivi(int rivi, const TListaRivi &uusi)
 {
-    if (rivi < 0 || size_t(rivi) >= m_rivit.size())
+    if (m_lista || rivi < 0 || size_t(rivi) >= m_rivit.size())
         return;
     m_rivit[size_t(rivi)] = uusi;
     emit dataChanged(index(rivi, 0), index(rivi, 3));
@@ -258,18 +326,12 @@ void TLista_Form::nayta_paikan_otsikko()
 
 void TLista_Form::tee_lista()
 {
-    const QString lent = kieli.hae(QStringLiteral("List.Lent"));
-    std::vector<TListaRivi> rivit;
-    rivit.reserve(size_t(std::max<qsizetype>(0, korttilista.count() - 1)));
-    for (qsizetype i = 1; i < korttilista.count(); ++i)
-        rivit.push_back(listan_rivi(korttilista.at(i), lent));
-
     // Selection and scroll position stay where they still exist; the rebuild
     // itself shows no card.
     const int valittu = Row();
     const int ylin = TopRow();
     m_hiljaa = true;
-    malli->aseta_rivit(std::move(rivit));
+    malli->aseta_kortit(korttilista, kieli.hae(QStringLiteral("List.Lent")));
     aseta_otsikot();
     ListaGrid->paivita_asettelu();
     if (valittu >= 1 && valittu < RowCount()) {
@@ -304,9 +366,9 @@ bool TLista_Form::hakutulos_lista() const
     debuggaa(QStringLiteral("[AVOID] lista_form/func: hakutulos_lista (SLOW)"));
     if (!etsi_form || etsi_form->hakusanat_edit->text().isEmpty())
         return false;
-    const auto &rivit = malli->rivit();
+    const int riveja = malli->rowCount();
     for (qsizetype r = 1; r < korttilista.count(); ++r)
-        if (size_t(r) > rivit.size() || rivit[size_t(r - 1)].kortti != korttilista.at(r).tunniste)
+        if (r > riveja || malli->kortti(int(r - 1)) != korttilista.at(r).tunniste)
             return true;
     return false;
 }
@@ -381,16 +443,12 @@ int TLista_Form::TopRow() const
 
 QString TLista_Form::solu(int sarake, int rivi) const
 {
-    if (rivi < 1 || rivi >= RowCount() || sarake < 0 || sarake > 3)
-        return {};
-    return malli->rivit()[size_t(rivi - 1)].solut[size_t(sarake)];
+    return rivi < 1 ? QString() : malli->solu(rivi - 1, sarake);
 }
 
 quint64 TLista_Form::rivin_kortti(int rivi) const
 {
-    if (rivi < 1 || rivi >= RowCount())
-        return 0;
-    return malli->rivit()[size_t(rivi - 1)].kortti;
+    return rivi < 1 ? 0 : malli->kortti(rivi - 1);
 }
 
 // ---------------------------------------------------------------- layouts
@@ -560,8 +618,10 @@ void TLista_Form::etsi_hakusanalla(const QString &sana)
     if (sana.isEmpty())
         return;
     for (int r = Row() + 1; r < RowCount(); ++r) {
-        const auto &solut = malli->rivit()[size_t(r - 1)].solut;
-        if (std::none_of(solut.begin(), solut.end(), [&sana](const QString &s) { return sisaltaa(sana, s); }))
+        bool loytyi = false;
+        for (int c = 0; c < 4 && !loytyi; ++c)
+            loytyi = sisaltaa(sana, solu(c, r));
+        if (!loytyi)
             continue;
         if (r - 14 > 1 && r + 12 < RowCount())
             aseta_ylarivi(r - 14);

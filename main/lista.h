@@ -5,8 +5,9 @@
 //
 // Rows are numbered as the window's users count them: row 0 is the header,
 // rows 1 .. RowCount()-1 hold cards. Every row refers to its card by the
-// card's run-time identity, never by its index, so a row whose card has left
-// korttilista is never followed to freed memory.
+// card's run-time identity; where the card stood is only a hint checked
+// against it, so a row whose card has left korttilista is never followed to
+// freed memory.
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QString>
@@ -20,18 +21,24 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class TKortti;
+class TOmaList;
 
-// One row: its four texts and the identity (TKortti::tunniste) of its card.
+// One row of search results: its four texts and the identity
+// (TKortti::tunniste) of its card.
 struct TListaRivi {
     quint64 kortti = 0;
     std::array<QString, 4> solut;
 };
 
-// The four texts of a card's row; the name gets a blank and lent_teksti when
-// the card is lent.
+// Column sarake (0-3) of a card's row: tape ID, position, name, genre; the
+// name gets a blank and lent_teksti when the card is lent.
+QString listan_solu(const TKortti &kortti, int sarake, const QString &lent_teksti);
+// The four texts of a card's row.
 TListaRivi listan_rivi(const TKortti &kortti, const QString &lent_teksti);
 
-// The rows of the grid over an array of row references.
+// The rows of the grid: either every card of a list, each row showing its
+// card's texts as they are when painted, or search results with the texts
+// they were found with.
 class TListaMalli : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -41,13 +48,29 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // One row for each card of lista (item 0 left out), in its order. The
+    // rows' storage is kept from one call to the next.
+    void aseta_kortit(const TOmaList &lista, const QString &lent_teksti);
     void aseta_rivit(std::vector<TListaRivi> rivit);
     void aseta_otsikot(const std::array<QString, 4> &otsikot);
-    // Changes the texts of one row (0-based) in place.
+    // Changes the texts of one row (0-based) of search results in place.
     void paivita_rivi(int rivi, const TListaRivi &uusi);
-    const std::vector<TListaRivi> &rivit() const { return m_rivit; }
+
+    // Row (0-based) access; empty and 0 outside the rows.
+    QString solu(int rivi, int sarake) const;
+    quint64 kortti(int rivi) const;
 
 private:
+    // A card's row: the card's identity and where it was last found.
+    struct KorttiRivi {
+        quint64 tunniste = 0;
+        mutable qint32 indeksi = 0; // 0: no longer in the list
+    };
+    const TKortti *rivin_kortti(const KorttiRivi &r) const;
+
+    const TOmaList *m_lista = nullptr; // set while the rows are cards
+    std::vector<KorttiRivi> m_kortit;
+    QString m_lent;
     std::vector<TListaRivi> m_rivit;
     std::array<QString, 4> m_otsikot;
 };

@@ -296,6 +296,60 @@ TEST_F(SelausTest, ResultsSurviveAnotherCollectionWithoutShowingAnOldCard)
     EXPECT_EQ(lista->solu(2, 1), QStringLiteral("Zulu"));
 }
 
+// A row shows its own card's texts as they are when painted, found by the
+// card's identity wherever the card now stands, until the list is built again;
+// a card that left the collection is never read.
+TEST_F(SelausTest, RowsFollowTheirOwnCardsUntilTheListIsBuiltAgain)
+{
+    numeroidut(60);
+    nayta_lista();
+    lista->valitse_listan_entry(40);
+    ASSERT_EQ(nykyinen_kortti, 40);
+    const int ylin = lista->TopRow();
+    ASSERT_GT(ylin, 1);
+
+    // The collection changes under the rows: the last card moves first, one
+    // card is lent, another is deleted.
+    korttilista.move(60, 1);
+    korttilista[3].lainassa = QStringLiteral("Liisa, Lent 1.1.2020");
+    ASSERT_EQ(korttilista[4].nimi, QStringLiteral("Movie 003"));
+    const quint64 poistettu = korttilista[4].tunniste;
+    korttilista.take(4).reset();
+    lista->ListaGrid->viewport()->repaint();
+
+    struct Tapaus {
+        int rivi;
+        const char *id, *nimi;
+    };
+    for (const Tapaus &t : {Tapaus{1, "1", "Movie 001"}, Tapaus{2, "2", "Movie 002 (Lent)"}, Tapaus{3, "", ""},
+                            Tapaus{59, "59", "Movie 059"}, Tapaus{60, "60", "Movie 060"}}) {
+        SCOPED_TRACE(t.rivi);
+        EXPECT_EQ(lista->solu(0, t.rivi), QString::fromUtf8(t.id));
+        EXPECT_EQ(lista->solu(2, t.rivi), QString::fromUtf8(t.nimi));
+    }
+    EXPECT_EQ(lista->rivin_kortti(3), poistettu);
+    EXPECT_EQ(lista->RowCount(), 61);
+
+    // Built again, the rows are the collection's order; the chosen row and the
+    // top row stay, and the rebuild shows no card.
+    const QString nimi = form->nimi_kentta->text();
+    lista->tee_lista();
+    EXPECT_EQ(lista->RowCount(), 60);
+    EXPECT_EQ(lista->windowTitle(), QStringLiteral("Card list (59 cards)"));
+    for (const Tapaus &t : {Tapaus{1, "60", "Movie 060"}, Tapaus{3, "2", "Movie 002 (Lent)"}, Tapaus{4, "4", "Movie 004"},
+                            Tapaus{59, "59", "Movie 059"}}) {
+        SCOPED_TRACE(t.rivi);
+        EXPECT_EQ(lista->solu(0, t.rivi), QString::fromUtf8(t.id));
+        EXPECT_EQ(lista->solu(2, t.rivi), QString::fromUtf8(t.nimi));
+        EXPECT_EQ(lista->rivin_kortti(t.rivi), korttilista[t.rivi].tunniste);
+    }
+    EXPECT_EQ(lista->Row(), 40);
+    EXPECT_EQ(lista->TopRow(), ylin);
+    EXPECT_EQ(nykyinen_kortti, 40);
+    EXPECT_EQ(form->nimi_kentta->text(), nimi);
+    EXPECT_FALSE(lista->hakutulos_lista());
+}
+
 TEST_F(SelausTest, PickerCollectsTapeIdsAndQuotedNames)
 {
     kortit({{"Alien", "7"}, {"Nameless tape", ""}, {"Odd", "A 1"}, {"Say \"hi\"", ""}});
