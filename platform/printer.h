@@ -9,7 +9,9 @@
 
 #include <QStringList>
 
+class QDialog;
 class QPainter;
+class QPrinter;
 class QWidget;
 
 namespace qlt {
@@ -68,6 +70,10 @@ public:
 Printer &printer();
 // Installs an implementation (not owned); nullptr restores the system one.
 void setPrinter(Printer *implementation);
+
+// The printer set-up dialog for a device, not yet shown. It picks the printer
+// and its paper and prints nothing itself, so its accept button reads OK.
+std::unique_ptr<QDialog> printerSetupDialog(QPrinter &device, QWidget *parent);
 
 // A document written as a PDF file at the given resolution (A4 pages unless
 // another size is given).
