@@ -124,9 +124,9 @@ TEST_F(InterfaceLanguageTest, QuestionBoxesShowTheInterfaceLanguage)
         QTest::keyClick(f->focusWidget() ? f->focusWidget() : f, Qt::Key_F5);
         qlt::setUi(&scripted());
 
-        EXPECT_EQ(otsikko, QString::fromUtf8(c.otsikko));
-        EXPECT_EQ(kylla, QString::fromUtf8(c.kylla));
-        EXPECT_EQ(ei, QString::fromUtf8(c.ei));
+        EXPECT_EQ(otsikko.toStdString(), c.otsikko);
+        EXPECT_EQ(kylla.toStdString(), c.kylla);
+        EXPECT_EQ(ei.toStdString(), c.ei);
         EXPECT_TRUE(vastattu_nappaimella);
         EXPECT_EQ(korttilista.count(), kortteja); // No keeps the card
     }
@@ -168,8 +168,8 @@ TEST_F(InterfaceLanguageTest, PrinterSettingsAcceptWithOkNotPrint)
         valikosta(c.tulosta, "TulostimenAsetukset");
         EXPECT_EQ(printer.setups, 1);
         EXPECT_TRUE(scripted().unusedAnswers().isEmpty());
-        EXPECT_EQ(hyvaksy, QStringLiteral("OK"));
-        EXPECT_EQ(hylkaa, QString::fromUtf8(c.hylkaa));
+        EXPECT_EQ(hyvaksy.toStdString(), "OK");
+        EXPECT_EQ(hylkaa.toStdString(), c.hylkaa);
         for (QString teksti : napit) {
             teksti.remove(u'&');
             EXPECT_FALSE(teksti.contains(QStringLiteral("Print")) || teksti.contains(QStringLiteral("Tulosta")))
@@ -189,11 +189,12 @@ TEST_F(InterfaceLanguageTest, ANewCardsColourFollowsTheLanguageChosenInTheSettin
         Qt::Key asetukset; // the Alt key of the menu holding the settings
         const char *vari;  // typed as the new card's colour, or the default kept
         const char *tallessa, *kortilla;
+        const char *tama_ajo; // the colour until the restart
     } cases[] = {
-        {"English", "Suomi", Qt::Key_T, nullptr, "Kyllä", "Kyllä"},
-        {"English", "Suomi", Qt::Key_T, "Black and white", "Ei", "Ei"},
-        {"Suomi", "English", Qt::Key_N, nullptr, "Colour", "Colour"},
-        {"English", "Suomi", Qt::Key_T, "Sepia", "Sepia", "Sepia"},
+        {"English", "Suomi", Qt::Key_T, nullptr, "Kyllä", "Kyllä", "Colour"},
+        {"English", "Suomi", Qt::Key_T, "Black and white", "Ei", "Ei", "Black and white"},
+        {"Suomi", "English", Qt::Key_N, nullptr, "Colour", "Colour", "Kyllä"},
+        {"English", "Suomi", Qt::Key_T, "Sepia", "Sepia", "Sepia", "Sepia"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.alku) + " > " + c.uusi + " " + (c.vari ? c.vari : "-"));
@@ -232,12 +233,27 @@ TEST_F(InterfaceLanguageTest, ANewCardsColourFollowsTheLanguageChosenInTheSettin
         valikosta(c.asetukset, "Asetukset");
         ASSERT_TRUE(scripted().unusedAnswers().isEmpty());
 
-        // The file keeps the colour in the chosen language's words.
-        TIniFile ini;
-        ini.parse(qlt::test::readHomeFile(kPrefs));
-        EXPECT_EQ(ini.ReadString(QStringLiteral("Language"), QStringLiteral("language"), QString()), QString::fromUtf8(c.uusi));
-        EXPECT_EQ(ini.ReadString(QStringLiteral("Tyhjan kortti"), QStringLiteral("vari"), QString()),
-                  QString::fromUtf8(c.tallessa));
+        // The file keeps the colour in the chosen language's words, also
+        // after the settings are opened again and Esc reads the file back;
+        // until the restart the colour stays in the words shown.
+        for (bool peruttu : {false, true}) {
+            SCOPED_TRACE(peruttu ? "after Esc" : "after Save");
+            if (peruttu) {
+                scripted().answerModal([](QDialog &d) {
+                    QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape);
+                    return d.result();
+                });
+                valikosta(c.asetukset, "Asetukset");
+                ASSERT_TRUE(scripted().unusedAnswers().isEmpty());
+            }
+            TIniFile ini;
+            ini.parse(qlt::test::readHomeFile(kPrefs));
+            EXPECT_EQ(ini.ReadString(QStringLiteral("Language"), QStringLiteral("language"), QString()).toStdString(),
+                      c.uusi);
+            EXPECT_EQ(ini.ReadString(QStringLiteral("Tyhjan kortti"), QStringLiteral("vari"), QString()).toStdString(),
+                      c.tallessa);
+            EXPECT_EQ(asetukset_form().Vari_Kentta_oletus().toStdString(), c.tama_ajo);
+        }
 
         // The next start: F6 makes a card, named and saved with Ctrl+S.
         kieli.nollaa();
@@ -247,13 +263,13 @@ TEST_F(InterfaceLanguageTest, ANewCardsColourFollowsTheLanguageChosenInTheSettin
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
         QApplication::processEvents();
         ASSERT_EQ(korttilista.count(), 4);
-        EXPECT_EQ(f->vari_kentta->currentText(), QString::fromUtf8(c.kortilla));
+        EXPECT_EQ(f->vari_kentta->currentText().toStdString(), c.kortilla);
         kirjoita_loppuun(f->nimi_kentta, QStringLiteral("Heat"));
         tallenna();
         const auto lista = luettu();
         const TKortti *uusi = nimella(*lista, QStringLiteral("Heat"));
         ASSERT_NE(uusi, nullptr);
-        EXPECT_EQ(uusi->varit, QString::fromUtf8(c.kortilla));
+        EXPECT_EQ(uusi->varit.toStdString(), c.kortilla);
     }
 }
 
