@@ -100,12 +100,12 @@ public:
         return PrinterDpi{device->logicalDpiX(), device->logicalDpiY()};
     }
 
-    bool setup(QWidget *parent) override
+    bool setup(QWidget *parent, const QString &title) override
     {
         if (!present())
             return false;
         const std::unique_ptr<QPrinter> device = currentDevice();
-        const std::unique_ptr<QDialog> dialog = printerSetupDialog(*device, parent);
+        const std::unique_ptr<QDialog> dialog = printerSetupDialog(*device, parent, title);
         if (ui().execModal(*dialog) != QDialog::Accepted)
             return false;
         m_chosen = device->printerName();
@@ -145,15 +145,16 @@ void setPrinter(Printer *implementation)
     g_installed = implementation;
 }
 
-std::unique_ptr<QDialog> printerSetupDialog(QPrinter &device, QWidget *parent)
+std::unique_ptr<QDialog> printerSetupDialog(QPrinter &device, QWidget *parent, const QString &title)
 {
     auto dialog = std::make_unique<QPrintDialog>(&device, parent);
+    dialog->setWindowTitle(title);
     // A set-up picks the printer and its paper; the print runs decide what they print.
     dialog->setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog->setOption(QAbstractPrintDialog::PrintCollateCopies, false);
-    // Qt's print dialog names its accept button after printing.
+    // Qt's print dialog names itself and its accept button after printing.
     if (auto *buttons = dialog->findChild<QDialogButtonBox *>()) {
         if (QPushButton *accept = buttons->button(QDialogButtonBox::Ok)) {
             const QDialogButtonBox standard(QDialogButtonBox::Ok);

@@ -133,17 +133,17 @@ TEST_F(InterfaceLanguageTest, QuestionBoxesShowTheInterfaceLanguage)
 }
 
 // Print > Printer settings opens the system's print dialog as a set-up: it
-// prints nothing, so its accept button reads OK, and the dialog is in the
-// interface language.
+// prints nothing, so it is named after the command, its accept button reads
+// OK, and the dialog is in the interface language.
 TEST_F(InterfaceLanguageTest, PrinterSettingsAcceptWithOkNotPrint)
 {
     const struct {
         const char *kieli;
         Qt::Key tulosta; // the Alt key of the Print menu
-        const char *hylkaa;
+        const char *otsikko, *hylkaa;
     } cases[] = {
-        {"Suomi", Qt::Key_U, "Peru"},
-        {"English", Qt::Key_P, "Cancel"},
+        {"Suomi", Qt::Key_U, "Tulostimen asetukset", "Peru"},
+        {"English", Qt::Key_P, "Printer settings", "Cancel"},
     };
     printer.dpi = qlt::PrinterDpi{600, 600};
     printer.setupShowsDialog = true;
@@ -151,12 +151,13 @@ TEST_F(InterfaceLanguageTest, PrinterSettingsAcceptWithOkNotPrint)
         SCOPED_TRACE(c.kieli);
         aloita_kielella(QString::fromUtf8(c.kieli));
         printer.setups = 0;
-        QString hyvaksy, hylkaa;
+        QString otsikko, hyvaksy, hylkaa;
         QStringList napit;
         scripted().answerModal([&](QDialog &d) {
             auto *buttons = d.findChild<QDialogButtonBox *>();
             if (!buttons)
                 return int(QDialog::Rejected);
+            otsikko = d.windowTitle();
             hyvaksy = buttons->button(QDialogButtonBox::Ok)->text();
             hylkaa = buttons->button(QDialogButtonBox::Cancel)->text();
             for (QPushButton *b : d.findChildren<QPushButton *>())
@@ -168,6 +169,7 @@ TEST_F(InterfaceLanguageTest, PrinterSettingsAcceptWithOkNotPrint)
         valikosta(c.tulosta, "TulostimenAsetukset");
         EXPECT_EQ(printer.setups, 1);
         EXPECT_TRUE(scripted().unusedAnswers().isEmpty());
+        EXPECT_EQ(otsikko.toStdString(), c.otsikko);
         EXPECT_EQ(hyvaksy.toStdString(), "OK");
         EXPECT_EQ(hylkaa.toStdString(), c.hylkaa);
         for (QString teksti : napit) {

@@ -88,13 +88,13 @@ std::unique_ptr<PageSink> imagePageSink(PrintedDocument &record, PrinterDpi dpi,
     return std::make_unique<ImagePageSink>(record, dpi, pagePixels, refuseBegin, refusePage);
 }
 
-bool FakePrinter::setup(QWidget *parent)
+bool FakePrinter::setup(QWidget *parent, const QString &title)
 {
     ++setups;
     if (setupShowsDialog) {
         QPrinter device(QPrinter::HighResolution);
         device.setOutputFormat(QPrinter::PdfFormat);
-        const std::unique_ptr<QDialog> dialog = printerSetupDialog(device, parent);
+        const std::unique_ptr<QDialog> dialog = printerSetupDialog(device, parent, title);
         if (ui().execModal(*dialog) != QDialog::Accepted)
             return false;
     } else if (!setupAccepts)

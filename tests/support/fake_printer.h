@@ -60,7 +60,7 @@ public:
         ++asked;
         return dpi;
     }
-    bool setup(QWidget *parent) override;
+    bool setup(QWidget *parent, const QString &title) override;
     std::unique_ptr<PageSink> pageSink() override;
     bool isPrinting() override { return printing; }
     bool rasterCapable() override { return raster; }
