@@ -238,9 +238,9 @@ void printterin_asetukset()
         while (otsikko.endsWith(u'.'))
             otsikko.chop(1);
         tulostin.setup(Main_form, otsikko.trimmed());
-    }
-    else
+    } else {
         qlt::errorBox(kieli.hae(QStringLiteral("Error.PrinterNotFound")));
+    }
 }
 
 void nayta_tilastot()
