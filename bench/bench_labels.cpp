@@ -36,7 +36,7 @@ public:
     bool present() override { return true; }
     QString currentName() override { return QStringLiteral("PDF"); }
     std::optional<qlt::PrinterDpi> currentPrinterDpi() override { return qlt::PrinterDpi{300, 300}; }
-    bool setup(QWidget *) override { return true; }
+    bool setup(QWidget *, const QString &) override { return true; }
     std::unique_ptr<qlt::PageSink> pageSink() override { return qlt::pdfPageSink(path, 300); }
 };
 

@@ -76,7 +76,7 @@ public:
     bool present() override { return true; }
     QString currentName() override { return QStringLiteral("bench"); }
     std::optional<qlt::PrinterDpi> currentPrinterDpi() override { return qlt::PrinterDpi{resolution, resolution}; }
-    bool setup(QWidget *) override { return false; }
+    bool setup(QWidget *, const QString &) override { return false; }
     std::unique_ptr<qlt::PageSink> pageSink() override
     {
         if (!pdf.isEmpty())

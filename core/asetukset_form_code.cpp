@@ -5,6 +5,7 @@
 #include "core/ini_file.h"
 #include "core/lang_code.h"
 #include "core/password_protection.h"
+#include "core/qt_kaannos.h"
 #include "platform/ansi_case.h"
 #include "platform/delphi.h"
 #include "platform/interaction.h"
@@ -116,6 +117,34 @@ std::optional<QString> kielitiedosto(const QString &nimi)
     if (!path || !QFileInfo(*path).isFile())
         return std::nullopt;
     return path;
+}
+
+// The colour list of a language as its file gives it; empty without the
+// file or the key.
+QStringList kielen_varit(const QString &nimi)
+{
+    const std::optional<QString> path = kielitiedosto(nimi);
+    if (!path)
+        return {};
+    Tlang tekstit;
+    try {
+        tekstit.lataa(*path);
+    } catch (const qlt::IoError &) {
+        return {};
+    }
+    const std::optional<QString> varit = tekstit.loyda(QStringLiteral("DropdownBox.Colors"));
+    return varit ? qlt::commaTextSplit(*varit) : QStringList{};
+}
+
+// A colour of one language's list as the other language names it: the item at
+// the same place. A text of the user's own stays as it is.
+QString kaanna_vari(const QString &vari, const QString &mista, const QString &mihin)
+{
+    if (mista.isEmpty() || mihin.isEmpty() || qlt::ansiSameText(mista, mihin))
+        return vari;
+    const qsizetype i = kielen_varit(mista).indexOf(vari);
+    const QStringList kohde = kielen_varit(mihin);
+    return i >= 0 && i < kohde.size() ? kohde[i] : vari;
 }
 
 } // namespace
@@ -320,12 +349,16 @@ bool Tasetukset_store::lue_ini(Kirjoitusvirhe virhe)
 
     tasaa_valinnat();
 
+    // The file names the colour in the words of the language it stores.
+    const QString tiedoston_kieli = language();
     if (!lataa_kielitiedosto())
         return false;
     // Without a colour of the user's own, a new card takes the first colour
     // of the language now loaded, not of the list the window had before it.
     if (!vari_tallessa)
         Vari_Kentta_oletus.set(v.vari_oletus());
+    else
+        Vari_Kentta_oletus.set(kaanna_vari(Vari_Kentta_oletus(), tiedoston_kieli, m_nakyva_kieli));
 
     debuggaa(QStringLiteral("Ini tiedosto luettu"));
     try {
@@ -375,6 +408,8 @@ bool Tasetukset_store::vaihda_kieli(const QString &nimi)
 bool Tasetukset_store::lataa_kielitiedosto()
 {
     AsetusVaikutukset &v = vaikutukset();
+    // Texts loaded earlier keep their place (the first text of a key wins).
+    const bool ensimmainen = kieli.ladatut_rivit().isEmpty();
     // The chosen language, else the default one, whose name then stands in the
     // settings so that the file is mended by the write that follows.
     const QStringList ehdokkaat{language(), kOletusKieli};
@@ -389,6 +424,10 @@ bool Tasetukset_store::lataa_kielitiedosto()
             continue;
         }
         language.set(nimi);
+        if (ensimmainen || m_nakyva_kieli.isEmpty()) {
+            m_nakyva_kieli = nimi;
+            qlt::asenna_qt_kaannos(nimi);
+        }
         v.paivita_ikkunat();
         return true;
     }
@@ -438,7 +477,8 @@ void Tasetukset_store::Kirjoita_ini()
     ini.WriteInteger(TALLENNUS, QStringLiteral("SaveSortBy"), asetukset.SaveSortBy);
     ini.WriteBool(TALLENNUS, QStringLiteral("Avaa_kannet_heti"), avaa_kannet_heti());
 
-    ini.WriteString(TYHJAN_KORTTI, QStringLiteral("vari"), Vari_Kentta_oletus());
+    // A language chosen for the next start gets the colour in its own words.
+    ini.WriteString(TYHJAN_KORTTI, QStringLiteral("vari"), kaanna_vari(Vari_Kentta_oletus(), m_nakyva_kieli, language()));
     ini.WriteString(TYHJAN_KORTTI, QStringLiteral("kuvasuhde"), kuvasuhde_kentta_oletus());
     ini.WriteString(TYHJAN_KORTTI, QStringLiteral("aani"), aani_kentta_oletus());
     ini.WriteString(TYHJAN_KORTTI, QStringLiteral("formaatti"), Nopeus_kentta_oletus());

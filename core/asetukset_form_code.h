@@ -250,6 +250,9 @@ private:
     bool lataa_kielitiedosto();
 
     AsetusVaikutukset *m_vaikutukset = nullptr;
+    // The language whose texts the windows show: the first one loaded since
+    // the texts were last cleared. A language chosen later is only stored.
+    QString m_nakyva_kieli;
 };
 
 // The program's one store, alive for the whole run.

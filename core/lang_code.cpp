@@ -82,6 +82,18 @@ QString Tlang::hae(const QString &key)
     return arvo(m_lines[i]);
 }
 
+std::optional<QString> Tlang::loyda(const QString &key) const
+{
+    const qsizetype i = etsi(key);
+    if (i < 0)
+        return std::nullopt;
+    const QString &line = m_lines[i];
+    const QString value = line.mid(line.indexOf(u'=') + 1);
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
 QString Tlang::hae_muuttujin(const QString &key)
 {
     QString text = hae(key);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <optional>
 
 class Tlang {
 public:
@@ -16,6 +17,9 @@ public:
     void lataa(const QString &fileName);
     // The stored text of a key; "<Missing key>" or "<Invalid key>" with an error box.
     QString hae(const QString &key);
+    // The stored text of a key, or nothing when no line holds the key or its
+    // value is empty; shows no box.
+    std::optional<QString> loyda(const QString &key) const;
     // As hae, with every placeholder of the table replaced, ignoring case.
     QString hae_muuttujin(const QString &key);
     void lisaa_muuttuja(const QString &name, const QString &value);

@@ -231,10 +231,16 @@ void printterin_asetukset()
             Main_form->palauta_tausta();
     });
     qlt::Printer &tulostin = qlt::printer();
-    if (tulostin.present())
-        tulostin.setup(Main_form);
-    else
+    if (tulostin.present()) {
+        // The menu item's caption, without its accelerator and trailing dots.
+        QString otsikko = kieli.hae(QStringLiteral("Menu.Print.PrinterSettings"));
+        otsikko.remove(u'&');
+        while (otsikko.endsWith(u'.'))
+            otsikko.chop(1);
+        tulostin.setup(Main_form, otsikko.trimmed());
+    } else {
         qlt::errorBox(kieli.hae(QStringLiteral("Error.PrinterNotFound")));
+    }
 }
 
 void nayta_tilastot()

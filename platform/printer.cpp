@@ -4,12 +4,14 @@
 #include "platform/interaction.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 
 namespace qlt {
 namespace {
@@ -98,18 +100,13 @@ public:
         return PrinterDpi{device->logicalDpiX(), device->logicalDpiY()};
     }
 
-    bool setup(QWidget *parent) override
+    bool setup(QWidget *parent, const QString &title) override
     {
         if (!present())
             return false;
         const std::unique_ptr<QPrinter> device = currentDevice();
-        QPrintDialog dialog(device.get(), parent);
-        // A set-up picks the printer and its paper; the print runs decide what they print.
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, false);
-        if (ui().execModal(dialog) != QDialog::Accepted)
+        const std::unique_ptr<QDialog> dialog = printerSetupDialog(*device, parent, title);
+        if (ui().execModal(*dialog) != QDialog::Accepted)
             return false;
         m_chosen = device->printerName();
         m_layout = device->pageLayout();
@@ -146,6 +143,25 @@ Printer &printer()
 void setPrinter(Printer *implementation)
 {
     g_installed = implementation;
+}
+
+std::unique_ptr<QDialog> printerSetupDialog(QPrinter &device, QWidget *parent, const QString &title)
+{
+    auto dialog = std::make_unique<QPrintDialog>(&device, parent);
+    dialog->setWindowTitle(title);
+    // A set-up picks the printer and its paper; the print runs decide what they print.
+    dialog->setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog->setOption(QAbstractPrintDialog::PrintCollateCopies, false);
+    // Qt's print dialog names itself and its accept button after printing.
+    if (auto *buttons = dialog->findChild<QDialogButtonBox *>()) {
+        if (QPushButton *accept = buttons->button(QDialogButtonBox::Ok)) {
+            const QDialogButtonBox standard(QDialogButtonBox::Ok);
+            accept->setText(standard.button(QDialogButtonBox::Ok)->text());
+        }
+    }
+    return dialog;
 }
 
 std::unique_ptr<PageSink> pdfPageSink(const QString &path, int dpi, const QPageSize &page)

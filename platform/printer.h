@@ -9,7 +9,9 @@
 
 #include <QStringList>
 
+class QDialog;
 class QPainter;
+class QPrinter;
 class QWidget;
 
 namespace qlt {
@@ -51,9 +53,9 @@ public:
     virtual QString currentName() = 0;
     // The logical resolution of the current printer, or nothing without one.
     virtual std::optional<PrinterDpi> currentPrinterDpi() = 0;
-    // Shows the printer set-up dialog through the interaction seam; true when
-    // the user accepted it (the chosen printer is then current).
-    virtual bool setup(QWidget *parent) = 0;
+    // Shows the printer set-up dialog with that title through the interaction
+    // seam; true when the user accepted it (the chosen printer is then current).
+    virtual bool setup(QWidget *parent, const QString &title) = 0;
     // A new document on the current printer.
     virtual std::unique_ptr<PageSink> pageSink() = 0;
     // The printers the system lists.
@@ -68,6 +70,11 @@ public:
 Printer &printer();
 // Installs an implementation (not owned); nullptr restores the system one.
 void setPrinter(Printer *implementation);
+
+// The printer set-up dialog for a device, not yet shown. It picks the printer
+// and its paper and prints nothing itself, so it is named by the title and its
+// accept button reads OK.
+std::unique_ptr<QDialog> printerSetupDialog(QPrinter &device, QWidget *parent, const QString &title);
 
 // A document written as a PDF file at the given resolution (A4 pages unless
 // another size is given).

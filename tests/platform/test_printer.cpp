@@ -88,7 +88,7 @@ TEST(SystemPrinter, WithoutPrintersNothingIsAskedOrShown)
         GTEST_SKIP() << "this machine has a printer";
     EXPECT_TRUE(system.currentName().isEmpty());
     EXPECT_FALSE(system.currentPrinterDpi().has_value());
-    EXPECT_FALSE(system.setup(nullptr));
+    EXPECT_FALSE(system.setup(nullptr, QStringLiteral("Printer settings")));
 }
 
 } // namespace

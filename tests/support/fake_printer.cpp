@@ -1,6 +1,10 @@
 #include "support/fake_printer.h"
 
+#include "platform/interaction.h"
+
+#include <QDialog>
 #include <QPainter>
+#include <QPrinter>
 
 namespace qlt::test {
 namespace {
@@ -84,10 +88,16 @@ std::unique_ptr<PageSink> imagePageSink(PrintedDocument &record, PrinterDpi dpi,
     return std::make_unique<ImagePageSink>(record, dpi, pagePixels, refuseBegin, refusePage);
 }
 
-bool FakePrinter::setup(QWidget *)
+bool FakePrinter::setup(QWidget *parent, const QString &title)
 {
     ++setups;
-    if (!setupAccepts)
+    if (setupShowsDialog) {
+        QPrinter device(QPrinter::HighResolution);
+        device.setOutputFormat(QPrinter::PdfFormat);
+        const std::unique_ptr<QDialog> dialog = printerSetupDialog(device, parent, title);
+        if (ui().execModal(*dialog) != QDialog::Accepted)
+            return false;
+    } else if (!setupAccepts)
         return false;
     if (!setupPicks.isEmpty())
         name = setupPicks;

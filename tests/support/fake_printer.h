@@ -34,6 +34,9 @@ public:
     // Answer of the set-up dialog; it may name another printer.
     bool setupAccepts = true;
     QString setupPicks;
+    // Show the real set-up dialog (for a PDF device) through the interaction
+    // seam; its result then answers in place of setupAccepts.
+    bool setupShowsDialog = false;
     // Refusals for error paths: begin, or the start of page n (2, 3 ...).
     bool refuseBegin = false;
     int refusePage = 0;
@@ -57,7 +60,7 @@ public:
         ++asked;
         return dpi;
     }
-    bool setup(QWidget *parent) override;
+    bool setup(QWidget *parent, const QString &title) override;
     std::unique_ptr<PageSink> pageSink() override;
     bool isPrinting() override { return printing; }
     bool rasterCapable() override { return raster; }

@@ -19,7 +19,7 @@ public:
     bool present() override { return true; }
     QString currentName() override { return QStringLiteral("fuzz"); }
     std::optional<qlt::PrinterDpi> currentPrinterDpi() override { return qlt::PrinterDpi{600, 600}; }
-    bool setup(QWidget *) override { return false; }
+    bool setup(QWidget *, const QString &) override { return false; }
     std::unique_ptr<qlt::PageSink> pageSink() override { return nullptr; }
 };
 
