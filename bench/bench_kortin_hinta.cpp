@@ -5,7 +5,9 @@
 //
 //   bench_kortin_hinta [toistoja] [koko ...]
 //
-// Prints one line per size and kind with the median of the repeats.
+// Prints one line per size and kind with the median of the repeats. With
+// QLT_BENCH_KANSIO set, the collections are kept in that folder and taken
+// from there by later runs, so that a profile of a run holds the opening alone.
 #include "core/database_code.h"
 #include "core/lang_code.h"
 #include "core/tiedostonkasittely.h"
@@ -66,6 +68,11 @@ void tavallinen(TKortti &k, std::mt19937 &rng, int i)
 
 QString tee_kokoelma(int n, bool vain_nimi)
 {
+    const QString kansio = qEnvironmentVariable("QLT_BENCH_KANSIO");
+    const QString nimi = QStringLiteral("hinta_%1_%2.qlt").arg(n).arg(vain_nimi);
+    const QString tiedosto = kansio.isEmpty() ? qlt::homePath(nimi) : kansio + u'/' + nimi;
+    if (!kansio.isEmpty() && QFile::exists(tiedosto))
+        return tiedosto;
     std::mt19937 rng(20261215u + unsigned(n));
     tyhjenna_lista();
     for (int i = 1; i <= n; ++i) {
@@ -75,7 +82,6 @@ QString tee_kokoelma(int n, bool vain_nimi)
         else
             tavallinen(k, rng, i);
     }
-    const QString tiedosto = qlt::homePath(QStringLiteral("hinta_%1_%2.qlt").arg(n).arg(vain_nimi));
     tallenna_tiedosto(tiedosto, korttilista, false);
     tyhjenna_lista();
     malloc_trim(0);
@@ -121,6 +127,7 @@ int main(int argc, char **argv)
     if (koot.empty())
         koot = {5000, 20000, 80000, 160000};
 
+    std::printf("a card object takes %zu bytes\n", sizeof(TKortti));
     std::printf("%-10s %8s %14s %14s %12s\n", "cards", "kind", "CPU us/card", "heap B/card", "CPU ms");
     for (bool vain_nimi : {false, true})
         for (int n : koot) {
@@ -142,7 +149,8 @@ int main(int argc, char **argv)
                         mediaani(muisti) / n, c * 1e3);
             std::fflush(stdout);
             tyhjenna_lista();
-            QFile::remove(tiedosto);
+            if (qEnvironmentVariable("QLT_BENCH_KANSIO").isEmpty())
+                QFile::remove(tiedosto);
         }
     return 0;
 }

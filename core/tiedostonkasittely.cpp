@@ -538,6 +538,16 @@ private:
     qsizetype m_pos = 0;
 };
 
+// A text saved with CR CR LF line ends reads with an empty line after every
+// line; the second line of a sound text is never empty.
+bool rivit_tuplattu(QByteArrayView data)
+{
+    Rivilukija r(data);
+    if (!r.eof())
+        r.seuraava();
+    return r.eof() || r.seuraava().isEmpty();
+}
+
 QString dekoodaa(QByteArrayView raw)
 {
     if (raw.isEmpty())
@@ -1331,13 +1341,18 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         return;
     }
 
-    korjaa_0D0D0A(tekstitiedosto);
-    QByteArray data;
-    {
+    auto lue_teksti = [&] {
         QFile f(tekstitiedosto);
         if (!f.open(QIODevice::ReadOnly))
             throw qlt::IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(tekstitiedosto, f.errorString()));
-        data = f.readAll();
+        return f.readAll();
+    };
+    QByteArray data = lue_teksti();
+    // The text is read once; only a damaged one is mended on the disk and read again.
+    if (rivit_tuplattu(data)) {
+        data.clear();
+        korjaa_0D0D0A(tekstitiedosto);
+        data = lue_teksti();
     }
     Rivilukija r(data);
 
@@ -2001,10 +2016,7 @@ void korjaa_0D0D0A(const QString &fname)
         throw qlt::IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(fname, f.errorString()));
     const QByteArray data = f.readAll();
     f.close();
-    Rivilukija r(data);
-    if (!r.eof())
-        r.seuraava();
-    if (!r.eof() && !r.seuraava().isEmpty())
+    if (!rivit_tuplattu(data))
         return;
 
     debuggaa_aina(QStringLiteral("Korjataan 0D0D0A vahingoittunut tiedosto..."));
