@@ -12,6 +12,12 @@ QString versio_teksti()
     return QString::number(versio, 'g', 10).replace(u',', u'.');
 }
 
+const QString &TLisakentat::tyhja()
+{
+    static const QString tyhja;
+    return tyhja;
+}
+
 quint64 TKortti::uusi_tunniste()
 {
     static quint64 seuraava = 0;

@@ -3,9 +3,112 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
+
+// The nine labels or values of a card's additional fields. The first (the
+// script) is kept in place; the other eight, empty on most cards, get their
+// block only when one of them is written through the non-const operator[].
+class TLisakentat {
+public:
+    static constexpr size_t kKoko = 9;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = QString;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const QString *;
+        using reference = const QString &;
+        const_iterator() = default;
+        const_iterator(const TLisakentat *kentat, size_t i) : m_kentat(kentat), m_i(i) {}
+        reference operator*() const { return (*m_kentat)[m_i]; }
+        pointer operator->() const { return &(*m_kentat)[m_i]; }
+        const_iterator &operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator ennen = *this;
+            ++m_i;
+            return ennen;
+        }
+        friend bool operator==(const const_iterator &, const const_iterator &) = default;
+
+    private:
+        const TLisakentat *m_kentat = nullptr;
+        size_t m_i = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = QString;
+    using size_type = size_t;
+
+    TLisakentat() = default;
+    TLisakentat(const TLisakentat &toinen) : m_eka(toinen.m_eka) { kopioi_muut(toinen); }
+    TLisakentat &operator=(const TLisakentat &toinen)
+    {
+        if (this != &toinen) {
+            m_eka = toinen.m_eka;
+            kopioi_muut(toinen);
+        }
+        return *this;
+    }
+    TLisakentat(TLisakentat &&) noexcept = default;
+    TLisakentat &operator=(TLisakentat &&) noexcept = default;
+
+    static constexpr size_t size() { return kKoko; }
+    const QString &operator[](size_t i) const
+    {
+        Q_ASSERT(i < kKoko);
+        if (i == 0)
+            return m_eka;
+        return m_muut ? (*m_muut)[i - 1] : tyhja();
+    }
+    QString &operator[](size_t i)
+    {
+        Q_ASSERT(i < kKoko);
+        if (i == 0)
+            return m_eka;
+        if (!m_muut)
+            m_muut = std::make_unique<Muut>();
+        return (*m_muut)[i - 1];
+    }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, kKoko}; }
+    // Whether the block of the other eight is there.
+    bool muut_varattu() const { return m_muut != nullptr; }
+
+    friend bool operator==(const TLisakentat &a, const TLisakentat &b)
+    {
+        for (size_t i = 0; i < kKoko; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
+private:
+    using Muut = std::array<QString, kKoko - 1>;
+    static const QString &tyhja();
+    void kopioi_muut(const TLisakentat &toinen)
+    {
+        bool jotain = false;
+        if (toinen.m_muut)
+            for (const QString &s : *toinen.m_muut)
+                jotain = jotain || !s.isEmpty();
+        if (jotain)
+            m_muut = std::make_unique<Muut>(*toinen.m_muut);
+        else
+            m_muut.reset();
+    }
+
+    QString m_eka;
+    std::unique_ptr<Muut> m_muut;
+};
 
 // One movie card: plain data, copied field by field.
 class TKortti {
@@ -32,8 +135,8 @@ public:
     QString imdb_arvosana;
     QString imdb_koodi;
     QString kansikuva;
-    std::array<QString, 9> lisatieto_nimi;
-    std::array<QString, 9> lisatieto;
+    TLisakentat lisatieto_nimi;
+    TLisakentat lisatieto;
     qint32 muistionakyma = 0;
     std::array<bool, 9> extrat{};
     QString extra_info;

@@ -538,6 +538,16 @@ private:
     qsizetype m_pos = 0;
 };
 
+// A text saved with CR CR LF line ends reads with an empty line after every
+// line; the second line of a sound text is never empty.
+bool rivit_tuplattu(QByteArrayView data)
+{
+    Rivilukija r(data);
+    if (!r.eof())
+        r.seuraava();
+    return r.eof() || r.seuraava().isEmpty();
+}
+
 QString dekoodaa(QByteArrayView raw)
 {
     if (raw.isEmpty())
@@ -644,6 +654,8 @@ bool tyhjaksi_luettava(const QString &s)
 // file on the disk (beyond a first allowance), are no collection the program
 // wrote: the read is refused before they fill the memory.
 constexpr qint64 kKortinHinta = qint64(sizeof(TKortti)) + 64;
+// The block of additional fields 1..8 that a card gets once one of them is set.
+constexpr qint64 kLisakenttienHinta = qint64(8 * sizeof(QString)) + 16;
 constexpr qint64 kJononHinta = 32;
 constexpr qint64 kHintaaTekstitavua = 16;
 constexpr qint64 kHintaaAluksi = qint64(16) << 20;
@@ -663,10 +675,62 @@ struct Lukuyhteys {
     QSet<QString> kaytetyt_kannet; // merge: covers of the open cards
     bool katkaistu = false;        // a value was cut to kPisinArvo
     bool kansi_ohitettu = false;   // a cover path outside the cover folders was dropped
-    // The previous card's value per line, so equal values share one string.
+    // The previous card's value per line and the bytes it was read from, so
+    // that a line equal to the one before is neither decoded nor stored again.
     std::array<QString, kKorttiRiveja + 1> edellinen;
+    std::array<QByteArrayView, kKorttiRiveja + 1> edellinen_raaka;
+    // Short values of the lines that repeat across a collection (formats,
+    // genres, years, labels ...), one string each however many cards hold them.
+    QHash<QByteArray, QString> yhteiset;
+    std::array<int, kKorttiRiveja + 1> yhteisia{};
     qint64 hinta = 0; // what the strings and cards read so far take
 };
+
+// Lines whose short values recur from card to card; titles, people, plots,
+// numbers and paths are mostly the card's own.
+constexpr bool toistuva_rivi(int rivi)
+{
+    switch (rivi) {
+    case 1: case 4: case 6: case 8: case 17: case 35: case 36: case 38: case 48: case 51: case 53: case 56:
+        return false;
+    default:
+        // Values of the additional fields 1..8.
+        return !(rivi >= 19 && rivi <= 33 && rivi % 2);
+    }
+}
+constexpr qsizetype kYhteinenEnintaan = 32; // bytes of a shared value
+constexpr int kYhteisiaRivilla = 1024;      // distinct shared values per line
+
+// The value of a card line, or nothing at an end marker. jaettu tells that
+// it is a string already held (the previous card's value of the line or a
+// shared one), which costs nothing more.
+std::optional<QString> lue_arvo(QByteArrayView raw, int rivi, Lukuyhteys &y, bool &jaettu)
+{
+    QByteArrayView &raaka = y.edellinen_raaka[size_t(rivi)];
+    jaettu = raw == raaka;
+    if (jaettu)
+        return y.edellinen[size_t(rivi)];
+    const bool toistuva = !raw.isEmpty() && raw.size() <= kYhteinenEnintaan && toistuva_rivi(rivi);
+    if (toistuva) {
+        const auto it = y.yhteiset.constFind(QByteArray::fromRawData(raw.data(), raw.size()));
+        if (it != y.yhteiset.cend()) {
+            jaettu = true;
+            raaka = raw;
+            return it.value();
+        }
+    }
+    QString s = dekoodaa_rajattu(raw, y.katkaistu);
+    if (s == QLatin1String(kSeuraavaKortti))
+        return std::nullopt;
+    if (tyhjaksi_luettava(s))
+        s.clear();
+    raaka = raw;
+    if (toistuva && y.yhteisia[size_t(rivi)] < kYhteisiaRivilla) {
+        ++y.yhteisia[size_t(rivi)];
+        y.yhteiset.insert(raw.toByteArray(), s);
+    }
+    return s;
+}
 
 void aseta_kansi(TKortti &k, QString polku, TOmaList &list, Lukuyhteys &y)
 {
@@ -708,18 +772,13 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
                 break;
             continue;
         }
-        QString s = dekoodaa_rajattu(raw, y.katkaistu);
-        if (s == QLatin1String(kSeuraavaKortti))
+        bool jaettu = false;
+        std::optional<QString> arvo = lue_arvo(raw, rivi, y, jaettu);
+        if (!arvo)
             break;
-        if (tyhjaksi_luettava(s))
-            s.clear();
+        QString s = std::move(*arvo);
         asetettu = asetettu || !s.isEmpty();
-        QString &edellinen = y.edellinen[size_t(rivi)];
-        const bool jaettu = s == edellinen;
-        if (jaettu)
-            s = edellinen;
-        else
-            edellinen = s;
+        y.edellinen[size_t(rivi)] = s;
         const qint64 hinta = jaettu ? 0 : jonon_hinta(s);
 
         if (rivi >= 39 && rivi <= 47) {
@@ -755,10 +814,17 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
         default:
             break;
         }
+        // The card's fields start empty; an empty value is not written, so
+        // that the additional fields get no block for nothing.
+        if (s.isEmpty())
+            continue;
+        const bool lisakentat = k.lisatieto.muut_varattu() || k.lisatieto_nimi.muut_varattu();
         if (QString *kentta = tekstikentta(k, rivi)) {
             *kentta = s;
             y.hinta += hinta;
         }
+        if (!lisakentat && (k.lisatieto.muut_varattu() || k.lisatieto_nimi.muut_varattu()))
+            y.hinta += kLisakenttienHinta;
     }
     if (!asetettu)
         return nullptr;
@@ -1275,13 +1341,18 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         return;
     }
 
-    korjaa_0D0D0A(tekstitiedosto);
-    QByteArray data;
-    {
+    auto lue_teksti = [&] {
         QFile f(tekstitiedosto);
         if (!f.open(QIODevice::ReadOnly))
             throw qlt::IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(tekstitiedosto, f.errorString()));
-        data = f.readAll();
+        return f.readAll();
+    };
+    QByteArray data = lue_teksti();
+    // The text is read once; only a damaged one is mended on the disk and read again.
+    if (rivit_tuplattu(data)) {
+        data.clear();
+        korjaa_0D0D0A(tekstitiedosto);
+        data = lue_teksti();
     }
     Rivilukija r(data);
 
@@ -1945,10 +2016,7 @@ void korjaa_0D0D0A(const QString &fname)
         throw qlt::IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(fname, f.errorString()));
     const QByteArray data = f.readAll();
     f.close();
-    Rivilukija r(data);
-    if (!r.eof())
-        r.seuraava();
-    if (!r.eof() && !r.seuraava().isEmpty())
+    if (!rivit_tuplattu(data))
         return;
 
     debuggaa_aina(QStringLiteral("Korjataan 0D0D0A vahingoittunut tiedosto..."));

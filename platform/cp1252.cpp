@@ -34,10 +34,20 @@ int cp1252Byte(QChar c)
 
 QString fromCp1252(QByteArrayView bytes)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar *d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        d[i] = cp1252Char(static_cast<unsigned char>(bytes[i]));
+    if (bytes.isEmpty())
+        return QString(0, Qt::Uninitialized);
+    // Windows-1252 is Latin-1 but for 0x80..0x9F: the bulk goes through Qt's
+    // vectorised Latin-1 conversion and only those bytes are put right.
+    QString out = QString::fromLatin1(bytes.data(), bytes.size());
+    QChar *d = nullptr;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b - 0x80u < 0x20u) {
+            if (!d)
+                d = out.data();
+            d[i] = QChar(kHigh[b - 0x80]);
+        }
+    }
     return out;
 }
 

@@ -153,6 +153,8 @@ TEST_F(Reader, BlockStructure)
         {"a nameless card that sets a field stays", blokki({{1, ""}, {2, "Luokka"}}), {""}},
         {"lines beyond the layout ignored", blokki({{1, "A"}}, false) + "ylim\xe4\xe4r\xe4inen\r\n## Seuraava kortti\r\n" + blokki({{1, "B"}}),
          {"A", "B"}},
+        {"end markers on the same line of cards in a row", "A\r\n## Seuraava kortti\r\nB\r\n## Seuraava kortti\r\nC\r\n",
+         {"A", "B", "C"}},
         {"lone CR ends a line", QByteArray("A\rLuokka\r\n"), {"A"}},
     };
     for (const auto &c : cases) {
@@ -164,6 +166,32 @@ TEST_F(Reader, BlockStructure)
         EXPECT_EQ(nimet, c.nimet);
     }
     EXPECT_EQ(korttilista[1].luokitus, "Luokka");
+}
+
+// Values that recur on a line are read once and kept as one string, and read
+// by the same rules as the first time, whether the card before held the same
+// value or not. The additional fields 1..8 take room only on a card that sets one.
+TEST_F(Reader, RecurringValuesAreSharedAndReadByTheSameRules)
+{
+    lue(otsake() + blokki({{1, "A"}, {2, "Drama"}, {3, "Custom1:"}, {12, "DVD"}})
+        + blokki({{1, "B"}, {2, "Ei m\xe4\xe4ritelty!"}, {3, "USA"}, {12, "VHS"}, {19, "Joku"}, {20, "Tuottaja"}})
+        + blokki({{1, "C"}, {2, "Ei m\xe4\xe4ritelty!"}, {3, "Custom1:"}, {12, "DVD"}})
+        + blokki({{1, "D"}, {2, "Drama"}, {3, "Custom1:"}, {12, "DVD"}}));
+    ASSERT_EQ(korttilista.count(), 5);
+    const TKortti &a = korttilista[1], &b = korttilista[2], &c = korttilista[3], &d = korttilista[4];
+    EXPECT_EQ(QStringList({a.luokitus, b.luokitus, c.luokitus, d.luokitus}), QStringList({"Drama", "", "", "Drama"}));
+    EXPECT_EQ(QStringList({a.maa, b.maa, c.maa, d.maa}), QStringList({"", "USA", "", ""}));
+    EXPECT_EQ(QStringList({a.formaatti, b.formaatti, c.formaatti, d.formaatti}), QStringList({"DVD", "VHS", "DVD", "DVD"}));
+    EXPECT_EQ(c.formaatti.constData(), a.formaatti.constData()) << "a card apart";
+    EXPECT_EQ(d.formaatti.constData(), a.formaatti.constData()) << "the card before";
+    EXPECT_EQ(d.luokitus.constData(), a.luokitus.constData());
+    EXPECT_NE(a.nimi.constData(), b.nimi.constData());
+
+    EXPECT_EQ(b.lisatieto_nimi[1], "Tuottaja");
+    EXPECT_EQ(b.lisatieto[1], "Joku");
+    EXPECT_TRUE(b.lisatieto_nimi.muut_varattu() && b.lisatieto.muut_varattu());
+    for (const TKortti *k : {&a, &c, &d})
+        EXPECT_FALSE(k->lisatieto_nimi.muut_varattu() || k->lisatieto.muut_varattu()) << k->nimi.toStdString();
 }
 
 TEST_F(Reader, TheThousandthLineEndsACard)

@@ -1,6 +1,7 @@
 #include "core/database_code.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 TEST(Kortti, DefaultsOfANewCard)
 {
@@ -55,6 +56,38 @@ TEST(Kortti, AssignCopiesEveryFieldButTheLayoutNumber)
     // The histories are separate lists.
     dst.lainahistoria << "#RETURNED#,3.4.2003";
     EXPECT_EQ(src.lainahistoria.size(), 1);
+}
+
+// Reading the additional fields 1..8 never makes their block; writing one
+// does, and a copy takes the block only when it holds something.
+TEST(Kortti, AdditionalFieldsTakeRoomOnlyOnceOneIsWritten)
+{
+    TKortti k;
+    k.lisatieto[0] = "script";
+    EXPECT_EQ(std::as_const(k).lisatieto[5], "");
+    EXPECT_FALSE(k.lisatieto.muut_varattu());
+    QStringList luettu;
+    for (const QString &s : k.lisatieto)
+        luettu << s;
+    EXPECT_EQ(luettu, QStringList({"script", "", "", "", "", "", "", "", ""}));
+
+    k.lisatieto[8] = "eight";
+    EXPECT_TRUE(k.lisatieto.muut_varattu());
+    EXPECT_EQ(std::as_const(k).lisatieto[8], "eight");
+    EXPECT_FALSE(k.lisatieto_nimi.muut_varattu());
+
+    TKortti kopio;
+    kopio.Assign(k);
+    EXPECT_EQ(kopio.lisatieto, k.lisatieto);
+    kopio.lisatieto[8] = "changed";
+    EXPECT_EQ(k.lisatieto[8], "eight");
+    EXPECT_FALSE(kopio.lisatieto == k.lisatieto);
+
+    k.lisatieto[8].clear();
+    kopio.Assign(k);
+    EXPECT_FALSE(kopio.lisatieto.muut_varattu()) << "a block of empty fields is not copied";
+    EXPECT_EQ(kopio.lisatieto, k.lisatieto);
+    EXPECT_EQ(kopio.lisatieto[0], "script");
 }
 
 TEST(Kortti, CopiesOutliveEachOther)

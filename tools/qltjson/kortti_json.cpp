@@ -54,12 +54,13 @@ QJsonArray taulukko(const A &a)
     return out;
 }
 
-template <size_t N>
-void lue_taulukko(const QJsonValue &v, std::array<QString, N> &a)
+template <class A>
+void lue_taulukko(const QJsonValue &v, A &a)
 {
     const QJsonArray t = v.toArray();
-    for (size_t i = 0; i < N && i < size_t(t.size()); ++i)
-        a[i] = t[qsizetype(i)].toString();
+    for (size_t i = 0; i < a.size() && i < size_t(t.size()); ++i)
+        if (const QString s = t[qsizetype(i)].toString(); !s.isEmpty())
+            a[i] = s;
 }
 
 bool g_virheita = false;
