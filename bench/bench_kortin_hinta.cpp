@@ -27,45 +27,6 @@
 
 namespace {
 
-constexpr std::u16string_view kKirjaimet = u"abcdefghijklmnopqrstuvwxyzäöå";
-
-QString lause(std::mt19937 &rng, int sanoja)
-{
-    QStringList l;
-    for (int i = 0; i < sanoja; ++i)
-        l << qlt::bench::sana(rng, 2 + int(rng() % 8), kKirjaimet);
-    return l.join(u' ');
-}
-
-// The same mix of values as the collection benchmark's cards.
-void tavallinen(TKortti &k, std::mt19937 &rng, int i)
-{
-    static const char *formaatit[] = {"DVD", "VHS", "Blu-ray", "S-VHS"};
-    static const char *luokat[] = {"Drama", "Comedy", "Sci-Fi", "Western", "Crime", "Horror"};
-    k.nimi = lause(rng, 1 + int(rng() % 4));
-    k.alkup_nimi = (i % 3) ? QString() : lause(rng, 3);
-    k.luokitus = QString::fromLatin1(luokat[rng() % 6]);
-    k.maa = QStringLiteral("USA");
-    k.kasetilla = QString::number(i);
-    k.aani = QStringLiteral("Dolby Digital 5.1");
-    k.paanayttelijat = lause(rng, 6);
-    k.ohjaaja = lause(rng, 2);
-    k.juoni = lause(rng, 40 + int(rng() % 30));
-    k.kuvasuhde = QStringLiteral("16:9");
-    k.sijainti = QStringLiteral("Hylly %1").arg(i / 50);
-    k.formaatti = QString::fromLatin1(formaatit[rng() % 4]);
-    k.kesto = QStringLiteral("%1 min").arg(80 + rng() % 100);
-    k.vuosi = QString::number(1930 + rng() % 90);
-    k.varit = QStringLiteral("Colour");
-    k.arvosana = QString::number(rng() % 6);
-    k.lisatieto_nimi[0] = QStringLiteral("Script");
-    k.lisatieto[0] = lause(rng, 2);
-    k.imdb_koodi = QStringLiteral("%1").arg(rng() % 9999999, 7, 10, QChar(u'0'));
-    k.imdb_arvosana = QStringLiteral("%1.%2").arg(rng() % 10).arg(rng() % 10);
-    k.kommentit = (i % 4) ? QString() : lause(rng, 8);
-    k.extrat[rng() % 9] = true;
-}
-
 QString tee_kokoelma(int n, bool vain_nimi)
 {
     const QString kansio = qEnvironmentVariable("QLT_BENCH_KANSIO");
@@ -78,21 +39,14 @@ QString tee_kokoelma(int n, bool vain_nimi)
     for (int i = 1; i <= n; ++i) {
         TKortti &k = korttilista.add(std::make_unique<TKortti>());
         if (vain_nimi)
-            k.nimi = lause(rng, 1 + int(rng() % 4));
+            k.nimi = qlt::bench::lause(rng, 1 + int(rng() % 4));
         else
-            tavallinen(k, rng, i);
+            qlt::bench::tavallinen_kortti(k, i, rng);
     }
     tallenna_tiedosto(tiedosto, korttilista, false);
     tyhjenna_lista();
     malloc_trim(0);
     return tiedosto;
-}
-
-double cpu_sekunnit()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 double mediaani(std::vector<double> v)
@@ -109,14 +63,7 @@ int main(int argc, char **argv)
     qlt::bench::SilentUi ui;
     qlt::setUi(&ui);
     QTemporaryDir koti;
-    QDir().mkpath(koti.path() + QStringLiteral("/data/temp"));
-    qlt::setProgramHome(koti.path());
-    QDir::setCurrent(koti.path());
-    try {
-        kieli.lataa(QCoreApplication::applicationDirPath() + QStringLiteral("/../stage/data/lang/English.lang"));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "no language texts (%s)\n", e.what());
-    }
+    qlt::bench::valmistele_koti(koti);
 
     int toistoja = 5;
     std::vector<int> koot;
@@ -137,9 +84,9 @@ int main(int argc, char **argv)
                 tyhjenna_lista();
                 malloc_trim(0);
                 const size_t ennen = mallinfo2().uordblks;
-                const double alku = cpu_sekunnit();
+                const double alku = qlt::bench::cpu_sekunnit();
                 lue_tiedosto(tiedosto, false, false, korttilista);
-                const double kesto = cpu_sekunnit() - alku;
+                const double kesto = qlt::bench::cpu_sekunnit() - alku;
                 const size_t jalkeen = mallinfo2().uordblks;
                 cpu.push_back(kesto);
                 muisti.push_back(double(jalkeen) - double(ennen));

@@ -40,13 +40,6 @@
 
 namespace {
 
-double cpu_sekunnit()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 long huippu_kt()
 {
     rusage r{};
@@ -76,19 +69,6 @@ QString kuorma()
     return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
 }
 
-// A program folder of the child's own, with the English texts.
-void valmistele_koti(const QTemporaryDir &koti)
-{
-    QDir().mkpath(koti.path() + QStringLiteral("/data/temp"));
-    qlt::setProgramHome(koti.path());
-    QDir::setCurrent(koti.path());
-    try {
-        kieli.lataa(QCoreApplication::applicationDirPath() + QStringLiteral("/../stage/data/lang/English.lang"));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "no language texts (%s)\n", e.what());
-    }
-}
-
 // F2: the list rebuilt, the big layout, the window shown and painted.
 void nayta_lista(TLista_Form &lista)
 {
@@ -104,7 +84,7 @@ void nayta_lista(TLista_Form &lista)
 int avaa(const QString &tiedosto)
 {
     QTemporaryDir koti;
-    valmistele_koti(koti);
+    qlt::bench::valmistele_koti(koti);
     TLista_Form lista;
     Lista_Form = &lista;
     nayta_lista(lista);
@@ -113,18 +93,18 @@ int avaa(const QString &tiedosto)
 
     const long rss0 = huippu_kt();
     const double keko0 = keko();
-    const double t0 = cpu_sekunnit();
+    const double t0 = qlt::bench::cpu_sekunnit();
     lue_tiedosto(tiedosto, false, false, korttilista);
-    const double t1 = cpu_sekunnit();
+    const double t1 = qlt::bench::cpu_sekunnit();
     nayta_lista(lista);
-    const double t2 = cpu_sekunnit();
+    const double t2 = qlt::bench::cpu_sekunnit();
     const long rss1 = huippu_kt();
     const double keko1 = keko();
     lista.hide();
     QApplication::processEvents();
-    const double t3 = cpu_sekunnit();
+    const double t3 = qlt::bench::cpu_sekunnit();
     nayta_lista(lista);
-    const double t4 = cpu_sekunnit();
+    const double t4 = qlt::bench::cpu_sekunnit();
     std::printf("%lld %.6f %.6f %.6f %ld %ld %.0f %.0f %.6f\n", static_cast<long long>(lista.RowCount() - 1), t1 - t0,
                 t2 - t1, t4 - t3, rss0, rss1, keko0, keko1, prosessin_cpu());
     Lista_Form = nullptr;
@@ -138,7 +118,7 @@ int lattia(const QString &pakattu_tiedosto, qsizetype koko)
     if (!f.open(QIODevice::ReadOnly))
         return 1;
     const QByteArray pakattu = f.readAll();
-    const double t0 = cpu_sekunnit();
+    const double t0 = qlt::bench::cpu_sekunnit();
     QByteArray teksti(koko, Qt::Uninitialized);
     uLongf pituus = uLongf(teksti.size());
     uncompress(reinterpret_cast<Bytef *>(teksti.data()), &pituus, reinterpret_cast<const Bytef *>(pakattu.constData()),
@@ -153,7 +133,7 @@ int lattia(const QString &pakattu_tiedosto, qsizetype koko)
         ++rivit;
         p = cr + 2;
     }
-    const double t1 = cpu_sekunnit();
+    const double t1 = qlt::bench::cpu_sekunnit();
     std::printf("%.6f %zu\n", t1 - t0, rivit);
     return 0;
 }
@@ -244,7 +224,7 @@ std::vector<Koko> koot(const QString &kansio)
 int kirjoita_kaikki(const QString &kansio)
 {
     QTemporaryDir koti;
-    valmistele_koti(koti);
+    qlt::bench::valmistele_koti(koti);
     for (Koko &k : koot(kansio)) {
         kirjoita(k);
         std::printf("%lld ", static_cast<long long>(k.tekstin_koko));

@@ -4,14 +4,21 @@
 // and ordinary movie cards for generated collections, and the timing loop of
 // a benchmark.
 #include "core/database_code.h"
+#include "core/lang_code.h"
+#include "platform/program_home.h"
 #include "platform/interaction.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <exception>
 #include <map>
 #include <random>
 #include <string>
@@ -99,6 +106,28 @@ void mittaa(benchmark::State &state, std::map<std::string, double> &ajat, const 
         ++kerrat;
     }
     ajat[nimi] = yhteensa / kerrat;
+}
+
+// CPU seconds the whole process has used so far.
+inline double cpu_sekunnit()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Makes the temporary folder the program folder, with the English texts the
+// stage holds beside the benchmark.
+inline void valmistele_koti(const QTemporaryDir &koti)
+{
+    QDir().mkpath(koti.path() + QStringLiteral("/data/temp"));
+    qlt::setProgramHome(koti.path());
+    QDir::setCurrent(koti.path());
+    try {
+        kieli.lataa(QCoreApplication::applicationDirPath() + QStringLiteral("/../stage/data/lang/English.lang"));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "no language texts (%s)\n", e.what());
+    }
 }
 
 } // namespace qlt::bench
