@@ -824,7 +824,7 @@ void TMain_form::updatefields()
 {
     if (nykyinen_kortti < 1 || nykyinen_kortti >= korttilista.count())
         return;
-    TKortti &k = korttilista[nykyinen_kortti];
+    const TKortti &k = korttilista[nykyinen_kortti];
     const bool was = m_paivittaa;
     m_paivittaa = true;
 
@@ -971,9 +971,15 @@ void TMain_form::dosavefields()
     for (size_t i = 0; i < 9; ++i)
         k.extrat[i] = Extra[i]->isChecked();
     k.extra_info = Extra_info->text();
+    // Only a changed cell is written: a card whose additional fields stay
+    // empty keeps no room for them.
+    const auto aseta = [](TLisakentat &kentat, size_t i, const QString &teksti) {
+        if (std::as_const(kentat)[i] != teksti)
+            kentat[i] = teksti;
+    };
     for (int r = 1; r <= 8; ++r) {
-        k.lisatieto_nimi[size_t(r)] = custom_kentat_grid->item(r, 0)->text();
-        k.lisatieto[size_t(r)] = custom_kentat_grid->item(r, 1)->text();
+        aseta(k.lisatieto_nimi, size_t(r), custom_kentat_grid->item(r, 0)->text());
+        aseta(k.lisatieto, size_t(r), custom_kentat_grid->item(r, 1)->text());
     }
     debuggaa_aika(QStringLiteral("[saved fields]"));
     if (koukut.lista_kortti_tallennettu)

@@ -395,6 +395,36 @@ TEST_F(SidePanelTest, TabLeavesTheGridsForTheNeighbouringControls)
 // Inside the fields grid Tab goes from a label to its value and on to the
 // next row's label, Shift+Tab the other way, with or without a cell being
 // edited; typing after Tab lands in the cell Tab went to.
+// Storing a card writes the additional-field cells the user changed; cells
+// left empty give the card no room for the other eight fields.
+TEST_F(SidePanelTest, StoringWritesOnlyTheFieldCellsThatChanged)
+{
+    nauhat({{"A", "1", "1"}, {"B", "2", "1"}});
+    form->valitse_nakyma(2);
+    form->aseta_nakyma(false);
+    QTableWidget *g = form->custom_kentat_grid;
+    QTest::keyClicks(form->nimi_kentta, "x");
+    form->dosavefields();
+    EXPECT_EQ(korttilista[1].nimi, QStringLiteral("Ax"));
+    EXPECT_FALSE(korttilista[1].lisatieto_nimi.muut_varattu() || korttilista[1].lisatieto.muut_varattu());
+
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(3, 0)).center());
+    ASSERT_EQ(QApplication::focusWidget(), g);
+    QTest::keyClick(g, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "B"); // the first key opens the cell's editor
+    QTest::keyClicks(QApplication::focusWidget(), "ought 1998");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    form->dosavefields();
+    EXPECT_EQ(korttilista[1].lisatieto[3], QStringLiteral("Bought 1998"));
+    EXPECT_TRUE(korttilista[1].lisatieto.muut_varattu());
+    EXPECT_FALSE(korttilista[1].lisatieto_nimi.muut_varattu());
+
+    // Emptying the cell again empties the field.
+    g->item(3, 1)->setText(QString());
+    form->dosavefields();
+    EXPECT_TRUE(korttilista[1].lisatieto[3].isEmpty());
+}
+
 TEST_F(SidePanelTest, TabWalksTheFieldCellsAndTypingFollows)
 {
     nauhat({{"A", "1", "1"}});
