@@ -33,6 +33,21 @@ constexpr int kPieninNimirivi = 50;
 const QString kErotin = QStringLiteral(", ");
 const QString kKolmePistetta = QStringLiteral("\u2026");
 
+// The largest x of [ala, yla) for which mahtuu holds, when it holds at ala
+// and, once false, stays false for every larger x: found by halving.
+template <class Mahtuu>
+qint64 suurin_mahtuva(qint64 ala, qint64 yla, const Mahtuu &mahtuu)
+{
+    while (yla - ala > 1) {
+        const qint64 keski = ala + (yla - ala) / 2;
+        if (mahtuu(keski))
+            ala = keski;
+        else
+            yla = keski;
+    }
+    return ala;
+}
+
 // The longest start of the name that, ended with "…", makes mahtuu true;
 // "…" alone when none does.
 QString lyhenna(const QString &nimi, const std::function<bool(const QString &)> &mahtuu)
@@ -43,15 +58,7 @@ QString lyhenna(const QString &nimi, const std::function<bool(const QString &)> 
             a.chop(1);
         return a + kKolmePistetta;
     };
-    qsizetype ala = 0, yla = nimi.size(); // the answer lies in [ala, yla)
-    while (yla - ala > 1) {
-        const qsizetype keski = ala + (yla - ala) / 2;
-        if (mahtuu(alku(keski)))
-            ala = keski;
-        else
-            yla = keski;
-    }
-    return alku(ala);
+    return alku(suurin_mahtuva(0, nimi.size(), [&](qint64 k) { return mahtuu(alku(k)); }));
 }
 
 // The names of one line set at a cell height no larger than korkeus and no
@@ -68,17 +75,8 @@ TNimirivi sovita_leveyteen(const QStringList &nimet, int korkeus, bool lihava, c
     if (leveys_h(rivi, korkeus) <= kNimienLeveys)
         return {rivi, korkeus};
     const int pienin = std::min(korkeus, kPieninNimirivi);
-    if (leveys_h(rivi, pienin) <= kNimienLeveys) {
-        int ala = pienin, yla = korkeus; // the answer lies in [ala, yla)
-        while (yla - ala > 1) {
-            const int keski = ala + (yla - ala) / 2;
-            if (leveys_h(rivi, keski) <= kNimienLeveys)
-                ala = keski;
-            else
-                yla = keski;
-        }
-        return {rivi, ala};
-    }
+    if (leveys_h(rivi, pienin) <= kNimienLeveys)
+        return {rivi, int(suurin_mahtuva(pienin, korkeus, [&](qint64 h) { return leveys_h(rivi, int(h)) <= kNimienLeveys; }))};
     auto mahtuu = [&](const QString &t) { return leveys_h(t, pienin) <= kNimienLeveys; };
     if (nimet.size() == 1)
         return {lyhenna(nimet[0], mahtuu), pienin};
@@ -290,17 +288,9 @@ int paallystarran_rivin_korkeus(const QString &rivi, const TTekstinLeveys &levey
     auto mahtuu = [&](int h) { return leveys(rivi, kPaallyskasvo, h, true) <= kPaallysLeveys; };
     if (mahtuu(kPaallysAlku))
         return kPaallysAlku;
-    int ala = 1, yla = kPaallysAlku; // the answer lies in [ala, yla)
-    if (!mahtuu(ala))
+    if (!mahtuu(1))
         return 1;
-    while (yla - ala > 1) {
-        const int keski = ala + (yla - ala) / 2;
-        if (mahtuu(keski))
-            ala = keski;
-        else
-            yla = keski;
-    }
-    return ala;
+    return int(suurin_mahtuva(1, kPaallysAlku, [&](qint64 h) { return mahtuu(int(h)); }));
 }
 
 TPaallystarra paallystarran_asettelu(const QStringList &rivit, bool keskita, const TTekstinLeveys &leveys,
