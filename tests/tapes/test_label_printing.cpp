@@ -50,6 +50,34 @@ protected:
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 
+    // Prints every tape's side label at 600 dpi as a PDF, on a light grey
+    // template that shows where each label lies on the sheet, and renders
+    // its one page at dpi.
+    void tulosta_sivutarrat_harmaalle(int dpi, QImage &sivu)
+    {
+        QImage pohja(3378, 450, QImage::Format_RGB32);
+        pohja.fill(QColor(225, 225, 225));
+        QDir().mkpath(homeFile("labels/side"));
+        ASSERT_TRUE(pohja.save(homeFile("labels/side/grey.bmp")));
+        const auto pois = qScopeGuard([] { QFile::remove(homeFile("labels/side/grey.bmp")); });
+        asetukset_form().asetukset.starra_fn = QStringLiteral("grey.bmp");
+        asetukset_form().DPI_X_EDIT.set(QStringLiteral("600"));
+        asetukset_form().DPI_Y_EDIT.set(QStringLiteral("600"));
+        QTemporaryDir kansio;
+        printer.sinkFactory = nullptr;
+        printer.dpi = qlt::PrinterDpi{600, 600};
+        printer.pdfPath = kansio.filePath("side.pdf");
+        avaa();
+        ASSERT_EQ(ikkuna->starra_fn->currentText(), "grey.bmp");
+        QTest::mouseClick(ikkuna->sel_all, Qt::LeftButton);
+        QTest::mouseClick(ikkuna->Tulosta, Qt::LeftButton);
+
+        QString virhe;
+        const std::vector<QImage> sivut = pdfPages(printer.pdfPath, dpi, &virhe);
+        ASSERT_EQ(sivut.size(), 1u) << virhe.toStdString();
+        sivu = sivut.front();
+    }
+
     int sinkDpi = 300;
     bool refuseDrawing = false;
     std::deque<RecordedDocument> documents;
@@ -548,29 +576,9 @@ TEST_F(LabelPrinting, PrintedSideLabelsKeepEveryNameLineApartAndInsideTheLabel)
         for (int i = 0; i < nauhat[t].first; ++i)
             lisaa_kortti(kaikki[i]).kasetilla = QString::number(t + 1);
     nykyinen_kortti = 1;
-    // A light grey template shows where each label lies on the sheet.
-    QImage pohja(3378, 450, QImage::Format_RGB32);
-    pohja.fill(QColor(225, 225, 225));
-    QDir().mkpath(homeFile("labels/side"));
-    ASSERT_TRUE(pohja.save(homeFile("labels/side/grey.bmp")));
-    const auto pois = qScopeGuard([] { QFile::remove(homeFile("labels/side/grey.bmp")); });
-    asetukset_form().asetukset.starra_fn = QStringLiteral("grey.bmp");
-    asetukset_form().DPI_X_EDIT.set(QStringLiteral("600"));
-    asetukset_form().DPI_Y_EDIT.set(QStringLiteral("600"));
-    QTemporaryDir kansio;
-    printer.sinkFactory = nullptr;
-    printer.dpi = qlt::PrinterDpi{600, 600};
-    printer.pdfPath = kansio.filePath("side.pdf");
-    avaa();
-    ASSERT_EQ(ikkuna->starra_fn->currentText(), "grey.bmp");
-    QTest::mouseClick(ikkuna->sel_all, Qt::LeftButton);
-    QTest::mouseClick(ikkuna->Tulosta, Qt::LeftButton);
-
     constexpr int kDpi = 400;
-    QString virhe;
-    const std::vector<QImage> sivut = pdfPages(printer.pdfPath, kDpi, &virhe);
-    ASSERT_EQ(sivut.size(), 1u) << virhe.toStdString();
-    const QImage &sivu = sivut.front();
+    QImage sivu;
+    ASSERT_NO_FATAL_FAILURE(tulosta_sivutarrat_harmaalle(kDpi, sivu));
     // The five labels touch each other: their grey makes one block.
     const QRect arkki = inkBounds(sivu, sivu.rect(), 245);
     EXPECT_NEAR(arkki.width() * 25.4 / kDpi, 143.0, 0.5);
@@ -719,28 +727,9 @@ TEST_F(LabelPrinting, PrintedSideLabelsShowEveryNameOfTheTapeInsideTheLabel)
         for (const QString &nimi : nauhat[t])
             lisaa_kortti(nimi).kasetilla = QString::number(t + 1);
     nykyinen_kortti = 1;
-    QImage pohja(3378, 450, QImage::Format_RGB32);
-    pohja.fill(QColor(225, 225, 225));
-    QDir().mkpath(homeFile("labels/side"));
-    ASSERT_TRUE(pohja.save(homeFile("labels/side/grey.bmp")));
-    const auto pois = qScopeGuard([] { QFile::remove(homeFile("labels/side/grey.bmp")); });
-    asetukset_form().asetukset.starra_fn = QStringLiteral("grey.bmp");
-    asetukset_form().DPI_X_EDIT.set(QStringLiteral("600"));
-    asetukset_form().DPI_Y_EDIT.set(QStringLiteral("600"));
-    QTemporaryDir kansio;
-    printer.sinkFactory = nullptr;
-    printer.dpi = qlt::PrinterDpi{600, 600};
-    printer.pdfPath = kansio.filePath("side.pdf");
-    avaa();
-    ASSERT_EQ(ikkuna->starra_fn->currentText(), "grey.bmp");
-    QTest::mouseClick(ikkuna->sel_all, Qt::LeftButton);
-    QTest::mouseClick(ikkuna->Tulosta, Qt::LeftButton);
-
     constexpr int kDpi = 400;
-    QString virhe;
-    const std::vector<QImage> sivut = pdfPages(printer.pdfPath, kDpi, &virhe);
-    ASSERT_EQ(sivut.size(), 1u) << virhe.toStdString();
-    const QImage &sivu = sivut.front();
+    QImage sivu;
+    ASSERT_NO_FATAL_FAILURE(tulosta_sivutarrat_harmaalle(kDpi, sivu));
     const QRect arkki = inkBounds(sivu, sivu.rect(), 245);
     ASSERT_NEAR(arkki.height() * 25.4 / kDpi, 6 * 19.05, 0.5);
     const double sx = arkki.width() / 3378.0, sy = arkki.height() / (6 * 450.0);
