@@ -137,21 +137,8 @@ void BM_OpenFloor(benchmark::State &state)
     const bool kansilla = state.range(1);
     Aineisto &a = aineisto(n, kansilla);
     mittaa(state, avain("open-floor", n, kansilla), [&] {
-        QByteArray teksti(a.teksti.size(), Qt::Uninitialized);
-        uLongf koko = uLongf(teksti.size());
-        uncompress(reinterpret_cast<Bytef *>(teksti.data()), &koko, reinterpret_cast<const Bytef *>(a.pakattu.constData()),
-                   uLong(a.pakattu.size()));
         // Only the line ends are found in the bytes; nothing is kept or converted.
-        size_t rivit = 0;
-        const char *p = teksti.constData();
-        const char *loppu = p + koko;
-        while (p < loppu) {
-            const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(loppu - p)));
-            if (!cr)
-                cr = loppu;
-            ++rivit;
-            p = cr + 2;
-        }
+        const size_t rivit = qlt::bench::pura_ja_laske_rivit(a.pakattu, a.teksti.size());
         benchmark::DoNotOptimize(rivit);
     });
 }

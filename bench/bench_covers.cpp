@@ -138,14 +138,7 @@ int main(int argc, char **argv)
     SilentUi ui;
     qlt::setUi(&ui);
     QTemporaryDir koti;
-    QDir().mkpath(koti.path() + QStringLiteral("/data/temp"));
-    qlt::setProgramHome(koti.path());
-    QDir::setCurrent(koti.path());
-    try {
-        kieli.lataa(QCoreApplication::applicationDirPath() + QStringLiteral("/../stage/data/lang/English.lang"));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "no language texts (%s)\n", e.what());
-    }
+    qlt::bench::valmistele_koti(koti);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -119,20 +119,7 @@ int lattia(const QString &pakattu_tiedosto, qsizetype koko)
         return 1;
     const QByteArray pakattu = f.readAll();
     const double t0 = qlt::bench::cpu_sekunnit();
-    QByteArray teksti(koko, Qt::Uninitialized);
-    uLongf pituus = uLongf(teksti.size());
-    uncompress(reinterpret_cast<Bytef *>(teksti.data()), &pituus, reinterpret_cast<const Bytef *>(pakattu.constData()),
-               uLong(pakattu.size()));
-    size_t rivit = 0;
-    const char *p = teksti.constData();
-    const char *loppu = p + pituus;
-    while (p < loppu) {
-        const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(loppu - p)));
-        if (!cr)
-            cr = loppu;
-        ++rivit;
-        p = cr + 2;
-    }
+    const size_t rivit = qlt::bench::pura_ja_laske_rivit(pakattu, koko);
     const double t1 = qlt::bench::cpu_sekunnit();
     std::printf("%.6f %zu\n", t1 - t0, rivit);
     return 0;

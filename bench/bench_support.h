@@ -17,12 +17,14 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <map>
 #include <random>
 #include <string>
 #include <string_view>
+#include <zlib.h>
 
 namespace qlt::bench {
 
@@ -128,6 +130,28 @@ inline void valmistele_koti(const QTemporaryDir &koti)
     } catch (const std::exception &e) {
         std::fprintf(stderr, "no language texts (%s)\n", e.what());
     }
+}
+
+// The floor of opening a collection: its text member inflated into a buffer
+// of koko bytes and its line ends found, nothing kept or converted. Returns
+// the number of lines.
+inline size_t pura_ja_laske_rivit(const QByteArray &pakattu, qsizetype koko)
+{
+    QByteArray teksti(koko, Qt::Uninitialized);
+    uLongf pituus = uLongf(teksti.size());
+    uncompress(reinterpret_cast<Bytef *>(teksti.data()), &pituus, reinterpret_cast<const Bytef *>(pakattu.constData()),
+               uLong(pakattu.size()));
+    size_t rivit = 0;
+    const char *p = teksti.constData();
+    const char *loppu = p + pituus;
+    while (p < loppu) {
+        const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(loppu - p)));
+        if (!cr)
+            cr = loppu;
+        ++rivit;
+        p = cr + 2;
+    }
+    return rivit;
 }
 
 } // namespace qlt::bench
