@@ -49,6 +49,7 @@
 #include <filesystem>
 #include <jpeglib.h>
 #include <zlib.h>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -510,39 +511,98 @@ int kirjoita_kaikki(QFile &f, QByteArrayView tavut)
 
 // ---------------------------------------------------------------- lines
 
-// Lines end at CR LF or at a lone CR; a lone LF stays in the line.
+// Lines end at CR LF or at a lone CR; a lone LF stays in the line. A text
+// in memory is read in place; a file is read a block at a time into a buffer
+// that only a line longer than the block makes larger, so that a large text
+// is never held whole. A line returned is valid until the next call.
 class Rivilukija {
 public:
-    explicit Rivilukija(QByteArrayView data) : m_data(data) {}
-    bool eof() const { return m_pos >= m_data.size(); }
-    qsizetype luettu() const { return m_pos; }
-    qsizetype koko() const { return m_data.size(); }
-    QByteArrayView seuraava()
-    {
-        const qsizetype alku = m_pos;
-        const char *base = m_data.data();
-        const void *cr = eof() ? nullptr : std::memchr(base + m_pos, '\r', size_t(m_data.size() - m_pos));
-        if (!cr) {
-            m_pos = m_data.size();
-            return m_data.sliced(alku);
-        }
-        const qsizetype loppu = static_cast<const char *>(cr) - base;
-        m_pos = loppu + 1;
-        if (m_pos < m_data.size() && m_data[m_pos] == '\n')
-            ++m_pos;
-        return m_data.sliced(alku, loppu - alku);
-    }
+    explicit Rivilukija(QByteArrayView data) : m_data(data), m_koko(data.size()) {}
+    Rivilukija(QIODevice &lahde, qint64 koko) : m_lahde(&lahde), m_koko(koko) {}
+    Rivilukija(const Rivilukija &) = delete;
+    Rivilukija &operator=(const Rivilukija &) = delete;
+
+    bool eof() { return m_pos >= m_data.size() && !lisaa(); }
+    // Bytes taken so far, and the size of the whole text.
+    qint64 luettu() const { return m_ohitettu + m_pos; }
+    qint64 koko() const { return m_koko; }
+    QByteArrayView seuraava() { return rivi(true); }
+    // The next line, left to be taken.
+    QByteArrayView katso() { return rivi(false); }
 
 private:
+    static constexpr qsizetype kLohko = 256 * 1024;
+
+    QByteArrayView rivi(bool ota)
+    {
+        qsizetype haettu = m_pos;
+        qsizetype loppu = -1;
+        while (loppu < 0) {
+            const char *base = m_data.data();
+            const void *cr = haettu < m_data.size()
+                ? std::memchr(base + haettu, '\r', size_t(m_data.size() - haettu))
+                : nullptr;
+            const qsizetype kohta = cr ? static_cast<const char *>(cr) - base : -1;
+            // A CR that ends the buffer waits for the byte after it: an LF
+            // there belongs to this line end.
+            if (kohta >= 0 && kohta + 1 < m_data.size()) {
+                loppu = kohta;
+                break;
+            }
+            const qsizetype jatko = (kohta >= 0 ? kohta : m_data.size()) - m_pos;
+            if (!lisaa())
+                loppu = kohta >= 0 ? kohta : m_data.size();
+            else
+                haettu = m_pos + jatko;
+        }
+        const QByteArrayView tulos = m_data.sliced(m_pos, loppu - m_pos);
+        if (ota) {
+            m_pos = std::min(loppu + 1, m_data.size());
+            if (m_pos < m_data.size() && m_data[m_pos] == '\n')
+                ++m_pos;
+        }
+        return tulos;
+    }
+
+    // Moves what is not taken yet to the front of the buffer and reads the
+    // next block after it; false at the end of the text.
+    bool lisaa()
+    {
+        if (!m_lahde || m_lopussa)
+            return false;
+        const qsizetype jaljella = m_data.size() - m_pos;
+        if (m_puskuri.isEmpty())
+            m_puskuri.resize(kLohko);
+        char *alku = m_puskuri.data();
+        if (jaljella > 0)
+            std::memmove(alku, alku + m_pos, size_t(jaljella));
+        // An unfinished line that fills half the buffer doubles it.
+        if (jaljella > m_puskuri.size() / 2) {
+            m_puskuri.resize(m_puskuri.size() * 2);
+            alku = m_puskuri.data();
+        }
+        m_ohitettu += m_pos;
+        m_pos = 0;
+        const qint64 saatu = m_lahde->read(alku + jaljella, m_puskuri.size() - jaljella);
+        if (saatu <= 0)
+            m_lopussa = true;
+        m_data = QByteArrayView(alku, jaljella + std::max<qint64>(saatu, 0));
+        return saatu > 0;
+    }
+
     QByteArrayView m_data;
     qsizetype m_pos = 0;
+    QIODevice *m_lahde = nullptr;
+    QByteArray m_puskuri;
+    qint64 m_ohitettu = 0;
+    qint64 m_koko = 0;
+    bool m_lopussa = false;
 };
 
 // A text saved with CR CR LF line ends reads with an empty line after every
 // line; the second line of a sound text is never empty.
-bool rivit_tuplattu(QByteArrayView data)
+bool rivit_tuplattu(Rivilukija &r)
 {
-    Rivilukija r(data);
     if (!r.eof())
         r.seuraava();
     return r.eof() || r.seuraava().isEmpty();
@@ -677,8 +737,13 @@ struct Lukuyhteys {
     bool kansi_ohitettu = false;   // a cover path outside the cover folders was dropped
     // The previous card's value per line and the bytes it was read from, so
     // that a line equal to the one before is neither decoded nor stored again.
+    // Lines longer than a value can be are not kept.
+    struct Raaka {
+        std::string tavut;
+        bool kelpaa = true;
+    };
     std::array<QString, kKorttiRiveja + 1> edellinen;
-    std::array<QByteArrayView, kKorttiRiveja + 1> edellinen_raaka;
+    std::array<Raaka, kKorttiRiveja + 1> edellinen_raaka;
     // Short values of the lines that repeat across a collection (formats,
     // genres, years, labels ...), one string each however many cards hold them.
     QHash<QByteArray, QString> yhteiset;
@@ -706,16 +771,21 @@ constexpr int kYhteisiaRivilla = 1024;      // distinct shared values per line
 // shared one), which costs nothing more.
 std::optional<QString> lue_arvo(QByteArrayView raw, int rivi, Lukuyhteys &y, bool &jaettu)
 {
-    QByteArrayView &raaka = y.edellinen_raaka[size_t(rivi)];
-    jaettu = raw == raaka;
+    Lukuyhteys::Raaka &raaka = y.edellinen_raaka[size_t(rivi)];
+    jaettu = raaka.kelpaa && raw == QByteArrayView(raaka.tavut);
     if (jaettu)
         return y.edellinen[size_t(rivi)];
+    const auto muista = [&] {
+        raaka.kelpaa = raw.size() <= kPisinArvo;
+        if (raaka.kelpaa)
+            raaka.tavut.assign(raw.data(), size_t(raw.size()));
+    };
     const bool toistuva = !raw.isEmpty() && raw.size() <= kYhteinenEnintaan && toistuva_rivi(rivi);
     if (toistuva) {
         const auto it = y.yhteiset.constFind(QByteArray::fromRawData(raw.data(), raw.size()));
         if (it != y.yhteiset.cend()) {
             jaettu = true;
-            raaka = raw;
+            muista();
             return it.value();
         }
     }
@@ -724,7 +794,7 @@ std::optional<QString> lue_arvo(QByteArrayView raw, int rivi, Lukuyhteys &y, boo
         return std::nullopt;
     if (tyhjaksi_luettava(s))
         s.clear();
-    raaka = raw;
+    muista();
     if (toistuva && y.yhteisia[size_t(rivi)] < kYhteisiaRivilla) {
         ++y.yhteisia[size_t(rivi)];
         y.yhteiset.insert(raw.toByteArray(), s);
@@ -755,9 +825,8 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
 {
     // An end marker alone is the commonest block of a hostile text: it costs
     // no card object.
-    Rivilukija ensimmainen = r;
-    if (!ensimmainen.eof() && on_loppumerkki(ensimmainen.seuraava())) {
-        r = ensimmainen;
+    if (!r.eof() && on_loppumerkki(r.katso())) {
+        r.seuraava();
         return nullptr;
     }
     auto kortti = std::make_unique<TKortti>();
@@ -1341,20 +1410,23 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         return;
     }
 
-    auto lue_teksti = [&] {
-        QFile f(tekstitiedosto);
-        if (!f.open(QIODevice::ReadOnly))
+    auto avaa_teksti = [&](QFile &f) {
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw qlt::IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(tekstitiedosto, f.errorString()));
-        return f.readAll();
     };
-    QByteArray data = lue_teksti();
-    // The text is read once; only a damaged one is mended on the disk and read again.
-    if (rivit_tuplattu(data)) {
-        data.clear();
-        korjaa_0D0D0A(tekstitiedosto);
-        data = lue_teksti();
+    // Only a damaged text is mended on the disk before it is read.
+    {
+        QFile f(tekstitiedosto);
+        avaa_teksti(f);
+        Rivilukija alku(f, f.size());
+        if (rivit_tuplattu(alku)) {
+            f.close();
+            korjaa_0D0D0A(tekstitiedosto);
+        }
     }
-    Rivilukija r(data);
+    QFile teksti(tekstitiedosto);
+    avaa_teksti(teksti);
+    Rivilukija r(teksti, teksti.size());
 
     // Header.
     bool otsake_ok = false;
@@ -1392,7 +1464,6 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     }
     if (!otsake_ok) {
         debuggaa_aina(QStringLiteral("IO ERROR: ") + fname + QStringLiteral(": tietokannan otsikko puuttuu tai on vajaa"));
-        data.clear();
         poista_avattu();
         korruptoitunut();
         kiire.sulje();
@@ -1416,14 +1487,14 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         // What was merged or loaded goes again; the open collection stays.
         while (kohde.count() > eka)
             kohde.remove(kohde.count() - 1);
-        data.clear();
+        teksti.close();
         poista_avattu();
         korruptoitunut();
         kiire.sulje();
         return;
     }
     debuggaa(QStringLiteral("Suljetaan tietokanta"));
-    data.clear();
+    teksti.close();
 
     // The text was read: now it takes the open collection's place.
     if (normaali) {
@@ -2016,7 +2087,7 @@ void korjaa_0D0D0A(const QString &fname)
         throw qlt::IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(fname, f.errorString()));
     const QByteArray data = f.readAll();
     f.close();
-    if (!rivit_tuplattu(data))
+    if (Rivilukija alku(data); !rivit_tuplattu(alku))
         return;
 
     debuggaa_aina(QStringLiteral("Korjataan 0D0D0A vahingoittunut tiedosto..."));

@@ -77,6 +77,44 @@ TEST_F(Reader, RoundTripKeepsEveryFieldAndByte)
     EXPECT_EQ(kokoelman_teksti(korttilista), teksti);
 }
 
+// A text of a megabyte and more is read a piece at a time: wherever the
+// pieces end, inside a long value or between CR and LF, every card reads back
+// byte for byte, and a line longer than a piece is read whole.
+TEST_F(Reader, ALargeTextReadsBackWhereverItsPiecesEnd)
+{
+    TOmaList alkup;
+    alkup.add(luo_nollakortti());
+    for (int n = 1; n <= 500; ++n) {
+        TKortti &k = alkup.add(taysi_kortti(n));
+        k.juoni = QString(1500 + (n * 37) % 1000, QChar(u'a' + n % 26));
+    }
+    const QByteArray teksti = kokoelman_teksti(alkup);
+    ASSERT_GT(teksti.size(), 1 << 20);
+    const qsizetype alkaa = teksti.indexOf("## Tietokanta alkaa");
+    ASSERT_GT(alkaa, 0);
+    // Lines before the header are passed over; their length moves every
+    // later byte of the text against the pieces.
+    for (int siirto : {1, 2, 3, 4, 500, 1501}) {
+        SCOPED_TRACE(siirto);
+        lue("Hae Quillotheque\r\n" + QByteArray(siirto, 'x') + "\r\n" + teksti);
+        ASSERT_EQ(korttilista.count(), alkup.count());
+        EXPECT_EQ(kokoelman_teksti(korttilista), teksti);
+    }
+
+    // Ignored lines beyond the card layout, each longer than any piece.
+    QByteArray pitka = otsake() + blokki({{1, "A"}}, false);
+    for (int i = 0; i < 3; ++i)
+        pitka += QByteArray(700 * 1024 + i, 'z') + "\r\n";
+    pitka += "## Seuraava kortti\r\n" + blokki({{1, "B"}, {2, "Luokka"}}) + blokki({{1, "C"}}, false);
+    pitka.chop(2);
+    lue(pitka);
+    ASSERT_EQ(korttilista.count(), 4);
+    EXPECT_EQ(korttilista[2].nimi, "B");
+    EXPECT_EQ(korttilista[2].luokitus, "Luokka");
+    EXPECT_EQ(korttilista[3].nimi, "C");
+    EXPECT_TRUE(naytetyt().empty());
+}
+
 TEST_F(Reader, CardLineRules)
 {
     const QByteArray scriptNotDefined = qlt::toCp1252(teksti("Main.ScriptNotDefined"));
