@@ -766,15 +766,17 @@ constexpr bool toistuva_rivi(int rivi)
 constexpr qsizetype kYhteinenEnintaan = 32; // bytes of a shared value
 constexpr int kYhteisiaRivilla = 1024;      // distinct shared values per line
 
-// The value of a card line, or nothing at an end marker. jaettu tells that
-// it is a string already held (the previous card's value of the line or a
-// shared one), which costs nothing more.
-std::optional<QString> lue_arvo(QByteArrayView raw, int rivi, Lukuyhteys &y, bool &jaettu)
+// The value of a card line, kept as the line's latest value until the next
+// card, or nullptr at an end marker. jaettu tells that it is a string already
+// held (the previous card's value of the line or a shared one), which costs
+// nothing more. A value equal to the previous card's is not even copied.
+const QString *lue_arvo(QByteArrayView raw, int rivi, Lukuyhteys &y, bool &jaettu)
 {
+    QString &edellinen = y.edellinen[size_t(rivi)];
     Lukuyhteys::Raaka &raaka = y.edellinen_raaka[size_t(rivi)];
     jaettu = raaka.kelpaa && raw == QByteArrayView(raaka.tavut);
     if (jaettu)
-        return y.edellinen[size_t(rivi)];
+        return &edellinen;
     const auto muista = [&] {
         raaka.kelpaa = raw.size() <= kPisinArvo;
         if (raaka.kelpaa)
@@ -786,12 +788,13 @@ std::optional<QString> lue_arvo(QByteArrayView raw, int rivi, Lukuyhteys &y, boo
         if (it != y.yhteiset.cend()) {
             jaettu = true;
             muista();
-            return it.value();
+            edellinen = it.value();
+            return &edellinen;
         }
     }
     QString s = dekoodaa_rajattu(raw, y.katkaistu);
     if (s == QLatin1String(kSeuraavaKortti))
-        return std::nullopt;
+        return nullptr;
     if (tyhjaksi_luettava(s))
         s.clear();
     muista();
@@ -799,7 +802,8 @@ std::optional<QString> lue_arvo(QByteArrayView raw, int rivi, Lukuyhteys &y, boo
         ++y.yhteisia[size_t(rivi)];
         y.yhteiset.insert(raw.toByteArray(), s);
     }
-    return s;
+    edellinen = std::move(s);
+    return &edellinen;
 }
 
 void aseta_kansi(TKortti &k, QString polku, TOmaList &list, Lukuyhteys &y)
@@ -842,12 +846,11 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
             continue;
         }
         bool jaettu = false;
-        std::optional<QString> arvo = lue_arvo(raw, rivi, y, jaettu);
+        const QString *arvo = lue_arvo(raw, rivi, y, jaettu);
         if (!arvo)
             break;
-        QString s = std::move(*arvo);
+        const QString &s = *arvo;
         asetettu = asetettu || !s.isEmpty();
-        y.edellinen[size_t(rivi)] = s;
         const qint64 hinta = jaettu ? 0 : jonon_hinta(s);
 
         if (rivi >= 39 && rivi <= 47) {
