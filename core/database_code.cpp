@@ -1,11 +1,61 @@
 #include "core/database_code.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 TOmaList korttilista;
 TOmaList tietokanta;
 int nykyinen_kortti = 1;
 QString tietokanta_tiedosto;
+
+namespace {
+
+// Below this many cards a list is freed at once: a thread would cost more.
+constexpr qsizetype kVapautaTaustalla = 2000;
+
+class Vapauttaja {
+public:
+    ~Vapauttaja() { odota(); }
+    void anna(TOmaList &&lista)
+    {
+        odota();
+        try {
+            m_saie = std::thread([vanha = std::move(lista)]() mutable { vanha.clear(); });
+        } catch (const std::system_error &) {
+            lista.clear();
+        }
+    }
+    void odota()
+    {
+        if (m_saie.joinable())
+            m_saie.join();
+    }
+
+private:
+    std::thread m_saie;
+};
+
+Vapauttaja &vapauttaja()
+{
+    static Vapauttaja v;
+    return v;
+}
+
+} // namespace
+
+void vapauta_kortit(TOmaList &&lista)
+{
+    if (lista.count() < kVapautaTaustalla)
+        lista.clear();
+    else
+        vapauttaja().anna(std::move(lista));
+}
+
+void odota_vapautus()
+{
+    vapauttaja().odota();
+}
 
 QString versio_teksti()
 {

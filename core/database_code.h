@@ -209,3 +209,11 @@ QString versio_teksti();
 
 // Resets korttilista to the dummy card alone and nykyinen_kortti to 1.
 void tyhjenna_lista();
+
+// Frees the cards of a list that is no longer used. Tens of thousands of
+// cards take a good part of opening a collection to free, so a large list is
+// freed on a thread of its own while the program goes on; the next call and
+// the end of the program wait for it.
+void vapauta_kortit(TOmaList &&lista);
+// Waits until the cards handed to vapauta_kortit are freed.
+void odota_vapautus();

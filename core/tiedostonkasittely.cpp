@@ -1503,8 +1503,11 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     if (normaali) {
         if (!palautus)
             poista_tilapaiset_kannet();
-        nollaa(list);
+        TOmaList vanha = std::move(list);
         list = std::move(uusi);
+        if (&list == &korttilista)
+            nykyinen_kortti = 1;
+        vapauta_kortit(std::move(vanha));
         list.muutettu = false;
         // The covers the interrupted run never extracted.
         if (palautus && !kansilahde.isEmpty())

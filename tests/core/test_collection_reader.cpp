@@ -6,6 +6,7 @@
 #include "platform/io_error.h"
 #include "support/resource_limits.h"
 
+#include <malloc.h>
 #include <optional>
 
 using namespace collection_test;
@@ -113,6 +114,30 @@ TEST_F(Reader, ALargeTextReadsBackWhereverItsPiecesEnd)
     EXPECT_EQ(korttilista[2].luokitus, "Luokka");
     EXPECT_EQ(korttilista[3].nimi, "C");
     EXPECT_TRUE(naytetyt().empty());
+}
+
+// Opening another collection frees the cards of the one before, however
+// many, and leaves the new cards alone.
+TEST_F(Reader, OpeningAnotherCollectionFreesTheCardsOfTheOneBefore)
+{
+    QByteArray suuri = otsake();
+    for (int n = 1; n <= 5000; ++n)
+        suuri += blokki({{1, "Elokuva " + QByteArray::number(n)}, {8, QByteArray(200, 'j')}});
+    odota_vapautus();
+    malloc_trim(0);
+    const size_t alussa = mallinfo2().uordblks;
+    lue(suuri);
+    ASSERT_EQ(korttilista.count(), 5001);
+    const size_t suuren_kanssa = mallinfo2().uordblks;
+    ASSERT_GT(suuren_kanssa, alussa + 5000 * 400);
+
+    lue(otsake() + blokki({{1, "Toinen"}, {8, "Juoni"}}));
+    odota_vapautus();
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[1].nimi, "Toinen");
+    EXPECT_EQ(korttilista[1].juoni, "Juoni");
+    EXPECT_EQ(nykyinen_kortti, 1);
+    EXPECT_LT(mallinfo2().uordblks, alussa + (suuren_kanssa - alussa) / 10);
 }
 
 TEST_F(Reader, CardLineRules)
