@@ -1,6 +1,7 @@
 #include "platform/cp1252.h"
 
 #include <array>
+#include <cstring>
 
 namespace qlt {
 namespace {
@@ -39,15 +40,27 @@ QString fromCp1252(QByteArrayView bytes)
     // Windows-1252 is Latin-1 but for 0x80..0x9F: the bulk goes through Qt's
     // vectorised Latin-1 conversion and only those bytes are put right.
     QString out = QString::fromLatin1(bytes.data(), bytes.size());
+    // Most texts have none of those bytes. Eight at a time, a byte of
+    // 0x80..0x9F is one whose top three bits are 100: masked and flipped, it
+    // is the zero byte that the subtraction below finds.
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    constexpr quint64 kYlin = 0xE0E0E0E0E0E0E0E0u, kKorkea = 0x8080808080808080u, kYkkoset = 0x0101010101010101u;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 sana;
+        std::memcpy(&sana, p + i, sizeof sana);
+        const quint64 z = (sana & kYlin) ^ kKorkea;
+        if ((z - kYkkoset) & ~z & kKorkea)
+            break;
+    }
     QChar *d = nullptr;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b - 0x80u < 0x20u) {
+    for (; i < n; ++i)
+        if (p[i] - 0x80u < 0x20u) {
             if (!d)
                 d = out.data();
-            d[i] = QChar(kHigh[b - 0x80]);
+            d[i] = QChar(kHigh[p[i] - 0x80]);
         }
-    }
     return out;
 }
 

@@ -15,6 +15,28 @@ TEST(Cp1252, EveryByteRoundTrips)
     EXPECT_EQ(toCp1252(text), all);
 }
 
+// A byte of 0x80..0x9F is put right wherever it stands in a longer text:
+// first, last, at either end of each group of eight, after bytes that are
+// near it in value, or alone among plain letters.
+TEST(Cp1252, EveryPlaceOfAHighByteInALongerText)
+{
+    for (int pituus : {1, 7, 8, 9, 16, 17, 40}) {
+        for (int kohta = 0; kohta < pituus; ++kohta) {
+            for (unsigned char korkea : {0x80, 0x9F, 0x85}) {
+                QByteArray tavut(pituus, 'a');
+                for (int i = 0; i < pituus; i += 3)
+                    tavut[i] = char(i % 2 ? 0x7F : 0xA0); // neighbours of the range, untouched
+                tavut[kohta] = char(korkea);
+                const QString teksti = fromCp1252(tavut);
+                ASSERT_EQ(teksti.size(), pituus);
+                for (int i = 0; i < pituus; ++i)
+                    ASSERT_EQ(teksti[i], cp1252Char(static_cast<unsigned char>(tavut[i])))
+                        << pituus << " " << kohta << " " << int(korkea) << " " << i;
+            }
+        }
+    }
+}
+
 TEST(Cp1252, KnownCharacters)
 {
     const struct {
