@@ -576,9 +576,11 @@ private:
         char *alku = m_puskuri.data();
         if (jaljella > 0)
             std::memmove(alku, alku + m_pos, size_t(jaljella));
-        // An unfinished line that fills half the buffer doubles it.
+        // An unfinished line that fills half the buffer doubles it, up to
+        // what is left of the text.
         if (jaljella > m_puskuri.size() / 2) {
-            m_puskuri.resize(m_puskuri.size() * 2);
+            const qint64 tarve = std::max<qint64>(m_koko - luettu() + 1, jaljella + kLohko);
+            m_puskuri.resize(qsizetype(std::min<qint64>(qint64(m_puskuri.size()) * 2, tarve)));
             alku = m_puskuri.data();
         }
         m_ohitettu += m_pos;

@@ -114,6 +114,21 @@ TEST_F(Reader, ALargeTextReadsBackWhereverItsPiecesEnd)
     EXPECT_EQ(korttilista[2].luokitus, "Luokka");
     EXPECT_EQ(korttilista[3].nimi, "C");
     EXPECT_TRUE(naytetyt().empty());
+
+    // A line of 40 MB takes about its own size to read, not the next power of two.
+    {
+        QByteArray jattilainen = otsake() + blokki({{1, "A"}}, false) + QByteArray(40 << 20, 'z') + "\r\n"
+                                 + "## Seuraava kortti\r\n" + blokki({{1, "B"}});
+        kirjoita(QStringLiteral("luku.qlt"), jattilainen);
+    }
+    tyhjenna_lista();
+    odota_vapautus();
+    {
+        const qlt::test::AddressSpaceLimit raja(qint64(90) << 20);
+        lue_tiedosto(QStringLiteral("luku.qlt"), false, false, korttilista);
+    }
+    ASSERT_EQ(korttilista.count(), 3);
+    EXPECT_EQ(korttilista[2].nimi, "B");
 }
 
 // Opening another collection frees the cards of the one before, however
