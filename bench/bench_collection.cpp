@@ -122,6 +122,7 @@ void BM_Open(benchmark::State &state)
     if (!kansilla) {
         // What the cards of this collection take in memory, against the text.
         tyhjenna_lista();
+        odota_vapautus();
         malloc_trim(0);
         const size_t ennen = mallinfo2().uordblks;
         lue_tiedosto(a.tiedosto, false, false, korttilista);
