@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <cerrno>
@@ -398,53 +399,70 @@ QString makeUniqueFile(const QString &folder, const QString &prefix)
     return {};
 }
 
-// The CRC-32 of the first length bytes of an open file. Large files are read
-// in parts side by side and the parts' CRCs combined; nullopt on a read error.
-std::optional<quint32> fileCrc(QFile &file, qint64 length)
+// The CRC-32 of the first length bytes of an open file. A large file is read
+// in chunks of kCrcChunk bytes, which up to one thread per core take in turn,
+// and the chunks' CRCs are combined. When helper threads run, alongside (if
+// given) runs on the calling thread meanwhile and is told so through ran; the
+// calling thread then takes chunks too. nullopt on a read error.
+std::optional<quint32> fileCrc(QFile &file, qint64 length, const std::function<void()> &alongside = {},
+                               bool *ran = nullptr)
 {
-    constexpr qint64 kMinPart = 4 << 20;
+    constexpr qint64 kCrcChunk = 4 << 20;
+    constexpr qint64 kMaxCrcThreads = 16;
+    if (ran)
+        *ran = false;
     const int fd = file.handle();
-    const int parts = fd < 0 ? 1 : int(std::clamp<qint64>(length / kMinPart, 1, 4));
-    struct Part {
-        qint64 begin = 0;
-        qint64 end = 0;
-        quint32 crc = 0;
-        bool ok = true;
-    };
-    std::vector<Part> work(static_cast<size_t>(parts));
-    for (int i = 0; i < parts; ++i)
-        work[size_t(i)] = Part{length * i / parts, length * (i + 1) / parts};
-    auto run = [fd, &file](Part &part) {
-        QByteArray buffer(int(std::min<qint64>(std::max<qint64>(part.end - part.begin, 1), kIoBlock)), Qt::Uninitialized);
-        for (qint64 at = part.begin; at < part.end && part.ok;) {
-            const qint64 want = std::min<qint64>(part.end - at, buffer.size());
-            qint64 got = -1;
-            if (fd >= 0) {
-                got = ::pread(fd, buffer.data(), size_t(want), off_t(at));
-                if (got < 0 && errno == EINTR)
-                    continue;
-            } else if (file.seek(at)) {
-                got = file.read(buffer.data(), want);
+    const qint64 chunks = std::max<qint64>(1, (length + kCrcChunk - 1) / kCrcChunk);
+    const qint64 threads = fd < 0 ? 1
+                                  : std::min({chunks, kMaxCrcThreads,
+                                              std::max<qint64>(1, qint64(std::thread::hardware_concurrency()))});
+    std::vector<quint32> crcs(size_t(chunks), 0);
+    std::atomic<qint64> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        QByteArray buffer(int(std::min<qint64>(std::max<qint64>(length, 1), kIoBlock)), Qt::Uninitialized);
+        for (qint64 chunk = next++; chunk < chunks && !failed; chunk = next++) {
+            const qint64 end = std::min(length, (chunk + 1) * kCrcChunk);
+            quint32 crc = 0;
+            for (qint64 at = chunk * kCrcChunk; at < end;) {
+                const qint64 want = std::min<qint64>(end - at, buffer.size());
+                qint64 got = -1;
+                if (fd >= 0) {
+                    got = ::pread(fd, buffer.data(), size_t(want), off_t(at));
+                    if (got < 0 && errno == EINTR)
+                        continue;
+                } else if (file.seek(at)) {
+                    got = file.read(buffer.data(), want);
+                }
+                if (got <= 0) {
+                    failed = true;
+                    return;
+                }
+                crc = crcUpdate(crc, buffer.constData(), got);
+                at += got;
             }
-            if (got <= 0) {
-                part.ok = false;
-                break;
-            }
-            part.crc = crcUpdate(part.crc, buffer.constData(), got);
-            at += got;
+            crcs[size_t(chunk)] = crc;
         }
     };
-    std::vector<std::thread> helpers;
-    for (size_t i = 1; i < work.size(); ++i)
-        helpers.emplace_back(run, std::ref(work[i]));
-    run(work[0]);
-    for (std::thread &t : helpers)
-        t.join();
-    quint32 crc = 0;
-    for (const Part &part : work) {
-        if (!part.ok)
-            return std::nullopt;
-        crc = quint32(crc32_combine(crc, part.crc, z_off_t(part.end - part.begin)));
+    {
+        std::vector<std::jthread> helpers;
+        for (qint64 i = 1; i < threads; ++i)
+            helpers.emplace_back(work);
+        if (!helpers.empty() && alongside) {
+            alongside();
+            if (ran)
+                *ran = true;
+        }
+        work();
+    }
+    if (failed)
+        return std::nullopt;
+    const uLong fullChunk = crc32_combine_gen(z_off_t(kCrcChunk));
+    quint32 crc = crcs[0];
+    for (qint64 chunk = 1; chunk < chunks; ++chunk) {
+        const qint64 size = std::min(length, (chunk + 1) * kCrcChunk) - chunk * kCrcChunk;
+        crc = quint32(size == kCrcChunk ? crc32_combine_op(crc, crcs[size_t(chunk)], fullChunk)
+                                        : crc32_combine(crc, crcs[size_t(chunk)], z_off_t(size)));
     }
     return crc;
 }
@@ -1428,9 +1446,21 @@ bool TZLBArchive::OpenArchive(const QString &fileName)
         d->name.clear();
         d->trailer = Trailer{};
         d->clearRegistry();
+        d->phase = 5; // a registry read alongside the check may have begun its phase
     };
 
     QFile file(fileName);
+    auto loadRegistry = [this](QFile &file) {
+        try {
+            d->loadRegistry(file, file.size() - kTrailerSize);
+            d->checkBlocks(file.size());
+            return true;
+        } catch (const std::exception &) { // our own errors and allocation failures
+            return false;
+        }
+    };
+    bool registryRead = false;
+    bool registryFailed = false;
     try {
         const QFileInfo info(fileName);
         if (!info.exists())
@@ -1440,23 +1470,28 @@ bool TZLBArchive::OpenArchive(const QString &fileName)
         const qint64 size = file.size();
         if (size < kTrailerSize)
             fail(kCorrupted);
-        const std::optional<quint32> crc = fileCrc(file, size - kTrailerSize);
         char trailerBytes[kTrailerSize];
         if (!file.seek(size - kTrailerSize) || !readFully(file, trailerBytes, kTrailerSize))
             fail(kCorrupted);
-        const Trailer trailer = Trailer::fromBytes(trailerBytes);
-        if (!crc || trailer.crc != *crc)
+        d->trailer = Trailer::fromBytes(trailerBytes);
+        // While other threads check a large file, this one can read the
+        // registry; a damaged file is still refused as corrupted, whatever its
+        // registry holds. Not when progress is watched: the registry's
+        // progress belongs after the check.
+        std::function<void()> alongside;
+        if (!OnProgress)
+            alongside = [&] { registryFailed = !loadRegistry(file); };
+        const std::optional<quint32> crc = fileCrc(file, size - kTrailerSize, alongside, &registryRead);
+        if (!crc || d->trailer.crc != *crc)
             fail(kCorrupted);
-        d->trailer = trailer;
     } catch (const EZLBArchiveError &) {
         forget();
         throw;
     }
 
-    try {
-        d->loadRegistry(file, file.size() - kTrailerSize);
-        d->checkBlocks(file.size());
-    } catch (const std::exception &) { // our own errors and allocation failures
+    if (!registryRead)
+        registryFailed = !loadRegistry(file);
+    if (registryFailed) {
         file.close();
         CloseArchive();
         fail(kBadList);
