@@ -243,6 +243,21 @@ bool safeMember(const TZLBFileEntry &entry)
     return true;
 }
 
+// The fields of a complete entry at p; the stored path is left out when
+// withPath is false.
+void decodeEntry(const char *p, TZLBFileEntry &e, bool withPath)
+{
+    e.FileName = getShortString(p);
+    if (withPath)
+        e.FilePath = getShortString(p + kNameField);
+    e.UncompressedSize = getU32(p + 512);
+    e.StoredSize = getU32(p + 516);
+    e.Offset = getU32(p + 520);
+    e.CRC32 = getU32(p + 524);
+    e.Raw = p[528] != 0;
+    e.Level = quint8(p[529]);
+}
+
 struct Trailer {
     quint32 crc = 0;
     quint32 count = 0;
@@ -271,15 +286,31 @@ struct Slot {
     TZLBFileEntry entry;
     QString key;
 
-    static Slot fromBytes(QByteArrayView bytes)
+    // Members mostly share one stored path: an entry whose path field holds
+    // the same bytes as that of previous shares its path text.
+    static Slot fromBytes(QByteArrayView bytes, const Slot *previous = nullptr)
     {
         Slot s;
         s.raw = bytes.toByteArray();
-        s.entry = TZLBFileEntry::fromBytes(bytes);
+        if (bytes.size() < TZLBFileEntry::kSize) {
+            s.entry = TZLBFileEntry::fromBytes(bytes);
+        } else {
+            const bool samePath = previous && previous->raw.size() >= TZLBFileEntry::kSize
+                                  && samePathField(previous->raw.constData(), bytes.data());
+            decodeEntry(bytes.data(), s.entry, !samePath);
+            if (samePath)
+                s.entry.FilePath = previous->entry.FilePath;
+        }
         s.key = foldKey(s.entry.FilePath + s.entry.FileName);
         return s;
     }
     static Slot fromEntry(const TZLBFileEntry &entry) { return fromBytes(entry.toBytes()); }
+
+    static bool samePathField(const char *a, const char *b)
+    {
+        const size_t length = static_cast<unsigned char>(a[kNameField]);
+        return a[kNameField] == b[kNameField] && std::memcmp(a + kNameField + 1, b + kNameField + 1, length) == 0;
+    }
 
     // Takes the block fields of an entry, keeping name, path and the rest.
     void setBlock(quint32 uncompressed, quint32 stored, quint32 offset, quint32 crc, bool isRaw, quint8 level)
@@ -500,19 +531,14 @@ QByteArray TZLBFileEntry::toBytes() const
 
 TZLBFileEntry TZLBFileEntry::fromBytes(QByteArrayView bytes)
 {
-    QByteArray padded = bytes.first(std::min<qsizetype>(bytes.size(), kSize)).toByteArray();
-    if (padded.size() < kSize)
-        padded.append(kSize - padded.size(), '\0');
-    const char *p = padded.constData();
     TZLBFileEntry e;
-    e.FileName = getShortString(p);
-    e.FilePath = getShortString(p + kNameField);
-    e.UncompressedSize = getU32(p + 512);
-    e.StoredSize = getU32(p + 516);
-    e.Offset = getU32(p + 520);
-    e.CRC32 = getU32(p + 524);
-    e.Raw = p[528] != 0;
-    e.Level = quint8(p[529]);
+    if (bytes.size() >= kSize) {
+        decodeEntry(bytes.data(), e, true);
+    } else {
+        char padded[kSize] = {};
+        std::memcpy(padded, bytes.data(), size_t(bytes.size()));
+        decodeEntry(padded, e, true);
+    }
     return e;
 }
 
@@ -661,13 +687,18 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
     const quint64 available = quint64(memberAreaEnd - offset);
 
     auto takeEntry = [&](QByteArrayView bytes) {
-        Slot slot = Slot::fromBytes(bytes);
+        Slot slot = Slot::fromBytes(bytes, registry.empty() ? nullptr : &registry.back());
         // Every block lies before the registry, and no key is stored twice
         // (no writer makes such a registry; refusing it bounds what a
         // crafted registry can make us hold).
-        if (quint64(slot.entry.Offset) + slot.entry.StoredSize > quint64(offset) || keyIndex.contains(slot.key))
+        if (quint64(slot.entry.Offset) + slot.entry.StoredSize > quint64(offset))
             fail(kBadList);
-        appendSlot(std::move(slot));
+        const qsizetype keys = keyIndex.size();
+        int &index = keyIndex[slot.key];
+        if (keyIndex.size() == keys)
+            fail(kBadList);
+        index = int(registry.size());
+        registry.push_back(std::move(slot));
     };
 
     if (!file.seek(offset))
@@ -675,6 +706,7 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
     if (!trailer.compressed) {
         if (needed > available)
             fail(kBadList);
+        keyIndex.reserve(qsizetype(count));
         QByteArray bytes(qsizetype(needed), Qt::Uninitialized);
         if (!readFully(file, bytes.data(), qint64(needed)))
             fail(kBadList);
@@ -686,6 +718,8 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
         return;
     if (needed > available * kMaxInflateRatio)
         fail(kBadList);
+    // The count is bounded by the file's size by now.
+    keyIndex.reserve(qsizetype(count));
 
     begin(0, QStringLiteral("Extracting archive registry"), qint64(needed));
     z_stream zs{};
@@ -699,8 +733,9 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
     QByteArray input(int(std::min<quint64>(available, quint64(kIoBlock))), Qt::Uninitialized);
     quint64 inputLeft = available;
     // Entries are taken as they arrive, so memory grows only with real data.
-    QByteArray output(int(kIoBlock), Qt::Uninitialized);
-    QByteArray pending;
+    // The output starts with the bytes of an entry not yet whole.
+    QByteArray output(int(kIoBlock + TZLBFileEntry::kSize), Qt::Uninitialized);
+    qsizetype held = 0;
     quint64 produced = 0;
     while (produced < needed) {
         if (zs.avail_in == 0) {
@@ -713,8 +748,8 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
             zs.next_in = reinterpret_cast<Bytef *>(input.data());
             zs.avail_in = uInt(n);
         }
-        const uInt room = uInt(std::min<quint64>(needed - produced, quint64(output.size())));
-        zs.next_out = reinterpret_cast<Bytef *>(output.data());
+        const uInt room = uInt(std::min<quint64>(needed - produced, quint64(kIoBlock)));
+        zs.next_out = reinterpret_cast<Bytef *>(output.data() + held);
         zs.avail_out = room;
         const int rc = inflate(&zs, Z_NO_FLUSH);
         const uInt got = room - zs.avail_out;
@@ -723,13 +758,14 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
         if (rc == Z_STREAM_END && produced + got < needed)
             fail(kBadList);
         produced += got;
-        pending.append(output.constData(), got);
+        held += got;
         qsizetype used = 0;
-        while (pending.size() - used >= TZLBFileEntry::kSize) {
-            takeEntry(QByteArrayView(pending).sliced(used, TZLBFileEntry::kSize));
+        while (held - used >= TZLBFileEntry::kSize) {
+            takeEntry(QByteArrayView(output).sliced(used, TZLBFileEntry::kSize));
             used += TZLBFileEntry::kSize;
         }
-        pending.remove(0, used);
+        std::memmove(output.data(), output.constData() + used, size_t(held - used));
+        held -= used;
         advanceInChunks(got);
     }
 }

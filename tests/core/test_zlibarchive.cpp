@@ -88,6 +88,24 @@ TEST_F(ZlbRead, EntryBytesFollowTheTable)
     EXPECT_EQ(back.Offset, 0xA0B0C0D0u);
 }
 
+TEST_F(ZlbRead, EachEntryKeepsItsOwnStoredPath)
+{
+    // Neighbours whose paths are the same, differ in one letter, or are empty.
+    const QList<Member> members = {{"a.jpg", "data\\temp\\", "1"}, {"b.jpg", "data\\temp\\", "2"},
+                                   {"c.jpg", "data\\tamp\\", "3"}, {"d.jpg", "", "4"},
+                                   {"e.jpg", "", "5"},               {"f.jpg", "data\\", "6"},
+                                   {"g.jpg", "data\\temp\\", "7"}};
+    for (bool compressed : {true, false}) {
+        SCOPED_TRACE(compressed ? "compressed registry" : "raw registry");
+        ASSERT_TRUE(zip.OpenArchive(put("p.qlt", buildArchive(members, compressed))));
+        ASSERT_EQ(zip.GetFileCount(), members.size());
+        for (int i = 0; i < zip.GetFileCount(); ++i) {
+            EXPECT_EQ(zip.GetFileEntry(i).FileName, QString::fromLatin1(members[i].name));
+            EXPECT_EQ(zip.GetFileEntry(i).FilePath, QString::fromLatin1(members[i].path)) << i;
+        }
+    }
+}
+
 TEST_F(ZlbRead, EmptyArchiveWithRawRegistryOpens)
 {
     const QString name = put("empty.qlt", withTrailer({}, 0, 0, 0, false));
