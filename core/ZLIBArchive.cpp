@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -477,8 +478,12 @@ std::optional<quint32> fileCrc(QFile &file, qint64 length, const std::function<v
     };
     {
         std::vector<std::jthread> helpers;
-        for (qint64 i = 1; i < threads; ++i)
-            helpers.emplace_back(work);
+        try {
+            for (qint64 i = 1; i < threads; ++i)
+                helpers.emplace_back(work);
+        } catch (const std::system_error &) {
+            // The threads that did start, and this one, take every chunk.
+        }
         if (!helpers.empty() && alongside) {
             alongside();
             if (ran)
