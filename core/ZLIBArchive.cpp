@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -242,6 +244,21 @@ bool safeMember(const TZLBFileEntry &entry)
     return true;
 }
 
+// The fields of a complete entry at p; the stored path is left out when
+// withPath is false.
+void decodeEntry(const char *p, TZLBFileEntry &e, bool withPath)
+{
+    e.FileName = getShortString(p);
+    if (withPath)
+        e.FilePath = getShortString(p + kNameField);
+    e.UncompressedSize = getU32(p + 512);
+    e.StoredSize = getU32(p + 516);
+    e.Offset = getU32(p + 520);
+    e.CRC32 = getU32(p + 524);
+    e.Raw = p[528] != 0;
+    e.Level = quint8(p[529]);
+}
+
 struct Trailer {
     quint32 crc = 0;
     quint32 count = 0;
@@ -270,15 +287,31 @@ struct Slot {
     TZLBFileEntry entry;
     QString key;
 
-    static Slot fromBytes(QByteArrayView bytes)
+    // Members mostly share one stored path: an entry whose path field holds
+    // the same bytes as that of previous shares its path text.
+    static Slot fromBytes(QByteArrayView bytes, const Slot *previous = nullptr)
     {
         Slot s;
         s.raw = bytes.toByteArray();
-        s.entry = TZLBFileEntry::fromBytes(bytes);
+        if (bytes.size() < TZLBFileEntry::kSize) {
+            s.entry = TZLBFileEntry::fromBytes(bytes);
+        } else {
+            const bool samePath = previous && previous->raw.size() >= TZLBFileEntry::kSize
+                                  && samePathField(previous->raw.constData(), bytes.data());
+            decodeEntry(bytes.data(), s.entry, !samePath);
+            if (samePath)
+                s.entry.FilePath = previous->entry.FilePath;
+        }
         s.key = foldKey(s.entry.FilePath + s.entry.FileName);
         return s;
     }
     static Slot fromEntry(const TZLBFileEntry &entry) { return fromBytes(entry.toBytes()); }
+
+    static bool samePathField(const char *a, const char *b)
+    {
+        const size_t length = static_cast<unsigned char>(a[kNameField]);
+        return a[kNameField] == b[kNameField] && std::memcmp(a + kNameField + 1, b + kNameField + 1, length) == 0;
+    }
 
     // Takes the block fields of an entry, keeping name, path and the rest.
     void setBlock(quint32 uncompressed, quint32 stored, quint32 offset, quint32 crc, bool isRaw, quint8 level)
@@ -398,53 +431,74 @@ QString makeUniqueFile(const QString &folder, const QString &prefix)
     return {};
 }
 
-// The CRC-32 of the first length bytes of an open file. Large files are read
-// in parts side by side and the parts' CRCs combined; nullopt on a read error.
-std::optional<quint32> fileCrc(QFile &file, qint64 length)
+// The CRC-32 of the first length bytes of an open file. A large file is read
+// in chunks of kCrcChunk bytes, which up to one thread per core take in turn,
+// and the chunks' CRCs are combined. When helper threads run, alongside (if
+// given) runs on the calling thread meanwhile and is told so through ran; the
+// calling thread then takes chunks too. nullopt on a read error.
+std::optional<quint32> fileCrc(QFile &file, qint64 length, const std::function<void()> &alongside = {},
+                               bool *ran = nullptr)
 {
-    constexpr qint64 kMinPart = 4 << 20;
+    constexpr qint64 kCrcChunk = 4 << 20;
+    constexpr qint64 kMaxCrcThreads = 16;
+    if (ran)
+        *ran = false;
     const int fd = file.handle();
-    const int parts = fd < 0 ? 1 : int(std::clamp<qint64>(length / kMinPart, 1, 4));
-    struct Part {
-        qint64 begin = 0;
-        qint64 end = 0;
-        quint32 crc = 0;
-        bool ok = true;
-    };
-    std::vector<Part> work(static_cast<size_t>(parts));
-    for (int i = 0; i < parts; ++i)
-        work[size_t(i)] = Part{length * i / parts, length * (i + 1) / parts};
-    auto run = [fd, &file](Part &part) {
-        QByteArray buffer(int(std::min<qint64>(std::max<qint64>(part.end - part.begin, 1), kIoBlock)), Qt::Uninitialized);
-        for (qint64 at = part.begin; at < part.end && part.ok;) {
-            const qint64 want = std::min<qint64>(part.end - at, buffer.size());
-            qint64 got = -1;
-            if (fd >= 0) {
-                got = ::pread(fd, buffer.data(), size_t(want), off_t(at));
-                if (got < 0 && errno == EINTR)
-                    continue;
-            } else if (file.seek(at)) {
-                got = file.read(buffer.data(), want);
+    const qint64 chunks = std::max<qint64>(1, (length + kCrcChunk - 1) / kCrcChunk);
+    const qint64 threads = fd < 0 ? 1
+                                  : std::min({chunks, kMaxCrcThreads,
+                                              std::max<qint64>(1, qint64(std::thread::hardware_concurrency()))});
+    std::vector<quint32> crcs(size_t(chunks), 0);
+    std::atomic<qint64> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        QByteArray buffer(int(std::min<qint64>(std::max<qint64>(length, 1), kIoBlock)), Qt::Uninitialized);
+        for (qint64 chunk = next++; chunk < chunks && !failed; chunk = next++) {
+            const qint64 end = std::min(length, (chunk + 1) * kCrcChunk);
+            quint32 crc = 0;
+            for (qint64 at = chunk * kCrcChunk; at < end;) {
+                const qint64 want = std::min<qint64>(end - at, buffer.size());
+                qint64 got = -1;
+                if (fd >= 0) {
+                    got = ::pread(fd, buffer.data(), size_t(want), off_t(at));
+                    if (got < 0 && errno == EINTR)
+                        continue;
+                } else if (file.seek(at)) {
+                    got = file.read(buffer.data(), want);
+                }
+                if (got <= 0) {
+                    failed = true;
+                    return;
+                }
+                crc = crcUpdate(crc, buffer.constData(), got);
+                at += got;
             }
-            if (got <= 0) {
-                part.ok = false;
-                break;
-            }
-            part.crc = crcUpdate(part.crc, buffer.constData(), got);
-            at += got;
+            crcs[size_t(chunk)] = crc;
         }
     };
-    std::vector<std::thread> helpers;
-    for (size_t i = 1; i < work.size(); ++i)
-        helpers.emplace_back(run, std::ref(work[i]));
-    run(work[0]);
-    for (std::thread &t : helpers)
-        t.join();
-    quint32 crc = 0;
-    for (const Part &part : work) {
-        if (!part.ok)
-            return std::nullopt;
-        crc = quint32(crc32_combine(crc, part.crc, z_off_t(part.end - part.begin)));
+    {
+        std::vector<std::jthread> helpers;
+        try {
+            for (qint64 i = 1; i < threads; ++i)
+                helpers.emplace_back(work);
+        } catch (const std::system_error &) {
+            // The threads that did start, and this one, take every chunk.
+        }
+        if (!helpers.empty() && alongside) {
+            alongside();
+            if (ran)
+                *ran = true;
+        }
+        work();
+    }
+    if (failed)
+        return std::nullopt;
+    const uLong fullChunk = crc32_combine_gen(z_off_t(kCrcChunk));
+    quint32 crc = crcs[0];
+    for (qint64 chunk = 1; chunk < chunks; ++chunk) {
+        const qint64 size = std::min(length, (chunk + 1) * kCrcChunk) - chunk * kCrcChunk;
+        crc = quint32(size == kCrcChunk ? crc32_combine_op(crc, crcs[size_t(chunk)], fullChunk)
+                                        : crc32_combine(crc, crcs[size_t(chunk)], z_off_t(size)));
     }
     return crc;
 }
@@ -482,19 +536,14 @@ QByteArray TZLBFileEntry::toBytes() const
 
 TZLBFileEntry TZLBFileEntry::fromBytes(QByteArrayView bytes)
 {
-    QByteArray padded = bytes.first(std::min<qsizetype>(bytes.size(), kSize)).toByteArray();
-    if (padded.size() < kSize)
-        padded.append(kSize - padded.size(), '\0');
-    const char *p = padded.constData();
     TZLBFileEntry e;
-    e.FileName = getShortString(p);
-    e.FilePath = getShortString(p + kNameField);
-    e.UncompressedSize = getU32(p + 512);
-    e.StoredSize = getU32(p + 516);
-    e.Offset = getU32(p + 520);
-    e.CRC32 = getU32(p + 524);
-    e.Raw = p[528] != 0;
-    e.Level = quint8(p[529]);
+    if (bytes.size() >= kSize) {
+        decodeEntry(bytes.data(), e, true);
+    } else {
+        char padded[kSize] = {};
+        std::memcpy(padded, bytes.data(), size_t(bytes.size()));
+        decodeEntry(padded, e, true);
+    }
     return e;
 }
 
@@ -643,13 +692,18 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
     const quint64 available = quint64(memberAreaEnd - offset);
 
     auto takeEntry = [&](QByteArrayView bytes) {
-        Slot slot = Slot::fromBytes(bytes);
+        Slot slot = Slot::fromBytes(bytes, registry.empty() ? nullptr : &registry.back());
         // Every block lies before the registry, and no key is stored twice
         // (no writer makes such a registry; refusing it bounds what a
         // crafted registry can make us hold).
-        if (quint64(slot.entry.Offset) + slot.entry.StoredSize > quint64(offset) || keyIndex.contains(slot.key))
+        if (quint64(slot.entry.Offset) + slot.entry.StoredSize > quint64(offset))
             fail(kBadList);
-        appendSlot(std::move(slot));
+        const qsizetype keys = keyIndex.size();
+        int &index = keyIndex[slot.key];
+        if (keyIndex.size() == keys)
+            fail(kBadList);
+        index = int(registry.size());
+        registry.push_back(std::move(slot));
     };
 
     if (!file.seek(offset))
@@ -657,6 +711,7 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
     if (!trailer.compressed) {
         if (needed > available)
             fail(kBadList);
+        keyIndex.reserve(qsizetype(count));
         QByteArray bytes(qsizetype(needed), Qt::Uninitialized);
         if (!readFully(file, bytes.data(), qint64(needed)))
             fail(kBadList);
@@ -668,6 +723,8 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
         return;
     if (needed > available * kMaxInflateRatio)
         fail(kBadList);
+    // The count is bounded by the file's size by now.
+    keyIndex.reserve(qsizetype(count));
 
     begin(0, QStringLiteral("Extracting archive registry"), qint64(needed));
     z_stream zs{};
@@ -681,8 +738,9 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
     QByteArray input(int(std::min<quint64>(available, quint64(kIoBlock))), Qt::Uninitialized);
     quint64 inputLeft = available;
     // Entries are taken as they arrive, so memory grows only with real data.
-    QByteArray output(int(kIoBlock), Qt::Uninitialized);
-    QByteArray pending;
+    // The output starts with the bytes of an entry not yet whole.
+    QByteArray output(int(kIoBlock + TZLBFileEntry::kSize), Qt::Uninitialized);
+    qsizetype held = 0;
     quint64 produced = 0;
     while (produced < needed) {
         if (zs.avail_in == 0) {
@@ -695,8 +753,8 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
             zs.next_in = reinterpret_cast<Bytef *>(input.data());
             zs.avail_in = uInt(n);
         }
-        const uInt room = uInt(std::min<quint64>(needed - produced, quint64(output.size())));
-        zs.next_out = reinterpret_cast<Bytef *>(output.data());
+        const uInt room = uInt(std::min<quint64>(needed - produced, quint64(kIoBlock)));
+        zs.next_out = reinterpret_cast<Bytef *>(output.data() + held);
         zs.avail_out = room;
         const int rc = inflate(&zs, Z_NO_FLUSH);
         const uInt got = room - zs.avail_out;
@@ -705,13 +763,14 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
         if (rc == Z_STREAM_END && produced + got < needed)
             fail(kBadList);
         produced += got;
-        pending.append(output.constData(), got);
+        held += got;
         qsizetype used = 0;
-        while (pending.size() - used >= TZLBFileEntry::kSize) {
-            takeEntry(QByteArrayView(pending).sliced(used, TZLBFileEntry::kSize));
+        while (held - used >= TZLBFileEntry::kSize) {
+            takeEntry(QByteArrayView(output).sliced(used, TZLBFileEntry::kSize));
             used += TZLBFileEntry::kSize;
         }
-        pending.remove(0, used);
+        std::memmove(output.data(), output.constData() + used, size_t(held - used));
+        held -= used;
         advanceInChunks(got);
     }
 }
@@ -1428,9 +1487,21 @@ bool TZLBArchive::OpenArchive(const QString &fileName)
         d->name.clear();
         d->trailer = Trailer{};
         d->clearRegistry();
+        d->phase = 5; // a registry read alongside the check may have begun its phase
     };
 
     QFile file(fileName);
+    auto loadRegistry = [this](QFile &file) {
+        try {
+            d->loadRegistry(file, file.size() - kTrailerSize);
+            d->checkBlocks(file.size());
+            return true;
+        } catch (const std::exception &) { // our own errors and allocation failures
+            return false;
+        }
+    };
+    bool registryRead = false;
+    bool registryFailed = false;
     try {
         const QFileInfo info(fileName);
         if (!info.exists())
@@ -1440,23 +1511,28 @@ bool TZLBArchive::OpenArchive(const QString &fileName)
         const qint64 size = file.size();
         if (size < kTrailerSize)
             fail(kCorrupted);
-        const std::optional<quint32> crc = fileCrc(file, size - kTrailerSize);
         char trailerBytes[kTrailerSize];
         if (!file.seek(size - kTrailerSize) || !readFully(file, trailerBytes, kTrailerSize))
             fail(kCorrupted);
-        const Trailer trailer = Trailer::fromBytes(trailerBytes);
-        if (!crc || trailer.crc != *crc)
+        d->trailer = Trailer::fromBytes(trailerBytes);
+        // While other threads check a large file, this one can read the
+        // registry; a damaged file is still refused as corrupted, whatever its
+        // registry holds. Not when progress is watched: the registry's
+        // progress belongs after the check.
+        std::function<void()> alongside;
+        if (!OnProgress)
+            alongside = [&] { registryFailed = !loadRegistry(file); };
+        const std::optional<quint32> crc = fileCrc(file, size - kTrailerSize, alongside, &registryRead);
+        if (!crc || d->trailer.crc != *crc)
             fail(kCorrupted);
-        d->trailer = trailer;
     } catch (const EZLBArchiveError &) {
         forget();
         throw;
     }
 
-    try {
-        d->loadRegistry(file, file.size() - kTrailerSize);
-        d->checkBlocks(file.size());
-    } catch (const std::exception &) { // our own errors and allocation failures
+    if (!registryRead)
+        registryFailed = !loadRegistry(file);
+    if (registryFailed) {
         file.close();
         CloseArchive();
         fail(kBadList);

@@ -88,6 +88,24 @@ TEST_F(ZlbRead, EntryBytesFollowTheTable)
     EXPECT_EQ(back.Offset, 0xA0B0C0D0u);
 }
 
+TEST_F(ZlbRead, EachEntryKeepsItsOwnStoredPath)
+{
+    // Neighbours whose paths are the same, differ in one letter, or are empty.
+    const QList<Member> members = {{"a.jpg", "data\\temp\\", "1"}, {"b.jpg", "data\\temp\\", "2"},
+                                   {"c.jpg", "data\\tamp\\", "3"}, {"d.jpg", "", "4"},
+                                   {"e.jpg", "", "5"},               {"f.jpg", "data\\", "6"},
+                                   {"g.jpg", "data\\temp\\", "7"}};
+    for (bool compressed : {true, false}) {
+        SCOPED_TRACE(compressed ? "compressed registry" : "raw registry");
+        ASSERT_TRUE(zip.OpenArchive(put("p.qlt", buildArchive(members, compressed))));
+        ASSERT_EQ(zip.GetFileCount(), members.size());
+        for (int i = 0; i < zip.GetFileCount(); ++i) {
+            EXPECT_EQ(zip.GetFileEntry(i).FileName, QString::fromLatin1(members[i].name));
+            EXPECT_EQ(zip.GetFileEntry(i).FilePath, QString::fromLatin1(members[i].path)) << i;
+        }
+    }
+}
+
 TEST_F(ZlbRead, EmptyArchiveWithRawRegistryOpens)
 {
     const QString name = put("empty.qlt", withTrailer({}, 0, 0, 0, false));
@@ -264,18 +282,71 @@ TEST_F(ZlbRead, AFailedMemberRemovesOnlyAFileItsExtractionCreated)
 
 TEST_F(ZlbRead, LargeArchivesAreCheckedWhole)
 {
-    // Big enough to be checked in several parts; a change in any part is found.
+    // Checked in chunks of 4 MiB side by side, the last one short: a change on
+    // either side of every chunk boundary is found.
+    constexpr qsizetype chunk = 4 << 20;
     const QByteArray good = buildArchive({{"big.bin", "", QByteArray(9 << 20, 'b')}, {"small.txt", "", "s"}});
     const QString name = put("big.qlt", good);
     ASSERT_TRUE(zip.OpenArchive(name));
     EXPECT_EQ(zip.GetFileCount(), 2);
-    for (qsizetype at : {qsizetype(0), qsizetype(3 << 20) - 1, qsizetype(3 << 20), qsizetype(6 << 20) + 7,
+    for (qsizetype at : {qsizetype(0), chunk - 1, chunk, qsizetype(6 << 20) + 7, 2 * chunk - 1, 2 * chunk,
                          good.size() - 37}) {
         SCOPED_TRACE(at);
         QByteArray bad = good;
         bad[at] = char(bad[at] ^ 0x10);
         put("big.qlt", bad);
         EXPECT_EQ(errorOf([&] { zip.OpenArchive(name); }), "The archive file appears to be corrupted");
+        EXPECT_FALSE(zip.IsOpen());
+    }
+}
+
+TEST_F(ZlbRead, ALargeArchiveIsRefusedForItsChecksumBeforeItsRegistry)
+{
+    const QByteArray good = buildArchive({{"big.bin", "", randomBytes(9 << 20, 6)}, {"small.txt", "", "s"}});
+    const qsizetype r = getU32(good.last(36), 16);
+    QByteArray badRegistry = good;
+    for (qsizetype at = r; at < r + 8; ++at)
+        badRegistry[at] = char(0xA5);
+    QByteArray bothDamaged = badRegistry;
+    fixCrc(badRegistry);
+    bothDamaged[5] = char(bothDamaged[5] ^ 1);
+    QByteArray blockDamaged = good;
+    blockDamaged[5] = char(blockDamaged[5] ^ 1);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"registry garbage, checksum right", badRegistry, "Unable to read archive file list"},
+        {"registry garbage, checksum wrong", bothDamaged, "The archive file appears to be corrupted"},
+        {"registry whole, checksum wrong", blockDamaged, "The archive file appears to be corrupted"},
+    };
+    const QString name = path("big.qlt");
+    for (bool watched : {false, true}) {
+        Progress progress;
+        if (watched)
+            progress.attach(zip);
+        else
+            zip.OnProgress = nullptr;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (watched ? ", progress watched" : ""));
+            put("big.qlt", c.bytes);
+            progress.reports.clear();
+            EXPECT_EQ(errorOf([&] { zip.OpenArchive(name); }), c.message);
+            EXPECT_FALSE(zip.IsOpen());
+            if (c.message != "Unable to read archive file list") {
+                EXPECT_TRUE(progress.percentagesFor("Extracting archive registry").empty())
+                    << "the registry of a damaged file is not reported as read";
+            }
+        }
+        put("big.qlt", good);
+        progress.reports.clear();
+        ASSERT_TRUE(zip.OpenArchive(name));
+        EXPECT_EQ(zip.GetFileEntry(1).FileName, "small.txt");
+        if (watched) {
+            EXPECT_EQ(progress.percentagesFor("Extracting archive registry"), std::vector<int>{100});
+        }
     }
 }
 
