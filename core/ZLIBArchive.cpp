@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -283,7 +284,9 @@ struct Trailer {
 // The slot of one member: the stored bytes of its entry (kept so that bytes we
 // do not interpret survive a rewrite), the decoded fields and the folded key.
 struct Slot {
-    QByteArray raw;
+    // Held in the slot itself: a registry of many members is one block of
+    // memory, not one allocation an entry.
+    std::array<char, TZLBFileEntry::kSize> raw{};
     TZLBFileEntry entry;
     QString key;
 
@@ -292,16 +295,11 @@ struct Slot {
     static Slot fromBytes(QByteArrayView bytes, const Slot *previous = nullptr)
     {
         Slot s;
-        s.raw = bytes.toByteArray();
-        if (bytes.size() < TZLBFileEntry::kSize) {
-            s.entry = TZLBFileEntry::fromBytes(bytes);
-        } else {
-            const bool samePath = previous && previous->raw.size() >= TZLBFileEntry::kSize
-                                  && samePathField(previous->raw.constData(), bytes.data());
-            decodeEntry(bytes.data(), s.entry, !samePath);
-            if (samePath)
-                s.entry.FilePath = previous->entry.FilePath;
-        }
+        std::memcpy(s.raw.data(), bytes.data(), size_t(std::min<qsizetype>(bytes.size(), TZLBFileEntry::kSize)));
+        const bool samePath = previous && samePathField(previous->raw.data(), s.raw.data());
+        decodeEntry(s.raw.data(), s.entry, !samePath);
+        if (samePath)
+            s.entry.FilePath = previous->entry.FilePath;
         s.key = foldKey(s.entry.FilePath + s.entry.FileName);
         return s;
     }
@@ -712,6 +710,7 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
         if (needed > available)
             fail(kBadList);
         keyIndex.reserve(qsizetype(count));
+        registry.reserve(size_t(count));
         QByteArray bytes(qsizetype(needed), Qt::Uninitialized);
         if (!readFully(file, bytes.data(), qint64(needed)))
             fail(kBadList);
@@ -725,6 +724,7 @@ void TZLBArchive::Private::loadRegistry(QFile &file, qint64 memberAreaEnd)
         fail(kBadList);
     // The count is bounded by the file's size by now.
     keyIndex.reserve(qsizetype(count));
+    registry.reserve(size_t(count));
 
     begin(0, QStringLiteral("Extracting archive registry"), qint64(needed));
     z_stream zs{};
@@ -1293,7 +1293,7 @@ bool TZLBArchive::Private::writeRegistry(Sink &sink)
     QByteArray entries;
     entries.reserve(qsizetype(registry.size()) * TZLBFileEntry::kSize);
     for (const Slot &slot : registry)
-        entries.append(slot.raw);
+        entries.append(slot.raw.data(), qsizetype(slot.raw.size()));
 
     begin(4, QStringLiteral("Writing archive registry"), entries.size());
     QByteArray deflated;
