@@ -645,13 +645,20 @@ void ilmoita_pitkat_arvot(const QString &fname)
     qlt::warningBox(kieli.hae_muuttujin(QStringLiteral("Warning.IO.Read.LongValues")));
 }
 
+// Line feeds inside a line are dropped when it is read; a text line is told
+// from the marker at its first bytes.
 bool on_loppumerkki(QByteArrayView raw)
 {
     const QByteArrayView merkki(kSeuraavaKortti);
-    if (raw.size() <= merkki.size())
-        return raw == merkki;
-    // Line feeds inside a line are dropped when it is read.
-    return raw.count('\n') == raw.size() - merkki.size() && dekoodaa(raw) == QLatin1String(kSeuraavaKortti);
+    qsizetype j = 0;
+    for (const char c : raw) {
+        if (c == '\n')
+            continue;
+        if (j == merkki.size() || c != merkki[j])
+            return false;
+        ++j;
+    }
+    return j == merkki.size();
 }
 
 // ---------------------------------------------------------------- card layout
@@ -784,6 +791,8 @@ const QString *lue_arvo(QByteArrayView raw, int rivi, Lukuyhteys &y, bool &jaett
         if (raaka.kelpaa)
             raaka.tavut.assign(raw.data(), size_t(raw.size()));
     };
+    if (on_loppumerkki(raw))
+        return nullptr;
     const bool toistuva = !raw.isEmpty() && raw.size() <= kYhteinenEnintaan && toistuva_rivi(rivi);
     if (toistuva) {
         const auto it = y.yhteiset.constFind(QByteArray::fromRawData(raw.data(), raw.size()));
@@ -795,8 +804,6 @@ const QString *lue_arvo(QByteArrayView raw, int rivi, Lukuyhteys &y, bool &jaett
         }
     }
     QString s = dekoodaa_rajattu(raw, y.katkaistu);
-    if (s == QLatin1String(kSeuraavaKortti))
-        return nullptr;
     if (tyhjaksi_luettava(s))
         s.clear();
     muista();

@@ -221,6 +221,7 @@ TEST_F(Reader, BlockStructure)
         const char *nimi;
         QByteArray runko;
         QStringList nimet;
+        const char *luokka = nullptr; // the first card's genre, where it tells
     } cases[] = {
         {"header only", {}, {}},
         {"end marker missing at the end", blokki({{1, "A"}}) + blokki({{1, "B"}}, false), {"A", "B"}},
@@ -233,7 +234,11 @@ TEST_F(Reader, BlockStructure)
          {"A", "B"}},
         {"end markers on the same line of cards in a row", "A\r\n## Seuraava kortti\r\nB\r\n## Seuraava kortti\r\nC\r\n",
          {"A", "B", "C"}},
-        {"lone CR ends a line", QByteArray("A\rLuokka\r\n"), {"A"}},
+        {"lone CR ends a line", QByteArray("A\rLuokka\r\n"), {"A"}, "Luokka"},
+        {"line feeds inside an end marker", "A\r\n\n## Seuraava\n kortti\n\r\nB\r\n", {"A", "B"}},
+        {"a value that only starts like the marker", "C\r\n## Seuraava korttix\r\n## Seuraava kortti\r\nD\r\n",
+         {"C", "D"}, "## Seuraava korttix"},
+        {"a value that is the marker's start", "E\r\n## Seuraava\r\n## Seuraava kortti\r\n", {"E"}, "## Seuraava"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nimi);
@@ -242,8 +247,9 @@ TEST_F(Reader, BlockStructure)
         for (qsizetype i = 1; i < korttilista.count(); ++i)
             nimet << korttilista[i].nimi;
         EXPECT_EQ(nimet, c.nimet);
+        if (c.luokka)
+            EXPECT_EQ(korttilista[1].luokitus, QString::fromLatin1(c.luokka));
     }
-    EXPECT_EQ(korttilista[1].luokitus, "Luokka");
 }
 
 // Values that recur on a line are read once and kept as one string, and read
