@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <cerrno>
 #include <cstdio>
@@ -555,6 +556,9 @@ struct TZLBArchive::Private {
     Trailer trailer;
     std::vector<Slot> registry;
     QHash<QString, int> keyIndex; // folded key -> first slot with it
+    // The whole-file check that OpenArchiveCheckingLater left running: true
+    // when the file's CRC matches its trailer.
+    std::future<bool> pendingCheck;
 
     int writeErrno = 0; // of the write that made the last rewrite fail
     int phase = 5;
@@ -1479,11 +1483,32 @@ bool TZLBArchive::IsOpen() const
 
 bool TZLBArchive::OpenArchive(const QString &fileName)
 {
+    return open(fileName, false);
+}
+
+bool TZLBArchive::OpenArchiveCheckingLater(const QString &fileName)
+{
+    return open(fileName, !OnProgress);
+}
+
+bool TZLBArchive::CheckOpenedArchive()
+{
+    if (!d->pendingCheck.valid())
+        return true;
+    const bool whole = d->pendingCheck.get();
+    if (!whole)
+        CloseArchive();
+    return whole;
+}
+
+bool TZLBArchive::open(const QString &fileName, bool checkLater)
+{
     CloseArchive();
     if (fileName.isEmpty())
         return false;
     d->name = fileName;
     auto forget = [this] {
+        d->pendingCheck = {};
         d->name.clear();
         d->trailer = Trailer{};
         d->clearRegistry();
@@ -1515,6 +1540,35 @@ bool TZLBArchive::OpenArchive(const QString &fileName)
         if (!file.seek(size - kTrailerSize) || !readFully(file, trailerBytes, kTrailerSize))
             fail(kCorrupted);
         d->trailer = Trailer::fromBytes(trailerBytes);
+        if (checkLater) {
+            // The check reads its own descriptor of the file; a registry that
+            // cannot be read still waits for it, so that a damaged file is
+            // refused as corrupted whatever its registry holds.
+            const int fd = ::dup(file.handle());
+            if (fd >= 0) {
+                const qint64 length = size - kTrailerSize;
+                const quint32 expected = d->trailer.crc;
+                try {
+                    d->pendingCheck = std::async(std::launch::async, [fd, length, expected] {
+                        QFile own;
+                        if (!own.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+                            ::close(fd);
+                            return false;
+                        }
+                        const std::optional<quint32> crc = fileCrc(own, length);
+                        return crc && *crc == expected;
+                    });
+                } catch (const std::system_error &) {
+                    ::close(fd);
+                }
+            }
+            if (d->pendingCheck.valid()) {
+                registryRead = true;
+                registryFailed = !loadRegistry(file);
+                if (registryFailed && !d->pendingCheck.get())
+                    fail(kCorrupted);
+            }
+        }
         // While other threads check a large file, this one can read the
         // registry; a damaged file is still refused as corrupted, whatever its
         // registry holds. Not when progress is watched: the registry's
@@ -1522,9 +1576,11 @@ bool TZLBArchive::OpenArchive(const QString &fileName)
         std::function<void()> alongside;
         if (!OnProgress)
             alongside = [&] { registryFailed = !loadRegistry(file); };
-        const std::optional<quint32> crc = fileCrc(file, size - kTrailerSize, alongside, &registryRead);
-        if (!crc || d->trailer.crc != *crc)
-            fail(kCorrupted);
+        if (!registryRead) {
+            const std::optional<quint32> crc = fileCrc(file, size - kTrailerSize, alongside, &registryRead);
+            if (!crc || d->trailer.crc != *crc)
+                fail(kCorrupted);
+        }
     } catch (const EZLBArchiveError &) {
         forget();
         throw;
@@ -1546,6 +1602,9 @@ bool TZLBArchive::OpenArchive(const QString &fileName)
 
 void TZLBArchive::CloseArchive()
 {
+    if (d->pendingCheck.valid())
+        d->pendingCheck.wait();
+    d->pendingCheck = {};
     d->clearRegistry();
     d->isNew = false;
     d->trailer = Trailer{};

@@ -82,6 +82,15 @@ public:
     // bytes per byte of the file). A member that fails removes the file its
     // extraction created, never a file that was there before.
     bool OpenArchive(const QString &fileName);
+    // Opens as OpenArchive does, but the whole-file CRC is checked in the
+    // background (unless OnProgress is set) while members are extracted;
+    // CheckOpenedArchive waits for it. A registry that cannot be read is
+    // refused as OpenArchive refuses it.
+    bool OpenArchiveCheckingLater(const QString &fileName);
+    // False, with the archive closed, when the check that
+    // OpenArchiveCheckingLater left running found the file damaged; true when
+    // it found it whole or when no check is left.
+    bool CheckOpenedArchive();
     void CloseArchive();
     QString ArchiveName() const;
     bool IsOpen() const;
@@ -116,6 +125,8 @@ protected:
     virtual void AddDirectory(const QString &folder, QStringList &list);
 
 private:
+    bool open(const QString &fileName, bool checkLater);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

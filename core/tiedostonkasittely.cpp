@@ -1339,7 +1339,9 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
                 debuggaa(QStringLiteral("[ZIP opened]"));
                 zip.OnProgress = nullptr;
                 zip.OnFileExtracted = nullptr;
-                zip.OpenArchive(fname);
+                // The whole file's check runs while the text is extracted;
+                // nothing of the text is read before it has passed.
+                zip.OpenArchiveCheckingLater(fname);
                 vieraita = vieraita_jasenia(zip);
                 const int jasen = zip.FindFile(QString::fromUtf16(kAvattu));
                 teksti = jasen >= 0 ? qint64(zip.GetFileEntry(jasen).UncompressedSize) : 0;
@@ -1354,6 +1356,8 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
             tila_vahissa = vapaana >= 0 && vapaana < purettava + teksti + tiedoston_koko;
             if (arkisto) {
                 zip.ExtractFile(qlt::programHome(), QString::fromUtf16(kAvattu));
+                if (!zip.CheckOpenedArchive())
+                    throw qlt::IoError(QStringLiteral("the archive is damaged"));
                 zip.CloseArchive();
                 kiinnita_zip_kasittelijat();
                 debuggaa(QStringLiteral("[ZIP closed]"));
@@ -1367,7 +1371,10 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
             tulos = Tulos::Vaurioitunut;
         }
         if (tulos != Tulos::Luettu) {
-            // Nothing of the open collection changes.
+            // Nothing of the open collection changes. A damaged file is told
+            // as such before a lack of room.
+            if (zip.IsOpen() && !zip.CheckOpenedArchive())
+                tulos = Tulos::Vaurioitunut;
             if (zip.IsOpen())
                 zip.CloseArchive();
             kiinnita_zip_kasittelijat();

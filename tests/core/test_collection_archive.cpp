@@ -299,21 +299,33 @@ TEST_F(CollectionArchive, ACoverMissingFromTheArchiveIsReportedAndTheOthersStill
     EXPECT_FALSE(Zip().IsOpen());
 }
 
+// Wherever a byte is damaged (in the text, in a cover the text does not need,
+// in the registry), nothing of the file is read and no working text stays.
 TEST_F(CollectionArchive, ADamagedArchiveLeavesTheOpenCollection)
 {
     kortit_kansineen(1);
-    tallenna_tiedosto(koti("rikki.qlt"), korttilista, false);
-    QByteArray tavut = qlt::test::readHomeFile(QStringLiteral("rikki.qlt"));
-    tavut[10] = char(tavut[10] ^ 0x55);
-    kirjoita(QStringLiteral("rikki.qlt"), tavut);
-
-    tietokanta_tiedosto = koti("auki.qlt");
-    lue_tiedosto(koti("rikki.qlt"), false, false, korttilista);
-    EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("Error.IO.Read.Corrupted")});
-    ASSERT_EQ(korttilista.count(), 2);
-    EXPECT_EQ(korttilista[1].nimi, "Elokuva 1");
-    EXPECT_EQ(tietokanta_tiedosto, koti("auki.qlt"));
-    EXPECT_FALSE(QFile::exists(koti("avattu.$$$")));
+    tallenna_tiedosto(koti("ehja.qlt"), korttilista, false);
+    const QByteArray ehja = qlt::test::readHomeFile(QStringLiteral("ehja.qlt"));
+    qsizetype kansi = -1;
+    for (const Jasen &j : jasenet(koti("ehja.qlt")))
+        if (j.avain.endsWith(u".jpg"))
+            kansi = qsizetype(j.offset);
+    ASSERT_GT(kansi, 0);
+    const qsizetype rekisteri = qsizetype(ehja.size()) - 36 - 10;
+    for (const qsizetype kohta : {qsizetype(10), kansi + 5, rekisteri}) {
+        SCOPED_TRACE(kohta);
+        QByteArray tavut = ehja;
+        tavut[kohta] = char(tavut[kohta] ^ 0x55);
+        kirjoita(QStringLiteral("rikki.qlt"), tavut);
+        scripted().reset();
+        tietokanta_tiedosto = koti("auki.qlt");
+        lue_tiedosto(koti("rikki.qlt"), false, false, korttilista);
+        EXPECT_EQ(naytetyt(), std::vector<QString>{teksti("Error.IO.Read.Corrupted")});
+        ASSERT_EQ(korttilista.count(), 2);
+        EXPECT_EQ(korttilista[1].nimi, "Elokuva 1");
+        EXPECT_EQ(tietokanta_tiedosto, koti("auki.qlt"));
+        EXPECT_FALSE(QFile::exists(koti("avattu.$$$")));
+    }
 
     // A merge of it leaves the open collection alone.
     scripted().reset();

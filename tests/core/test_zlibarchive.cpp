@@ -350,6 +350,66 @@ TEST_F(ZlbRead, ALargeArchiveIsRefusedForItsChecksumBeforeItsRegistry)
     }
 }
 
+// A check left running while members are extracted finds what opening would
+// have found: a whole file passes and stays open, a damaged block closes the
+// archive once the check is asked for, and a registry that cannot be read is
+// refused at once, as corrupted when the file is damaged too. With progress
+// watched, the file is checked at once.
+TEST_F(ZlbRead, ACheckLeftRunningFindsWhatOpeningWouldHave)
+{
+    const QByteArray good = buildArchive({{"big.bin", "", randomBytes(9 << 20, 7)}, {"small.txt", "", "s"}});
+    const qsizetype r = getU32(good.last(36), 16);
+    QByteArray badRegistry = good;
+    for (qsizetype at = r; at < r + 8; ++at)
+        badRegistry[at] = char(0xA5);
+    QByteArray bothDamaged = badRegistry;
+    fixCrc(badRegistry);
+    bothDamaged[5] = char(bothDamaged[5] ^ 1);
+    QByteArray blockDamaged = good;
+    blockDamaged[(9 << 20) / 2] = char(blockDamaged[(9 << 20) / 2] ^ 0x10);
+    QByteArray smallDamaged = buildArchive({{"a.txt", "", "aaaa"}, {"small.txt", "", "s"}});
+    smallDamaged[1] = char(smallDamaged[1] ^ 1);
+
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString openError; // empty: the open succeeds
+        bool whole = false;
+    };
+    const std::vector<Case> cases = {
+        {"whole", good, {}, true},
+        {"a block damaged", blockDamaged, {}, false},
+        {"a small archive damaged", smallDamaged, {}, false},
+        {"registry garbage, checksum right", badRegistry, "Unable to read archive file list"},
+        {"registry garbage, checksum wrong", bothDamaged, "The archive file appears to be corrupted"},
+    };
+    const QString name = path("big.qlt");
+    zip.OnProgress = nullptr;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        put("big.qlt", c.bytes);
+        QFile::remove(path("out/small.txt"));
+        if (!c.openError.isEmpty()) {
+            EXPECT_EQ(errorOf([&] { zip.OpenArchiveCheckingLater(name); }), c.openError);
+            EXPECT_FALSE(zip.IsOpen());
+            continue;
+        }
+        ASSERT_TRUE(zip.OpenArchiveCheckingLater(name));
+        zip.ExtractFile(path("out/"), "small.txt");
+        EXPECT_EQ(readFile(path("out/small.txt")), "s");
+        EXPECT_EQ(zip.CheckOpenedArchive(), c.whole);
+        EXPECT_EQ(zip.IsOpen(), c.whole);
+        EXPECT_TRUE(zip.CheckOpenedArchive()) << "nothing is left to check";
+        zip.CloseArchive();
+    }
+
+    Progress progress;
+    progress.attach(zip);
+    put("big.qlt", blockDamaged);
+    EXPECT_EQ(errorOf([&] { zip.OpenArchiveCheckingLater(name); }), "The archive file appears to be corrupted");
+    EXPECT_FALSE(zip.IsOpen());
+}
+
 TEST_F(ZlbRead, OperationsNeedAnOpenArchiveAndAValidIndex)
 {
     const QString noArchive = "No archive is currently open";
