@@ -300,16 +300,35 @@ TEST_F(ZlbRead, LargeArchivesAreCheckedWhole)
     }
 }
 
+namespace {
+
+// A 9 MiB archive of two members, and copies of it whose registry starts with
+// garbage: one with the checksum made right again, one with a block damaged too.
+struct DamagedRegistries {
+    QByteArray good;
+    QByteArray badRegistry;
+    QByteArray bothDamaged;
+};
+
+DamagedRegistries damagedRegistries(int seed)
+{
+    DamagedRegistries d;
+    d.good = buildArchive({{"big.bin", "", randomBytes(9 << 20, seed)}, {"small.txt", "", "s"}});
+    const qsizetype r = getU32(d.good.last(36), 16);
+    d.badRegistry = d.good;
+    for (qsizetype at = r; at < r + 8; ++at)
+        d.badRegistry[at] = char(0xA5);
+    d.bothDamaged = d.badRegistry;
+    fixCrc(d.badRegistry);
+    d.bothDamaged[5] = char(d.bothDamaged[5] ^ 1);
+    return d;
+}
+
+} // namespace
+
 TEST_F(ZlbRead, ALargeArchiveIsRefusedForItsChecksumBeforeItsRegistry)
 {
-    const QByteArray good = buildArchive({{"big.bin", "", randomBytes(9 << 20, 6)}, {"small.txt", "", "s"}});
-    const qsizetype r = getU32(good.last(36), 16);
-    QByteArray badRegistry = good;
-    for (qsizetype at = r; at < r + 8; ++at)
-        badRegistry[at] = char(0xA5);
-    QByteArray bothDamaged = badRegistry;
-    fixCrc(badRegistry);
-    bothDamaged[5] = char(bothDamaged[5] ^ 1);
+    const auto [good, badRegistry, bothDamaged] = damagedRegistries(6);
     QByteArray blockDamaged = good;
     blockDamaged[5] = char(blockDamaged[5] ^ 1);
     struct Case {
@@ -357,14 +376,7 @@ TEST_F(ZlbRead, ALargeArchiveIsRefusedForItsChecksumBeforeItsRegistry)
 // watched, the file is checked at once.
 TEST_F(ZlbRead, ACheckLeftRunningFindsWhatOpeningWouldHave)
 {
-    const QByteArray good = buildArchive({{"big.bin", "", randomBytes(9 << 20, 7)}, {"small.txt", "", "s"}});
-    const qsizetype r = getU32(good.last(36), 16);
-    QByteArray badRegistry = good;
-    for (qsizetype at = r; at < r + 8; ++at)
-        badRegistry[at] = char(0xA5);
-    QByteArray bothDamaged = badRegistry;
-    fixCrc(badRegistry);
-    bothDamaged[5] = char(bothDamaged[5] ^ 1);
+    const auto [good, badRegistry, bothDamaged] = damagedRegistries(7);
     QByteArray blockDamaged = good;
     blockDamaged[(9 << 20) / 2] = char(blockDamaged[(9 << 20) / 2] ^ 0x10);
     QByteArray smallDamaged = buildArchive({{"a.txt", "", "aaaa"}, {"small.txt", "", "s"}});
