@@ -1569,14 +1569,14 @@ bool TZLBArchive::open(const QString &fileName, bool checkLater)
                     fail(kCorrupted);
             }
         }
-        // While other threads check a large file, this one can read the
-        // registry; a damaged file is still refused as corrupted, whatever its
-        // registry holds. Not when progress is watched: the registry's
-        // progress belongs after the check.
-        std::function<void()> alongside;
-        if (!OnProgress)
-            alongside = [&] { registryFailed = !loadRegistry(file); };
         if (!registryRead) {
+            // While other threads check a large file, this one can read the
+            // registry; a damaged file is still refused as corrupted, whatever
+            // its registry holds. Not when progress is watched: the registry's
+            // progress belongs after the check.
+            std::function<void()> alongside;
+            if (!OnProgress)
+                alongside = [&] { registryFailed = !loadRegistry(file); };
             const std::optional<quint32> crc = fileCrc(file, size - kTrailerSize, alongside, &registryRead);
             if (!crc || d->trailer.crc != *crc)
                 fail(kCorrupted);
