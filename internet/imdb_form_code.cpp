@@ -9,6 +9,7 @@
 #include "internet/imdb_warn_code.h"
 #include "main/kenttahuomautus.h"
 #include "main/main_form_code.h"
+#include "main/peruuta_muutokset.h"
 #include "net/http_cli.h"
 #include "platform/cp1252.h"
 #include "platform/interaction.h"
@@ -890,6 +891,9 @@ void Timdb_form::hyvaksy_buttonClick()
         if (kortti && !haettu_imdb_koodi.isEmpty())
             nykyinen().imdb_koodi = haettu_imdb_koodi;
         dosavefields();
+        // Undo takes back the accepted details, not what the card held before.
+        if (peruutus && naytetty_on_nykyinen())
+            peruutus->tallenna_tila(*m_naytetty);
         updatefields();
         done(qlt::mrOk);
     });
@@ -908,13 +912,18 @@ void Timdb_form::peruuta_buttonClick()
     done(qlt::mrCancel);
 }
 
+bool Timdb_form::naytetty_on_nykyinen() const
+{
+    return m_naytetty && nykyinen_kortti >= 1 && nykyinen_kortti < korttilista.count()
+           && korttilista[nykyinen_kortti].tunniste == m_naytetty_tunniste;
+}
+
 void Timdb_form::palauta_kortti()
 {
     // The card goes back to what it was when the look-up began: what was
     // typed before it (stored by the command) stays, the details written
     // into the fields since go.
-    if (m_naytetty && nykyinen_kortti >= 1 && nykyinen_kortti < korttilista.count()
-        && nykyinen().tunniste == m_naytetty_tunniste) {
+    if (naytetty_on_nykyinen()) {
         nykyinen().Assign(*m_naytetty);
         updatefields();
     }

@@ -149,6 +149,8 @@ private:
     void kerro(const std::vector<imdb::TViesti> &viestit);
     // Cancel's restore of the current card.
     void palauta_kortti();
+    // Whether the current card is still the one the window opened on.
+    bool naytetty_on_nykyinen() const;
     // A value from the page as it may go into a field (or, without kentta, a
     // card's value that no field shows): by the rules of typing, what was
     // refused noted for the field.
@@ -160,7 +162,8 @@ private:
     QEventLoop *m_taustasilmukka = nullptr;
     static inline std::atomic<int> s_taustatyot{0};
     std::unique_ptr<TImport> m_import;
-    // The current card as it was shown when the window opened, for Cancel.
+    // The current card as it was shown when the window opened, for Cancel
+    // and for the undo after Accept.
     std::unique_ptr<TKortti> m_naytetty;
     std::vector<THuomautus> m_huomautukset;
     quint64 m_naytetty_tunniste = 0;

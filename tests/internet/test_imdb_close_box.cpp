@@ -1,5 +1,6 @@
-// Leaving the IMDb window's details view by its close box or Esc throws the
-// look-up away as Cancel does. The whole program on a collection file, a
+// Leaving the IMDb window's details view: its close box or Esc throws the
+// look-up away as Cancel does, and undo after Accept gives back the card as it
+// was just before the look-up. The whole program on a collection file, a
 // loopback IMDb site, real keys and window events, and the saved file read back.
 #include "tests/main/program_fixture.h"
 
@@ -46,6 +47,12 @@ protected:
             k.varit = QStringLiteral("B/W");
         });
         ASSERT_FALSE(HasFatalFailure());
+        kaynnista_imdbhin_asetukset();
+    }
+
+    // The IMDb site on loopback, the agreement accepted, no cover fetched.
+    void kaynnista_imdbhin_asetukset()
+    {
         THttpCli::oletus_yhteysaika = 2000;
         THttpCli::oletus_hiljaisuus = 2000;
         Tasetukset_store &s = asetukset_form();
@@ -60,6 +67,36 @@ protected:
         s.translate_genres.set(false);
         s.proxy_enabled.set(false);
         s.enable_internal_db.set(false);
+    }
+
+    // Nothing the page gave is left in a card that held none of it.
+    static void ei_haettua(const TKortti &k)
+    {
+        EXPECT_EQ(k.alkup_nimi, QString());
+        EXPECT_EQ(k.luokitus, QString());
+        EXPECT_EQ(k.juoni, QString());
+        EXPECT_EQ(k.imdb_koodi, QString());
+        EXPECT_EQ(k.imdb_arvosana, QString());
+        EXPECT_EQ(k.kansi_url, QString());
+    }
+
+    // Ctrl+E in the cast field; the first hit is fetched and the details
+    // view is left with the given key on its focused button.
+    bool hae_ja_sulje(Qt::Key nappain)
+    {
+        bool tiedot = false;
+        scripted().answerModal([&](QDialog &d) {
+            auto &w = static_cast<Timdb_form &>(d);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Timer->isActive() && w.Hakutulos_lista->count() > 0; }, 10000));
+            QTest::keyClick(w.Hakutulos_lista, Qt::Key_Return);
+            tiedot = QTest::qWaitFor([&] { return w.nakyma() == Timdb_form::Nakyma::Tiedot; }, 10000);
+            EXPECT_EQ(w.focusWidget(), w.hyvaksy_button);
+            QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, nappain);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 10000));
+            return w.result();
+        });
+        QTest::keyClick(f->paanayttelijat_kentta, Qt::Key_E, Qt::ControlModifier);
+        return QTest::qWaitFor([] { return scripted().count(Shown::Modal) == 1; }) && tiedot;
     }
 };
 
@@ -125,12 +162,53 @@ TEST_F(ImdbCloseBoxTest, TheCloseBoxAndEscOfTheDetailsAreCancel)
         EXPECT_EQ(k->paanayttelijat, QStringLiteral("My Typed Cast"));
         EXPECT_EQ(k->ohjaaja, QStringLiteral("My stored director"));
         EXPECT_EQ(k->varit, QStringLiteral("B/W"));
-        EXPECT_EQ(k->alkup_nimi, QString());
-        EXPECT_EQ(k->luokitus, QString());
-        EXPECT_EQ(k->juoni, QString());
-        EXPECT_EQ(k->imdb_koodi, QString());
-        EXPECT_EQ(k->imdb_arvosana, QString());
-        EXPECT_EQ(k->kansi_url, QString());
+        ei_haettua(*k);
+    }
+}
+
+// The cast gets more text, which is saved; the look-up is accepted; Ctrl+Z
+// then takes back the look-up alone: the saved cast stays, what the page
+// wrote goes. A second undo gives the same card.
+TEST_F(ImdbCloseBoxTest, UndoAfterAcceptGivesBackTheCardAsJustBeforeTheLookUp)
+{
+    kaynnista([](TOmaList &l) {
+        TKortti &k = kortti(l, QStringLiteral("Alien"));
+        k.ohjaaja = QStringLiteral("My stored director");
+        k.paanayttelijat = QStringLiteral("Stored Cast");
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    kaynnista_imdbhin_asetukset();
+    kirjoita_loppuun(f->paanayttelijat_kentta, QStringLiteral(", Added Actor"));
+    tallenna();
+    ASSERT_EQ(nimella(*luettu(), QStringLiteral("Alien"))->paanayttelijat, QStringLiteral("Stored Cast, Added Actor"));
+
+    f->paanayttelijat_kentta->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return f->paanayttelijat_kentta->hasFocus(); }));
+    ASSERT_TRUE(hae_ja_sulje(Qt::Key_Space));
+    tallenna();
+    {
+        const auto l = luettu();
+        const TKortti *k = nimella(*l, QStringLiteral("Alien"));
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->ohjaaja, QStringLiteral("Ridley Scott")) << "the look-up was accepted";
+        EXPECT_EQ(k->imdb_koodi, QStringLiteral("0078748"));
+        EXPECT_NE(k->paanayttelijat, QStringLiteral("Stored Cast, Added Actor"));
+    }
+
+    for (int kerta = 1; kerta <= 2; ++kerta) {
+        SCOPED_TRACE(kerta);
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        QTest::keyClick(f->focusWidget() ? f->focusWidget() : f, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(f->paanayttelijat_kentta->text(), QStringLiteral("Stored Cast, Added Actor"));
+        EXPECT_EQ(f->Ohjaaja_Kentta->text(), QStringLiteral("My stored director"));
+        tallenna();
+        const auto l = luettu();
+        const TKortti *k = nimella(*l, QStringLiteral("Alien"));
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->paanayttelijat, QStringLiteral("Stored Cast, Added Actor"));
+        EXPECT_EQ(k->ohjaaja, QStringLiteral("My stored director"));
+        ei_haettua(*k);
     }
 }
 
