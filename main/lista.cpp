@@ -739,8 +739,8 @@ QString TLista_Form::valitse_kortit()
     lainaustila = true;
     valitut_kortit.clear();
     iso_lista();
-    if (!hakutulos_lista())
-        tee_lista();
+    // Picking is from the whole collection, whatever the last search listed.
+    tee_lista();
     qlt::ui().execModal(*this);
     lainaustila = false;
     return valitut_kortit;
