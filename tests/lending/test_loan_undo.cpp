@@ -15,15 +15,6 @@ namespace {
 
 class LoanUndoTest : public ProgramTest {
 protected:
-    void nappain(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        f->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-        QWidget *w = QApplication::focusWidget() ? QApplication::focusWidget() : f;
-        QTest::keyClick(w, Qt::Key(key), mods);
-        QApplication::processEvents();
-    }
-
     // Lends the tape to the borrower in the loan center, opened with Ctrl+L.
     void lainaa(const QString &lainaaja, const QString &nauha)
     {

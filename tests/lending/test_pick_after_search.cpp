@@ -17,15 +17,6 @@ namespace {
 
 class PickAfterSearchTest : public ProgramTest {
 protected:
-    void nappain(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        f->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-        QWidget *w = QApplication::focusWidget() ? QApplication::focusWidget() : f;
-        QTest::keyClick(w, Qt::Key(key), mods);
-        QApplication::processEvents();
-    }
-
     // The names in the card list's rows.
     static QStringList rivien_nimet()
     {

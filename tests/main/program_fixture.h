@@ -107,6 +107,16 @@ protected:
         QTest::keyClicks(w, teksti);
     }
 
+    // A key in the main window, where its keyboard is.
+    void nappain(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        QWidget *w = QApplication::focusWidget() ? QApplication::focusWidget() : f;
+        QTest::keyClick(w, Qt::Key(key), mods);
+        QApplication::processEvents();
+    }
+
     void tallenna()
     {
         f->activateWindow();

@@ -83,15 +83,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(odota_kansi());
     }
 
-    void nappain(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        f->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-        QWidget *w = QApplication::focusWidget() ? QApplication::focusWidget() : f;
-        QTest::keyClick(w, key, mods);
-        QApplication::processEvents();
-    }
-
     static bool punainen(QColor c) { return c.red() > 150 && c.green() < 100; }
     static bool vihrea(QColor c) { return c.green() > 150 && c.red() < 100; }
 
