@@ -653,8 +653,7 @@ QString Ttallenna_html_lista_form::esikatselutiedosto()
 
 void Ttallenna_html_lista_form::showEvent(QShowEvent *event)
 {
-    // The wizard lies to the right, out of view until it is asked for.
-    setFixedWidth(kKapea);
+    nayta_velho(false);
     if (Main_form)
         move(Main_form->x() + 19, Main_form->y() + 85);
     lataa_kielitiedot();
@@ -735,15 +734,19 @@ void Ttallenna_html_lista_form::upload_list_buttonClick()
 
 void Ttallenna_html_lista_form::view_wizard_buttonClick()
 {
-    if (view_wizard_button->text() == kieli.hae(QStringLiteral("HtmlList.Buttons.ShowWizard"))) {
-        setFixedWidth(kLevea);
-        view_wizard_button->setText(kieli.hae(QStringLiteral("HtmlList.Buttons.HideWizard")));
-        save_template_button->show();
-    } else {
-        setFixedWidth(kKapea);
-        view_wizard_button->setText(kieli.hae(QStringLiteral("HtmlList.Buttons.ShowWizard")));
-        save_template_button->hide();
-    }
+    nayta_velho(view_wizard_button->text() == kieli.hae(QStringLiteral("HtmlList.Buttons.ShowWizard")));
+}
+
+void Ttallenna_html_lista_form::nayta_velho(bool nakyvissa)
+{
+    setFixedWidth(nakyvissa ? kLevea : kKapea);
+    view_wizard_button->setText(kieli.hae(nakyvissa ? QStringLiteral("HtmlList.Buttons.HideWizard")
+                                                    : QStringLiteral("HtmlList.Buttons.ShowWizard")));
+    save_template_button->setVisible(nakyvissa);
+    // Out of view, the wizard's boxes and edits take no focus, so that no
+    // key changes them unseen.
+    add_fields->setVisible(nakyvissa);
+    html_look->setVisible(nakyvissa);
 }
 
 void Ttallenna_html_lista_form::save_template_buttonClick()

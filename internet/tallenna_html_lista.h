@@ -106,6 +106,8 @@ protected:
 
 private:
     QString valittu_sivupohja() const;
+    // Unfolds or folds the wizard, which lies to the right of the narrow window.
+    void nayta_velho(bool nakyvissa);
 };
 
 // Lets the main window's File menu open the list window and the upload window.

@@ -102,6 +102,64 @@ TEST_F(HtmlListFormTest, WizardButtonWidensAndNarrowsTheWindow)
     EXPECT_FALSE(form->save_template_button->isVisible());
 }
 
+// Folded, the wizard lies outside the window: no key reaches its boxes and
+// edits. Unfolded, Tab walks them too.
+TEST_F(HtmlListFormTest, TheFoldedWizardTakesNoKeys)
+{
+    nayta();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto nappaa = [](Qt::Key key, int kertaa = 1) {
+        for (int i = 0; i < kertaa; ++i)
+            QTest::keyClick(QApplication::focusWidget(), key);
+    };
+    const auto nimi = [](QWidget *w) { return w ? (w->objectName() + u' ' + QString::fromLatin1(w->metaObject()->className())).toStdString() : std::string("(none)"); };
+    const QString taulukko = form->table->text();
+    nappaa(Qt::Key_Tab, 7);
+    nappaa(Qt::Key_Space);
+    nappaa(Qt::Key_Tab, 9);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("XYZ"));
+    EXPECT_TRUE(form->lisaa_nro->isChecked());
+    EXPECT_EQ(form->table->text(), taulukko);
+    EXPECT_EQ(form->width(), 322);
+    // (Space on the template list, where the focus came round to, opened its list.)
+    form->template_list->hidePopup();
+    form->template_list->setFocus(Qt::TabFocusReason);
+
+    // Round the Tab chain: the focus stays on what the window shows.
+    const auto kierros = [&] {
+        QList<QWidget *> nahdyt;
+        for (int i = 0; i < 40; ++i) {
+            QWidget *w = QApplication::focusWidget();
+            if (!w || nahdyt.contains(w))
+                break;
+            nahdyt << w;
+            EXPECT_TRUE(w->isVisible()) << nimi(w);
+            EXPECT_TRUE(form->rect().contains(QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size()))) << nimi(w);
+            nappaa(Qt::Key_Tab);
+        }
+        return nahdyt;
+    };
+    const QList<QWidget *> kapea = kierros();
+    EXPECT_TRUE(kapea.contains(form->view_wizard_button));
+    for (QWidget *w : kapea)
+        EXPECT_FALSE(form->add_fields->isAncestorOf(w) || form->html_look->isAncestorOf(w)) << nimi(w);
+
+    // Space on the wizard button unfolds it; its boxes and edits are on the way.
+    form->view_wizard_button->setFocus(Qt::TabFocusReason);
+    nappaa(Qt::Key_Space);
+    ASSERT_EQ(form->width(), 634);
+    const QList<QWidget *> levea = kierros();
+    for (QWidget *w : {static_cast<QWidget *>(form->lisaa_nro), static_cast<QWidget *>(form->lisaa_arvosana),
+                       static_cast<QWidget *>(form->table), static_cast<QWidget *>(form->td1)})
+        EXPECT_TRUE(levea.contains(w)) << nimi(w);
+    form->view_wizard_button->setFocus(Qt::TabFocusReason);
+    nappaa(Qt::Key_Space);
+    ASSERT_EQ(form->width(), 322);
+    for (QWidget *w : kierros())
+        EXPECT_FALSE(form->add_fields->isAncestorOf(w) || form->html_look->isAncestorOf(w)) << nimi(w);
+}
+
 TEST_F(HtmlListFormTest, TemplateListTakesHtmlFilesInAnyCaseSorted)
 {
     kirjoita_tiedosto(templates() + "/Zeta.HTML", "#BEGIN LOOP\r\n#END LOOP\r\n");
