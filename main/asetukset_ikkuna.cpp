@@ -480,8 +480,11 @@ void Tasetukset_form::rakenna()
     alkup_asetukset = luo<QPushButton>(this, "alkup_asetukset");
     Tallenna_button = luo<QPushButton>(this, "Tallenna_button");
     peruuta_button = luo<QPushButton>(this, "peruuta_button");
-    for (QPushButton *b : {alkup_asetukset, Tallenna_button, peruuta_button})
+    for (QPushButton *b : {Tallenna_button, peruuta_button})
         qlt::clickOnEnterWhenFocused(b);
+    // Enter never resets the settings, not even on this button: only a
+    // click or Space does.
+    alkup_asetukset->setAutoDefault(false);
     connect(alkup_asetukset, &QPushButton::clicked, this, [this] { qlt::guarded([this] { alkup_asetuksetClick(); }); });
     connect(Tallenna_button, &QPushButton::clicked, this, [this] { qlt::guarded([this] { Tallenna_buttonClick(); }); });
     connect(peruuta_button, &QPushButton::clicked, this, [this] { reject(); });
@@ -1086,6 +1089,21 @@ void Tasetukset_form::showEvent(QShowEvent *event)
         FormShow();
         sivu_naytetty(PageControl->currentIndex());
     });
+    fokus_sivun_alkuun();
+}
+
+void Tasetukset_form::fokus_sivun_alkuun()
+{
+    // Wherever the focus was when the window last closed, it opens at the
+    // start of the page it shows.
+    QWidget *sivu = PageControl->currentWidget();
+    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (sivu->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()
+            && !w->focusProxy()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void Tasetukset_form::tayta_tiedostolista(QComboBox *combo, const QString &kansio, const QString &suodin,

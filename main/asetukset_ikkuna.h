@@ -109,6 +109,8 @@ protected:
 private:
     void rakenna();
     void sovita_koko();
+    // Puts the keyboard in the first control of the shown page.
+    void fokus_sivun_alkuun();
     QWidget *ulkoasu_sivu();
     QWidget *uusi_kortti_sivu();
     QWidget *lisatiedot_sivu();

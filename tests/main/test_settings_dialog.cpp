@@ -714,6 +714,73 @@ TEST_F(SettingsDialogTest, TabWalksTheShownPageAndTheButtonsBothWays)
     }
 }
 
+// The window opens with the keyboard in the first control of the page it
+// shows, wherever the focus was when it closed, and Enter never resets the
+// settings: not on "Default settings" itself, nor after the window was closed
+// there. Opened twice at the e-mail page, as the feedback form does, what is
+// typed goes into the SMTP server and is saved.
+TEST_F(SettingsDialogTest, OpensInTheFirstControlOfItsPageAndEnterResetsNothing)
+{
+    store().Fade_buttons.set(false);
+    store().smtp_palvelin.set(QStringLiteral("kept.example.org"));
+    store().Kirjoita_ini();
+    const auto tabilla = [](QWidget *kohde) {
+        for (int i = 0; i < 80 && QApplication::focusWidget() != kohde; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), kohde);
+    };
+    const auto ennallaan = [this] {
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(store().Fade_buttons());
+        EXPECT_FALSE(ohjain<QCheckBox>("Fade_buttons")->isChecked());
+        EXPECT_EQ(store().smtp_palvelin(), QStringLiteral("kept.example.org"));
+    };
+
+    avaa(0);
+    EXPECT_EQ(QApplication::focusWidget(), ohjain<QRadioButton>("minuutteina"));
+    ASSERT_NO_FATAL_FAILURE(tabilla(dialog->alkup_asetukset));
+    QTest::keyClick(dialog->alkup_asetukset, Qt::Key_Return);
+    ennallaan();
+    QTest::keyClick(dialog->alkup_asetukset, Qt::Key_Escape);
+    ASSERT_FALSE(dialog->isVisible());
+    avaa(0);
+    EXPECT_EQ(QApplication::focusWidget(), ohjain<QRadioButton>("minuutteina"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    ennallaan();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_FALSE(dialog->isVisible());
+
+    QLineEdit *smtp = ohjain<QLineEdit>("smtp_palvelin");
+    const auto aktiivinen = [](QDialog &d) {
+        d.activateWindow();
+        return QTest::qWaitForWindowActive(&d);
+    };
+    scripted().answerModal([&](QDialog &d) {
+        EXPECT_TRUE(aktiivinen(d));
+        EXPECT_EQ(QApplication::focusWidget(), smtp);
+        tabilla(dialog->Tallenna_button);
+        QTest::keyClick(dialog->Tallenna_button, Qt::Key_Space);
+        return d.result();
+    });
+    scripted().answerModal([&](QDialog &d) {
+        EXPECT_TRUE(aktiivinen(d));
+        EXPECT_EQ(QApplication::focusWidget(), smtp);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("mail.example.org"));
+        tabilla(dialog->Tallenna_button);
+        QTest::keyClick(dialog->Tallenna_button, Qt::Key_Space);
+        return d.result();
+    });
+    TPaaikkunan_vaikutukset vaikutukset;
+    vaikutukset.nayta_asetukset(Tasetukset_store::email_sivu);
+    vaikutukset.nayta_asetukset(Tasetukset_store::email_sivu);
+    EXPECT_EQ(scripted().count(qlt::test::Shown::Modal), 2);
+    EXPECT_FALSE(dialog->isVisible());
+    store().lue_ini();
+    EXPECT_EQ(store().smtp_palvelin(), QStringLiteral("mail.example.org"));
+    EXPECT_FALSE(store().Fade_buttons());
+}
+
 // Tab to a check box and Space on it changes the setting, as a click does.
 TEST_F(SettingsDialogTest, SpaceOnACheckBoxReachedWithTabTogglesIt)
 {
