@@ -685,6 +685,9 @@ void TMain_form::rakenna_valikot()
     kytke_komento(menu_undo, [this] { menu_undoClick(); }, TEnnenKomentoa::Ei);
     item(MuokkaaMenu, "kopioi_kortti", QStringLiteral("Kopioi kortti muistiin"));
     item(MuokkaaMenu, "Liita_kortti", QStringLiteral("Liitä kortti"));
+    MuokkaaMenu->addSeparator();
+    // F3 opens the search window only until the first search; this opens it always.
+    item(MuokkaaMenu, "etsi_menu", QStringLiteral("Etsi elokuvia..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
 
     menu(Toiminnot, "Toiminnot", QStringLiteral("Toimi&nnot"));
     for (const char *n : {"Lainaakasetti", "Lainaajaprofiilit", "TarkistaLainatut", "loan_history", "Nauhatilanne"})
