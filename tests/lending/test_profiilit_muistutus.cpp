@@ -252,6 +252,7 @@ TEST_F(Reminder, SentToTheProfilesAddressWithOnlyThatBorrowersLoans)
         for (int i = 0; i < m.email_file->count(); ++i)
             pohjat << m.email_file->itemText(i);
         EXPECT_EQ(pohjat, QStringList({"a.txt", "b.TXT", "English.txt", "Suomi.txt"}));
+        valitse_pohja(m, "a.txt");
         EXPECT_EQ(m.subject_edit->text(), "Other");
         valitse_pohja(m, "b.TXT");
         EXPECT_EQ(m.subject_edit->text(), "Movies for %program%");
