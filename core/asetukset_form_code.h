@@ -144,6 +144,8 @@ public:
     // writes the choice; a name without its language file changes nothing.
     // Returns false when no language file could be loaded (as lue_ini).
     bool vaihda_kieli(const QString &nimi);
+    // The language whose texts the windows show (the name of its file).
+    const QString &nakyva_kieli() const { return m_nakyva_kieli; }
     // Writes every key from its holder. Throws qlt::IoError when the file
     // cannot be written, or after writing it when a password could not be
     // sealed (that key then keeps the value it had in the file).

@@ -10,6 +10,7 @@
 #include "lending/lainausikkunat.h"
 #include "main/main_form_code.h"
 #include "net/smtp_lahettaja.h"
+#include "platform/ansi_case.h"
 #include "platform/cp1252.h"
 #include "platform/delphi.h"
 #include "platform/enter_button.h"
@@ -37,6 +38,17 @@ namespace {
 QString ohjelman_otsikko()
 {
     return Main_form ? Main_form->windowTitle() : QString();
+}
+
+// The template named after the interface language ("English.txt" for
+// English), else the first one.
+int kielen_pohja(const QStringList &nimet)
+{
+    const QString kieli_txt = qlt::ansiLowerCase(asetukset_form().nakyva_kieli() + QStringLiteral(".txt"));
+    for (qsizetype i = 0; i < nimet.size(); ++i)
+        if (qlt::ansiLowerCase(nimet[i]) == kieli_txt)
+            return int(i);
+    return 0;
 }
 
 } // namespace
@@ -131,7 +143,7 @@ void Tkarhuemail_form::FormShow()
         debuggaa(nimi);
     email_file->addItems(nimet);
     if (!nimet.isEmpty())
-        email_file->setCurrentIndex(0);
+        email_file->setCurrentIndex(kielen_pohja(nimet));
     lue_pohja(email_file->currentText());
 }
 

@@ -134,6 +134,7 @@ Tlainaa_form::Tlainaa_form(QWidget *parent)
     kytke(sendEmail_button, &Tlainaa_form::sendEmail_buttonClick);
     kytke(select_from_list, &Tlainaa_form::select_from_listClick);
     connect(lent_list, &QTableWidget::cellDoubleClicked, this, [this] { qlt::guarded([this] { lent_listDblClick(); }); });
+    qlt::runOnEnter(lent_list, [this] { qlt::guarded([this] { lent_listDblClick(); }); });
 
     lataa_kielitiedot();
 }

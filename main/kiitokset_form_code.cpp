@@ -68,6 +68,7 @@ QStringList Tkiitokset_form::pikanappainrivit()
         QString(),
         QStringLiteral("  Hold CTRL pressed to see hotkeys for each field"),
         QString(),
+        nappainrivi("Ctrl + Shift + F", kieli.hae(QStringLiteral("Shortkeys.FindWindow"))),
         nappainrivi("Ctrl + E", "Search from imdb"),
         nappainrivi("Ctrl + L", "Loaning center"),
         nappainrivi("Ctrl + S", "Save database"),

@@ -240,6 +240,33 @@ protected:
     }
 };
 
+// Esc in a menu of the menu bar closes it and gives the keys back to the
+// field that had them. Left to itself the menu bar would keep them for its
+// keyboard navigation until a second Esc, with no menu open to show it.
+class TValikonEsc final : public QObject {
+public:
+    explicit TValikonEsc(QMenuBar *palkki) : QObject(palkki), m_palkki(palkki) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+            return false;
+        // The menu closes as it always does, the menu bar keeping the keys.
+        watched->event(event);
+        if (m_palkki->hasFocus()) {
+            // The menu bar's own Esc gives the focus back to where it was.
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_palkki, &esc);
+            if (m_palkki->hasFocus())
+                m_palkki->clearFocus();
+        }
+        return true;
+    }
+
+private:
+    QMenuBar *m_palkki;
+};
+
 // The client area: draws the skin background and nothing else.
 class TTaustaAlue : public QWidget {
 public:
@@ -622,14 +649,17 @@ void TMain_form::rakenna_valikot()
             addAction(a);
         return a;
     };
-    auto menu = [this](QMenu *&m, const char *name, const QString &caption, QMenu *parent = nullptr) {
+    auto *esc = new TValikonEsc(menuBar());
+    auto menu = [this, esc](QMenu *&m, const char *name, const QString &caption, QMenu *parent = nullptr) {
         m = new QMenu(caption, this);
         m->setObjectName(QLatin1String(name));
         m->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("_action"));
-        if (parent)
+        if (parent) {
             parent->addMenu(m);
-        else
+        } else {
             menuBar()->addMenu(m);
+            m->installEventFilter(esc);
+        }
     };
 
     menu(Menu_tiedosto, "Menu_tiedosto", QStringLiteral("&Tiedosto"));
@@ -655,6 +685,9 @@ void TMain_form::rakenna_valikot()
     kytke_komento(menu_undo, [this] { menu_undoClick(); }, TEnnenKomentoa::Ei);
     item(MuokkaaMenu, "kopioi_kortti", QStringLiteral("Kopioi kortti muistiin"));
     item(MuokkaaMenu, "Liita_kortti", QStringLiteral("Liitä kortti"));
+    MuokkaaMenu->addSeparator();
+    // F3 opens the search window only until the first search; this opens it always.
+    item(MuokkaaMenu, "etsi_menu", QStringLiteral("Etsi elokuvia..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
 
     menu(Toiminnot, "Toiminnot", QStringLiteral("Toimi&nnot"));
     for (const char *n : {"Lainaakasetti", "Lainaajaprofiilit", "TarkistaLainatut", "loan_history", "Nauhatilanne"})

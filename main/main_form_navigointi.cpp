@@ -94,6 +94,7 @@ void TMain_form::kytke_navigointi()
     auto *liita = findChild<QAction *>(QStringLiteral("Liita_kortti"));
     kytke_komento(kopioi, [this] { kopioi_korttiClick(); });
     kytke_komento(liita, [this] { Liita_korttiClick(); });
+    kytke_komento(findChild<QAction *>(QStringLiteral("etsi_menu")), [this] { find_buttonClick(); }, E::Ei);
     liita->setEnabled(false);
 
     if (!komennot.satunnainen_kansi_nimi)

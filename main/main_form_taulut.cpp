@@ -136,6 +136,7 @@ constexpr T kTekstit[] = {
     {kieliavain("Menu.Edit.Undo"), "menu_undo", C},
     {kieliavain("Menu.Edit.CopyCard"), "kopioi_kortti", C},
     {kieliavain("Menu.Edit.PasteCard"), "Liita_kortti", C},
+    {kieliavain("Menu.Edit.Find"), "etsi_menu", C},
 
     {kieliavain("Menu.Tools"), "Toiminnot", C},
     {kieliavain("Menu.Tools.LoanMovie"), "Lainaakasetti", C},

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -81,6 +82,25 @@ public:
 private:
     std::function<void()> m_palauta;
 };
+
+// A window disabled for a run loses its focus: enabled again, it gives the
+// keyboard back to the control that had it.
+void ota_kayttoon(QWidget *ikkuna, const QPointer<QWidget> &fokus)
+{
+    ikkuna->setEnabled(true);
+    if (fokus && fokus->window() == ikkuna && fokus->isVisible() && fokus->isEnabled())
+        fokus->setFocus(Qt::OtherFocusReason);
+}
+
+// The ID colour panel shows that it has the keyboard with a thick frame in
+// the highlight colour, seen on black and on white.
+void nayta_fokus(QFrame *paneeli, bool fokus)
+{
+    QPalette p = paneeli->palette();
+    p.setColor(QPalette::WindowText, fokus ? p.color(QPalette::Highlight) : QApplication::palette(paneeli).color(QPalette::WindowText));
+    paneeli->setPalette(p);
+    paneeli->setLineWidth(fokus ? 3 : 1);
+}
 
 void odotuskursori()
 {
@@ -272,6 +292,8 @@ Ttarrat_form::Ttarrat_form(QWidget *parent)
     kasetin_numeron_vari->setFrameShape(QFrame::Box);
     kasetin_numeron_vari->setAutoFillBackground(true);
     kasetin_numeron_vari->setCursor(Qt::PointingHandCursor);
+    // A stop of the Tab order after the template: Space or Enter toggles it.
+    kasetin_numeron_vari->setFocusPolicy(Qt::StrongFocus);
     kasetin_numeron_vari->installEventFilter(this);
     asetukset_button = nappi(STarrat, "asetukset_button", ox, 380, ow);
     sulje_button = nappi(STarrat, "sulje_button", ox, 414, ow);
@@ -771,6 +793,17 @@ bool Ttarrat_form::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == kasetin_numeron_vari && (t == QEvent::FocusIn || t == QEvent::FocusOut))
+        nayta_fokus(kasetin_numeron_vari, t == QEvent::FocusIn);
+    if (t == QEvent::KeyPress && watched == kasetin_numeron_vari) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        const bool nappain = k->key() == Qt::Key_Space || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (nappain && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!k->isAutoRepeat())
+                qlt::guarded([this] { kasetin_numeron_variClick(); });
+            return true;
+        }
+    }
     if (t == QEvent::MouseButtonDblClick && watched == Preview) {
         qlt::guarded([this] { iso_esikatselu(); });
         return true;
@@ -825,12 +858,13 @@ void Ttarrat_form::esikatsele_sivutarrat(QImage &arkki)
 {
     QImage L(kSivutarranLeveys, kSivutarranKorkeus, tarran_muoto());
     odotuskursori();
+    const QPointer<QWidget> fokus = focusWidget();
     setEnabled(false);
     m_ajossa = true;
-    Palautus palautus([this] {
+    Palautus palautus([this, fokus] {
         tyoskennellaan_label->hide();
         ProgressBar1->setValue(0);
-        setEnabled(true);
+        ota_kayttoon(this, fokus);
         m_ajossa = false;
         normaali_kursori();
     });
@@ -949,15 +983,16 @@ void Ttarrat_form::tulosta_sivutarrat()
         return;
 
     tyoskennellaan_label->show();
+    const QPointer<QWidget> fokus = focusWidget();
     setEnabled(false);
     m_ajossa = true;
     odotuskursori();
     std::unique_ptr<qlt::PageSink> tulostin;
     bool valmis = false;
-    Palautus palautus([this, &tulostin, &valmis] {
+    Palautus palautus([this, fokus, &tulostin, &valmis] {
         if (tulostin && !valmis)
             tulostin->abort();
-        setEnabled(true);
+        ota_kayttoon(this, fokus);
         ProgressBar1->setValue(0);
         tyoskennellaan_label->hide();
         m_ajossa = false;
@@ -1061,12 +1096,13 @@ void Ttarrat_form::tulosta_paallystarrat()
     if (tiedostohookit().jarjesta)
         tiedostohookit().jarjesta(0);
 
+    const QPointer<QWidget> fokus = focusWidget();
     setEnabled(false);
     m_ajossa = true;
     odotuskursori();
     std::unique_ptr<qlt::PageSink> tulostin;
     bool valmis = false;
-    Palautus palautus([this, &tulostin, &valmis] {
+    Palautus palautus([this, fokus, &tulostin, &valmis] {
         if (tulostin && !valmis)
             tulostin->abort();
         PT_Progressbar->setValue(PT_Progressbar->maximum());
@@ -1075,7 +1111,7 @@ void Ttarrat_form::tulosta_paallystarrat()
         tauko.exec(QEventLoop::ExcludeUserInputEvents);
         PT_Progressbar->setValue(0);
         normaali_kursori();
-        setEnabled(true);
+        ota_kayttoon(this, fokus);
         m_ajossa = false;
     });
 

@@ -168,6 +168,15 @@ Ttyhjaa_nauhaa_form::Ttyhjaa_nauhaa_form(QWidget *parent)
             qlt::guarded([this] { ListaGridClick(); });
     });
     connect(ListaGrid, &QTableWidget::cellDoubleClicked, this, [this] { qlt::guarded([this] { ListaGridDblClick(); }); });
+    // Enter on a tape's row acts as a double click, with the click before it.
+    qlt::runOnEnter(ListaGrid, [this] {
+        if (ListaGrid->currentRow() < 1)
+            return;
+        qlt::guarded([this] {
+            ListaGridClick();
+            ListaGridDblClick();
+        });
+    });
 
     lataa_kielitiedot();
 }

@@ -376,3 +376,32 @@ TEST_F(LoanCenter, TheLentListIsOneStopOfTheTabOrderAndArrowsMoveInsideIt)
     lainaa_form();
     EXPECT_TRUE(nahty);
 }
+
+TEST_F(LoanCenter, EnterOnARowOfTheLentListAddsItsWordAsADoubleClickDoes)
+{
+    elokuvat({{"Alien", "DVD 12", "Matti, lent on: %d"}, {"Ronin Redux", "", "Ann, lent on: %d"}, {"Heat", "12"}});
+    bool nahty = false;
+    avaa([&](Tlainaa_form &f) {
+        nahty = true;
+        f.lent_list->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), f.lent_list);
+        ASSERT_EQ(f.lent_list->currentRow(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(f.kasetit_edit->text(), QStringLiteral("\"DVD 12\", \"Ronin Redux\""));
+        EXPECT_TRUE(f.isVisible()) << "Enter closed the window";
+        EXPECT_EQ(QApplication::focusWidget(), f.lent_list);
+
+        // With nothing lent the blank row adds nothing.
+        QTest::mouseClick(f.palauta_button, Qt::LeftButton);
+        ASSERT_EQ(f.solu(0, 1), kTyhja);
+        f.kasetit_edit->clear();
+        f.lent_list->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(f.kasetit_edit->text().isEmpty());
+    });
+    lainaa_form();
+    EXPECT_TRUE(nahty);
+    EXPECT_EQ(scripted().count(Shown::Modal), 1);
+}

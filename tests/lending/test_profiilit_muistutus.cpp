@@ -7,6 +7,7 @@
 #include "lending/lainaa_form_code.h"
 #include "lending/lainaajaprofiilit_form_code.h"
 #include "net/smtp_lahettaja.h"
+#include "platform/cp1252.h"
 #include "support/smtp_test_server.h"
 
 #include <QAbstractItemView>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QTimer>
 #include <csignal>
 #include <sys/resource.h>
@@ -250,6 +252,7 @@ TEST_F(Reminder, SentToTheProfilesAddressWithOnlyThatBorrowersLoans)
         for (int i = 0; i < m.email_file->count(); ++i)
             pohjat << m.email_file->itemText(i);
         EXPECT_EQ(pohjat, QStringList({"a.txt", "b.TXT", "English.txt", "Suomi.txt"}));
+        valitse_pohja(m, "a.txt");
         EXPECT_EQ(m.subject_edit->text(), "Other");
         valitse_pohja(m, "b.TXT");
         EXPECT_EQ(m.subject_edit->text(), "Movies for %program%");
@@ -269,6 +272,39 @@ TEST_F(Reminder, SentToTheProfilesAddressWithOnlyThatBorrowersLoans)
     EXPECT_EQ(v.addresses.value("From").value(0), qMakePair(QStringLiteral("Me Myself"), QStringLiteral("me@example.invalid")));
     EXPECT_EQ(s(v.body.trimmed()), s(odotettu_viesti()));
     EXPECT_TRUE(viestit().empty());
+}
+
+// The reminder opens with the template of the interface language, whatever
+// comes first in the folder; without one it takes the first.
+TEST_F(Reminder, TheTemplateOfTheInterfaceLanguageComesFirst)
+{
+    const auto englanniksi = qScopeGuard([] {
+        asetukset_form().vaihda_kieli(QStringLiteral("English"));
+        lataa_englanti();
+    });
+    const struct {
+        const char *kieli;
+        const char *pohja;
+    } cases[] = {{"Suomi", "Suomi.txt"}, {"English", "English.txt"}, {"Testi", "a.txt"}};
+    writeHomeFile("data/lang/Testi.lang", readHomeFile("data/lang/English.lang"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kieli);
+        const QString nimi = QString::fromLatin1(c.kieli);
+        ASSERT_TRUE(asetukset_form().vaihda_kieli(nimi));
+        ASSERT_EQ(asetukset_form().nakyva_kieli(), nimi);
+        kieli.nollaa();
+        kieli.lataa(homeFile(QStringLiteral("data/lang/") + nimi + QStringLiteral(".lang")));
+        const QString pohja = QString::fromLatin1(c.pohja);
+        const QString otsikko = qlt::fromCp1252(readHomeFile(QStringLiteral("data/templates/") + pohja)).section(u'\r', 0, 0);
+        bool nahty = false;
+        muistuta([&](Tkarhuemail_form &m) {
+            nahty = true;
+            EXPECT_EQ(m.email_file->currentText(), pohja);
+            EXPECT_EQ(m.subject_edit->text(), otsikko);
+        });
+        EXPECT_TRUE(nahty);
+    }
+    QFile::remove(homeFile("data/lang/Testi.lang"));
 }
 
 TEST_F(Reminder, ARefusingServerLeavesTheWindowOpenAndUsable)

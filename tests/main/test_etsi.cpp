@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -186,6 +188,47 @@ TEST_F(EtsiTest, F3WithoutWordsOpensTheWindow)
     nappain(Qt::Key_F3);
     ASSERT_EQ(scripted().count(Shown::Modal), 1);
     EXPECT_EQ(scripted().texts().back(), QStringLiteral("etsi_form"));
+}
+
+// After a search F3 jumps to the next match and no longer opens the window:
+// Ctrl+Shift+F and the Edit menu's item open it every time, with the card
+// stored first, and the menu shows the key.
+TEST_F(EtsiTest, TheFindKeyAndTheMenuItemOpenTheWindowAlsoAfterASearch)
+{
+    etsi->listaan_chbox->setChecked(false);
+    etsi->hakusanat_edit->setText(QStringLiteral("ridley"));
+    etsi->aloita_haku();
+    ASSERT_FALSE(etsi->hakusanat.isEmpty());
+    ASSERT_EQ(nykyinen_kortti, 1);
+    scripted().reset();
+    nappain(Qt::Key_F3);
+    EXPECT_EQ(nykyinen_kortti, 4);
+    EXPECT_EQ(scripted().count(Shown::Modal), 0);
+
+    auto nahty = [](int kertaa) {
+        EXPECT_EQ(scripted().count(Shown::Modal), kertaa);
+        if (!scripted().texts().empty())
+            EXPECT_EQ(scripted().texts().back(), QStringLiteral("etsi_form"));
+    };
+    form->Vuosi_Kentta->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1982"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    nahty(1);
+    EXPECT_EQ(korttilista[4].vuosi, QStringLiteral("1982")) << "the card is stored before the window opens";
+    EXPECT_EQ(form->Vuosi_Kentta->text(), QStringLiteral("1982")) << "the key typed nothing into the field";
+
+    QAction *kohta = form->findChild<QAction *>(QStringLiteral("etsi_menu"));
+    ASSERT_NE(kohta, nullptr);
+    EXPECT_TRUE(form->MuokkaaMenu->actions().contains(kohta));
+    EXPECT_EQ(kohta->text(), kieli.hae(QStringLiteral("Menu.Edit.Find")));
+    EXPECT_EQ(kohta->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    QMenuBar *palkki = form->menuBar();
+    QTest::mouseClick(palkki, Qt::LeftButton, {}, palkki->actionGeometry(form->MuokkaaMenu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == form->MuokkaaMenu; }));
+    QTest::mouseClick(form->MuokkaaMenu, Qt::LeftButton, {}, form->MuokkaaMenu->actionGeometry(kohta).center());
+    nahty(2);
+    EXPECT_EQ(nykyinen_kortti, 4);
 }
 
 namespace {

@@ -134,9 +134,9 @@ QString teksti(TMain_form &form, const TPaaikkunanTeksti &t)
 
 } // namespace
 
-TEST_F(MainFormTest, NinetyTextsComeFromTheLanguageFile)
+TEST_F(MainFormTest, NinetyTextsAndTheFindItemComeFromTheLanguageFile)
 {
-    ASSERT_EQ(TMain_form::tekstit().size(), 90u);
+    ASSERT_EQ(TMain_form::tekstit().size(), 91u);
     QByteArray file;
     for (const TPaaikkunanTeksti &t : TMain_form::tekstit()) {
         ASSERT_NE(form->findChild<QObject *>(QLatin1String(t.komponentti)), nullptr) << t.komponentti;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTest>
 
@@ -456,4 +457,51 @@ TEST_F(MenuTest, WebAndHelpItemsOpenTheirAddresses)
     ASSERT_EQ(scripted().shown().size(), 2u);
     EXPECT_EQ(scripted().shown()[0].text, englanniksi("Error.HTMLStartFailed"));
     EXPECT_TRUE(scripted().shown()[1].text.startsWith(QStringLiteral("Tiedoston käynnistäminen epäonnistui,")));
+}
+
+// Esc in an open menu closes it and gives the keys back to the field at once:
+// F2 and F5 right after it act, whether the menu was opened with the mouse or
+// with its Alt letter. The offscreen platform activates a popup late, after it
+// has closed again, so there the keys are typed before that happens and the
+// main window is activated again before the next round; on a real display
+// the field also keeps the keys once the events have settled.
+TEST_F(MenuTest, EscFromAnOpenMenuGivesTheKeysBackToTheField)
+{
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    int listat = 0;
+    form->komennot.tee_lista = [&] { ++listat; };
+    QMenuBar *palkki = form->menuBar();
+    const std::pair<const char *, std::function<void()>> avaukset[] = {
+        {"mouse", [&] {
+             QTest::mouseClick(palkki, Qt::LeftButton, {},
+                               palkki->actionGeometry(form->Menu_tiedosto->menuAction()).center());
+         }},
+        {"Alt letter", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier); }},
+    };
+    for (const auto &[tapa, avaa] : avaukset) {
+        SCOPED_TRACE(tapa);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->kasetilla_kentta->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->kasetilla_kentta; }));
+        avaa();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == form->Menu_tiedosto; }));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(form->Menu_tiedosto->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), form->kasetilla_kentta);
+        EXPECT_EQ(palkki->activeAction(), nullptr);
+        const int ennen = listat;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        EXPECT_EQ(listat, ennen + 1) << "F2 did nothing";
+        // F5 asks before it deletes; Esc in its question keeps the card.
+        scripted().reset();
+        scripted().answerEscape();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        EXPECT_EQ(scripted().shown().size(), 1u) << "F5 did nothing";
+        if (!offscreen) {
+            QTest::qWait(200);
+            EXPECT_EQ(QApplication::focusWidget(), form->kasetilla_kentta);
+            EXPECT_FALSE(palkki->hasFocus());
+        }
+    }
 }

@@ -117,6 +117,7 @@ TEST_F(SelausTest, ShortcutListLineByLine)
         "",
         "  Hold CTRL pressed to see hotkeys for each field",
         "",
+        "  Ctrl + Shift + F   =  Find movies (the search window)",
         "  Ctrl + E           =  Search from imdb",
         "  Ctrl + L           =  Loaning center",
         "  Ctrl + S           =  Save database",

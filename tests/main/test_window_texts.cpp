@@ -690,16 +690,18 @@ TEST_P(WindowTextsTest, EveryTopMenuHasItsOwnAccessKey)
         EXPECT_FALSE(avaimet.contains(nimi)) << "Alt key shared with " << avaimet.value(nimi).toStdString();
         avaimet.insert(nimi, otsikko);
 
+        // The offscreen platform activates a closed popup late: the main
+        // window takes the keys again first.
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
         QWidget *kohde = QApplication::focusWidget() ? QApplication::focusWidget() : f;
         QTest::keyClick(kohde, static_cast<Qt::Key>(avain[0].key()), Qt::AltModifier);
         ASSERT_TRUE(QTest::qWaitFor([&] { return a->menu()->isVisible(); }, 2000)) << "Alt+" << nimi.toStdString();
-        // Esc closes the menu, a second Esc leaves the menu bar.
+        // Esc closes the menu and leaves the menu bar.
         QTest::keyClick(a->menu(), Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !a->menu()->isVisible(); }, 2000));
-        QTest::keyClick(palkki, Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return !palkki->activeAction() && QApplication::focusWidget() && QApplication::focusWidget() != palkki;
-        }, 2000));
+        EXPECT_FALSE(a->menu()->isVisible());
+        EXPECT_FALSE(palkki->activeAction());
+        EXPECT_TRUE(QApplication::focusWidget() && QApplication::focusWidget() != palkki);
     }
     EXPECT_EQ(valikoita, 6);
 }

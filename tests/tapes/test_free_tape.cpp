@@ -348,14 +348,12 @@ TEST_F(FreeTapeKeys, EnterElsewhereKeepsWhatItDid)
     EXPECT_EQ(idt().size(), 6);
     EXPECT_TRUE(ikkuna->isVisible());
 
-    // In the grid and on a radio button Enter searches nothing: the only
-    // message afterwards is the one of the Enter in the minimum.
+    // On a radio button Enter searches nothing: the only message afterwards
+    // is the one of the Enter in the minimum.
     scripted().reset();
     kirjoita_minimi("x");
-    for (QWidget *w : std::initializer_list<QWidget *>{ikkuna->ListaGrid, ikkuna->SP}) {
-        w->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(w, Qt::Key_Return);
-    }
+    ikkuna->SP->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(ikkuna->SP, Qt::Key_Return);
     EXPECT_EQ(ikkuna->vahintaan->text(), "x");
     QTest::keyClick(ikkuna->vahintaan, Qt::Key_Return);
     EXPECT_EQ(scripted().texts(), std::vector<QString>{kieli.hae("FreeTape.MSG.InvalidTime")});
@@ -370,4 +368,43 @@ TEST_F(FreeTapeKeys, EnterElsewhereKeepsWhatItDid)
     QTest::keyClick(ikkuna->vahintaan, Qt::Key_Return);
     EXPECT_TRUE(scripted().shown().empty());
     EXPECT_EQ(ikkuna->riveja(), 1);
+}
+
+TEST_F(FreeTapeKeys, EnterOnATapesRowAsksItsLengthAsADoubleClickDoes)
+{
+    avaa();
+    kirjoita_minimi("x"); // a search that ran would say the minimum is no number
+    ikkuna->ListaGrid->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), ikkuna->ListaGrid);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(ikkuna->ListaGrid->currentRow(), 3);
+
+    scripted().reset();
+    QString kysytty;
+    scripted().answerModal([&](QDialog &d) {
+        auto &dialogi = dynamic_cast<Tsyota_kas &>(d);
+        kysytty = korttilista[nykyinen_kortti].kasetilla;
+        dialogi.pituus->setEditText(QStringLiteral("240"));
+        QTest::mouseClick(dialogi.ok_button, Qt::LeftButton);
+        return dialogi.result();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(scripted().count(Shown::Modal), 1) << "Enter asked nothing";
+    EXPECT_EQ(kysytty, "3") << "the question is about the tape of the row";
+    EXPECT_EQ(korttilista[4].nauhan_pituus, "240");
+    EXPECT_EQ((rivit()[2]), (Rivi{"3", "240 min", "60 min", "180 min"}));
+    EXPECT_EQ(scripted().count(Shown::Message) + scripted().count(Shown::Plain), 0) << "Enter in the grid searched";
+    EXPECT_TRUE(ikkuna->isVisible());
+
+    // The keypad's Enter does the same, and Esc in the question changes nothing.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    scripted().answerModal([](QDialog &d) {
+        QTest::keyClick(&d, Qt::Key_Escape);
+        return d.result();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(scripted().count(Shown::Modal), 2);
+    EXPECT_EQ(korttilista[2].nauhan_pituus, "120");
+    EXPECT_TRUE(ikkuna->isVisible());
 }

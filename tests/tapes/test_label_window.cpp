@@ -371,3 +371,46 @@ TEST_F(LabelWindow, ATemplateThatIsNoPictureLeavesTheWindowUsable)
     EXPECT_EQ(kohteet(ikkuna->Tulosta_kasetit_lista), QStringList({"Tape 1", "Tape 2*", "Tape 3*"}));
     EXPECT_TRUE(ikkuna->isVisible());
 }
+
+// Preview and printing give the keyboard back to the button that started
+// them, on both pages; the ID colour panel is a stop of the Tab order after
+// the template, and Space or Enter toggles it.
+TEST_F(LabelWindow, TheKeyboardStaysOnTheButtonsOfARunAndReachesTheIdColour)
+{
+    tallenna_nauhat(2);
+    avaa();
+    valitse(ikkuna->Tulosta_kasetit_lista, {0, 1});
+    auto paina = [](QPushButton *b) {
+        b->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), b);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(QApplication::focusWidget(), b) << b->objectName().toStdString();
+    };
+    paina(ikkuna->esikatsele_button);
+    paina(ikkuna->Tulosta);
+    ASSERT_EQ(printer.documents.size(), 1u);
+    EXPECT_TRUE(printer.documents[0].ended) << "the side labels were printed";
+    sivulle(1);
+    paina(ikkuna->tulosta_ptarrat_button);
+    ASSERT_EQ(printer.documents.size(), 2u);
+    EXPECT_TRUE(printer.documents[1].ended) << "the top labels were printed";
+    EXPECT_TRUE(viestit().empty());
+
+    sivulle(0);
+    asetukset_form().asetukset.def_kas_num_color = 0;
+    ASSERT_EQ(ikkuna->id_vari(), QColor(Qt::white));
+    ikkuna->starra_fn->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), ikkuna->kasetin_numeron_vari);
+    EXPECT_EQ(ikkuna->kasetin_numeron_vari->lineWidth(), 3) << "the panel shows that it has the keyboard";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(ikkuna->id_vari(), QColor(Qt::black));
+    EXPECT_EQ(asetukset_form().asetukset.def_kas_num_color, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(ikkuna->id_vari(), QColor(Qt::white));
+    EXPECT_EQ(asetukset_form().asetukset.def_kas_num_color, 0);
+    EXPECT_TRUE(ikkuna->isVisible()) << "Enter on the panel closed the window";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ikkuna->asetukset_button);
+    EXPECT_EQ(ikkuna->kasetin_numeron_vari->lineWidth(), 1);
+}
