@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 
 TLista_Form *Lista_Form = nullptr;
@@ -179,6 +182,27 @@ void TListaMalli::paivita_rivi(int rivi, const TListaRivi &uusi)
     emit dataChanged(index(rivi, 0), index(rivi, 3));
 }
 
+namespace {
+
+// The IDs of the most characters, from which the widest one is measured: a
+// tape's cards share their ID, so each is taken once where it repeats.
+QStringList pisimmat_tunnukset(const TOmaList &lista)
+{
+    constexpr qsizetype kMitattavia = 256;
+    qsizetype pisin = 0;
+    for (qsizetype i = 1; i < lista.count(); ++i)
+        pisin = std::max(pisin, lista.at(i).kasetilla.size());
+    QStringList tunnukset;
+    for (qsizetype i = 1; i < lista.count() && tunnukset.size() < kMitattavia; ++i) {
+        const QString &t = lista.at(i).kasetilla;
+        if (t.size() == pisin && (tunnukset.isEmpty() || tunnukset.last() != t))
+            tunnukset << t;
+    }
+    return tunnukset;
+}
+
+} // namespace
+
 void TListaGrid::paivita_asettelu()
 {
     executeDelayedItemsLayout();
@@ -218,7 +242,7 @@ TLista_Form::TLista_Form(QWidget *parent)
     ListaGrid->horizontalHeader()->setHighlightSections(false);
     ListaGrid->horizontalHeader()->setMinimumSectionSize(0);
     ListaGrid->horizontalHeader()->setStretchLastSection(false);
-    const int leveydet[] = {41, 22, 275, 190};
+    const int leveydet[] = {kTunnusLeveys, 22, 275, 190};
     for (int c = 0; c < 4; ++c)
         ListaGrid->setColumnWidth(c, leveydet[c]);
     ListaGrid->installEventFilter(this);
@@ -332,6 +356,7 @@ void TLista_Form::tee_lista()
     const int ylin = TopRow();
     m_hiljaa = true;
     malli->aseta_kortit(korttilista, kieli.hae(QStringLiteral("List.Lent")));
+    mittaa_tunnukset(pisimmat_tunnukset(korttilista));
     aseta_otsikot();
     ListaGrid->paivita_asettelu();
     if (valittu >= 1 && valittu < RowCount()) {
@@ -347,6 +372,10 @@ void TLista_Form::tee_lista()
 void TLista_Form::aseta_hakutulokset(std::vector<TListaRivi> rivit)
 {
     m_hiljaa = true;
+    QStringList tunnukset;
+    for (const TListaRivi &r : rivit)
+        tunnukset << r.solut[0];
+    mittaa_tunnukset(tunnukset);
     malli->aseta_rivit(std::move(rivit));
     ListaGrid->paivita_asettelu();
     m_valittu = 0;
@@ -483,6 +512,7 @@ void TLista_Form::minilista()
     telakoi();
     ListaGrid->setColumnWidth(1, 0);
     ListaGrid->setColumnWidth(3, 0);
+    ListaGrid->setColumnWidth(0, tunnuksen_leveys());
 }
 
 void TLista_Form::telakoi()
@@ -511,6 +541,36 @@ void TLista_Form::seuraa_siirtoa()
     seuraa_kaynnissa = false;
 }
 
+void TLista_Form::mittaa_tunnukset(const QStringList &tunnukset)
+{
+    const QFontMetrics fm = ListaGrid->fontMetrics();
+    QStyleOptionViewItem solu;
+    solu.initFrom(ListaGrid->viewport());
+    solu.font = ListaGrid->font();
+    solu.fontMetrics = fm;
+    solu.features = QStyleOptionViewItem::HasDisplay;
+    int leveys = -1;
+    for (const QString &t : tunnukset)
+        if (const int w = fm.horizontalAdvance(t); w > leveys) {
+            leveys = w;
+            solu.text = t;
+        }
+    // The cell as the grid's delegate measures it, and the grid line.
+    m_tunnusten_leveys = ListaGrid->style()->sizeFromContents(QStyle::CT_ItemViewItem, &solu, QSize(), ListaGrid).width() + 1;
+    if (iso_lista_kaytossa)
+        FormResize();
+    else
+        ListaGrid->setColumnWidth(0, tunnuksen_leveys());
+}
+
+int TLista_Form::tunnuksen_leveys() const
+{
+    int leveys = std::max({kTunnusLeveys, m_tunnusten_leveys, ListaGrid->horizontalHeader()->sectionSizeHint(0)});
+    if (iso_lista_kaytossa)
+        leveys = std::max(leveys, int(qlt::bankersRound((width() + kKehys) * double(kTunnusLeveys) / (kIsoLeveys + kKehys))));
+    return std::min(leveys, std::max(kTunnusLeveys, ListaGrid->sarakkeiden_tila() / 4));
+}
+
 void TLista_Form::FormResize()
 {
     if (!iso_lista_kaytossa)
@@ -518,6 +578,7 @@ void TLista_Form::FormResize()
     const int leveys = width() + kKehys;
     Sulje_Button->move(leveys - 88, Sulje_Button->y());
     ListaGrid->resize(leveys - 24, ListaGrid->height());
+    ListaGrid->setColumnWidth(0, tunnuksen_leveys());
     ListaGrid->setColumnWidth(2, int(qlt::bankersRound(leveys * 0.5)));
     // The genre column ends at the scroll bar, so a long genre is cut with an ellipsis.
     ListaGrid->setColumnWidth(3, ListaGrid->sarakkeiden_tila() - ListaGrid->columnWidth(0) - ListaGrid->columnWidth(1)

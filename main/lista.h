@@ -94,6 +94,7 @@ public:
     // Big layout: client area, grid and the design's column widths.
     static constexpr int kIsoLeveys = 465;
     static constexpr int kIsoKorkeus = 492;
+    static constexpr int kTunnusLeveys = 41; // the ID column of the design
     static constexpr int kKehys = 8; // window width = client width + kKehys
     static constexpr int kMiniLeveys = 294; // with the frame
     static constexpr int kRivinKorkeus = 16;
@@ -183,6 +184,11 @@ private:
     std::array<QPushButton *, 5> napit() const;
     void nayta_napit();
     void valitse_rivi(int rivi);
+    // The ID column as wide as its widest ID, in the big layout also its share
+    // of a widened window, never more than a quarter of the grid.
+    void mittaa_tunnukset(const QStringList &tunnukset);
+    int tunnuksen_leveys() const;
+    int m_tunnusten_leveys = 0; // the widest ID with the cell's margins
     int m_valittu = 0;     // the row whose card was last shown
     bool m_hiljaa = false; // selection changes from the window's own rebuild
     bool m_nayttaa_valittua = false; // the main window shows the card of the chosen row

@@ -1,5 +1,7 @@
 #include "selaus_fixture.h"
 
+#include "platform/delphi.h"
+
 #include "core/tiedostonkasittely.h"
 #include "main/VelaButton.h"
 #include "platform/qt_interaction.h"
@@ -389,7 +391,8 @@ TEST_F(SelausTest, BigAndMiniGeometry)
     EXPECT_EQ(lista->ListaGrid->width(), 549);
     EXPECT_EQ(lista->Sulje_Button->x(), 485);
     EXPECT_EQ(lista->ListaGrid->columnWidth(2), 286);
-    EXPECT_EQ(lista->ListaGrid->columnWidth(3), lista->ListaGrid->viewport()->width() - 41 - 22 - 286);
+    EXPECT_EQ(lista->ListaGrid->columnWidth(0), 50); // 41 of 473, widened with the window
+    EXPECT_EQ(lista->ListaGrid->columnWidth(3), lista->ListaGrid->viewport()->width() - 50 - 22 - 286);
     EXPECT_EQ(lista->ListaGrid->horizontalHeader()->height(), 16);
     EXPECT_EQ(lista->ListaGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
 
@@ -426,6 +429,46 @@ TEST_F(SelausTest, TheGenreColumnEndsAtTheScrollBarAndALongGenreIsElided)
         EXPECT_LE(solu.right(), g->viewport()->rect().right());
         EXPECT_GT(g->fontMetrics().horizontalAdvance(QString::fromUtf8(pitka)), solu.width()) << "the genre is cut here";
     }
+}
+
+// The ID column shows every ID whole, in the big and the mini layout, and
+// takes its share of a widened window.
+TEST_F(SelausTest, TheIdColumnShowsItsIdsWholeAndWidensWithTheWindow)
+{
+    kortit({{"Alien", "DVD10", "1", "Sci-Fi"}, {"Heat", "DVD11", "1", "Crime"}, {"Coma", "DVD12", "1", "Drama"},
+            {"Up", "DVD13", "1", "Comedy"}});
+    nappain(Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lista->isVisible(); }, 2000));
+    QTableView *g = lista->ListaGrid;
+    auto kokonaan = [&] {
+        for (int r = 0; r < 4; ++r) {
+            const QModelIndex i = lista->malli->index(r, 0);
+            EXPECT_GE(g->visualRect(i).width(), g->sizeHintForIndex(i).width()) << i.data().toString().toStdString();
+        }
+    };
+    {
+        SCOPED_TRACE("big");
+        kokonaan();
+    }
+    lista->minilista();
+    QApplication::processEvents();
+    {
+        SCOPED_TRACE("mini");
+        kokonaan();
+    }
+
+    kortit({{"Alien", "7", "1", "Sci-Fi"}});
+    lista->iso_lista();
+    lista->tee_lista();
+    QApplication::processEvents();
+    const int kapea = g->columnWidth(0);
+    EXPECT_EQ(kapea, TLista_Form::kTunnusLeveys);
+    lista->resize(lista->maximumWidth(), lista->height());
+    QApplication::processEvents();
+    const int odotettu = int(qlt::bankersRound((lista->width() + TLista_Form::kKehys) * 41.0 / 473));
+    EXPECT_GT(odotettu, kapea);
+    EXPECT_EQ(g->columnWidth(0), odotettu);
+    EXPECT_EQ(g->columnViewportPosition(3) + g->columnWidth(3), g->viewport()->width());
 }
 
 TEST_F(SelausTest, MiniListDocksLeftOfTheMainWindowAndLeadsIt)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QPushButton>
 
 using qlt::test::SelausTest;
@@ -130,6 +131,37 @@ TEST_F(SelausTest, ShortcutListLineByLine)
     EXPECT_EQ(kiitos.first(), QStringLiteral("Kiitokset seuraaville henkilöille"));
     EXPECT_EQ(kiitos.last(), QStringLiteral("Voit myös käyttää ohjelman omaa palaute toimintoa!"));
     EXPECT_EQ(std::count_if(kiitos.begin(), kiitos.end(), [](const QString &r) { return r.startsWith(u"o "); }), 5);
+}
+
+// The lines this program added to the shortcut list, F1 shows in the
+// interface language; the list's other lines are English in both.
+TEST_F(SelausTest, TheShortcutListsAddedLinesFollowTheInterfaceLanguage)
+{
+    const struct {
+        const char *kieli, *vaihto, *etsi, *toisen_vaihto;
+    } cases[] = {
+        {"English", "Previous / next card", "Find movies (the search window)", "Edellinen / seuraava kortti"},
+        {"Suomi", "Edellinen / seuraava kortti", "Etsi elokuvia (hakuikkuna)", "Previous / next card"},
+    };
+    const auto englanniksi = qScopeGuard([] { qlt::test::lataa_englanti(); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kieli);
+        kieli.nollaa();
+        kieli.lataa(qlt::homePath(QStringLiteral("data/lang/") + QLatin1String(c.kieli) + QStringLiteral(".lang")));
+        form->lataa_kielitiedot();
+        QString teksti;
+        scripted().answerModal([&](QDialog &d) {
+            teksti = d.findChild<QPlainTextEdit *>(QStringLiteral("pikanappaimet_memo"))->toPlainText();
+            return 1;
+        });
+        nappain(Qt::Key_F1);
+        const QStringList rivit = teksti.split(u'\n');
+        EXPECT_TRUE(rivit.contains(QStringLiteral("  Alt + Left/Right   =  ") + QString::fromUtf8(c.vaihto))) << teksti.toStdString();
+        EXPECT_TRUE(rivit.contains(QStringLiteral("  Ctrl + PgUp/PgDn   =  ") + QString::fromUtf8(c.vaihto)));
+        EXPECT_TRUE(rivit.contains(QStringLiteral("  Ctrl + Shift + F   =  ") + QString::fromUtf8(c.etsi)));
+        EXPECT_FALSE(teksti.contains(QString::fromUtf8(c.toisen_vaihto)));
+        EXPECT_TRUE(rivit.contains(QStringLiteral("  F3                 =  Find / Find next card")));
+    }
 }
 
 TEST_F(SelausTest, HelpOpensTheThanksAndF1TheShortcuts)
