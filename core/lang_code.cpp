@@ -8,12 +8,34 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 Tlang kieli;
 
 namespace {
 
 const QString kMissing = QStringLiteral("<Missing key>");
 const QString kInvalid = QStringLiteral("<Invalid key>");
+
+// Every occurrence of name in text replaced by value, ignoring case, in one
+// pass; the result stops at kPisinTeksti characters.
+QString korvaa(const QString &text, const QString &name, const QString &value)
+{
+    if (name.isEmpty())
+        return text;
+    QString out;
+    qsizetype from = 0;
+    while (out.size() < Tlang::kPisinTeksti) {
+        const qsizetype at = text.indexOf(name, from, Qt::CaseInsensitive);
+        out += QStringView(text).sliced(from, (at < 0 ? text.size() : at) - from);
+        if (at < 0)
+            break;
+        out += QStringView(value).left(Tlang::kPisinTeksti - std::min(out.size(), Tlang::kPisinTeksti));
+        from = at + name.size();
+    }
+    out.truncate(Tlang::kPisinTeksti);
+    return out;
+}
 
 } // namespace
 
@@ -29,8 +51,9 @@ void Tlang::lataa(const QString &fileName)
         line.replace(u'|', u'\r');
         if (line.contains(u'#') || line.trimmed().isEmpty())
             continue;
-        m_lines << line;
         const qsizetype eq = line.indexOf(u'=');
+        line.truncate(eq + 1 + kPisinTeksti);
+        m_lines << line;
         if (eq >= 0) {
             const QString key = qlt::ansiLowerCase(QStringView(line).left(eq));
             if (!m_index.contains(key))
@@ -100,7 +123,7 @@ QString Tlang::hae_muuttujin(const QString &key)
     if (text == kMissing || text == kInvalid)
         return text;
     for (qsizetype i = 0; i < m_names.size(); ++i)
-        text.replace(m_names[i], m_values[i], Qt::CaseInsensitive);
+        text = korvaa(text, m_names[i], m_values[i]);
     return text;
 }
 

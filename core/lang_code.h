@@ -9,6 +9,10 @@
 
 class Tlang {
 public:
+    // The longest text a look-up gives, before and after its placeholders are
+    // replaced: more than any window shows. A longer value is cut when loaded.
+    static constexpr qsizetype kPisinTeksti = 65535;
+
     // The windows that are re-texted after every settings read, in that order.
     enum Ikkuna { Main = 0, Lista = 1, Asetukset = 2, Sort = 3, Etsi = 4 };
 
@@ -20,7 +24,8 @@ public:
     // The stored text of a key, or nothing when no line holds the key or its
     // value is empty; shows no box.
     std::optional<QString> loyda(const QString &key) const;
-    // As hae, with every placeholder of the table replaced, ignoring case.
+    // As hae, with every placeholder of the table replaced, ignoring case, in
+    // the order they were added; the result is cut at kPisinTeksti.
     QString hae_muuttujin(const QString &key);
     void lisaa_muuttuja(const QString &name, const QString &value);
     void tyhjenna_muuttujat();

@@ -39,6 +39,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <cerrno>
 #include <unistd.h>
 #include <fcntl.h>
@@ -637,13 +638,92 @@ QString dekoodaa_rajattu(QByteArrayView raw, bool &katkaistu)
     return qlt::fromCp1252(ilman);
 }
 
-void ilmoita_pitkat_arvot(const QString &fname)
+QString pitkat_arvot(const QString &fname)
 {
     kieli.tyhjenna_muuttujat();
     kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
     kieli.lisaa_muuttuja(QStringLiteral("%length%"), QString::number(kPisinArvo));
-    qlt::warningBox(kieli.hae_muuttujin(QStringLiteral("Warning.IO.Read.LongValues")));
+    return kieli.hae_muuttujin(QStringLiteral("Warning.IO.Read.LongValues"));
 }
+
+void ilmoita_pitkat_arvot(const QString &fname)
+{
+    qlt::warningBox(pitkat_arvot(fname));
+}
+
+// ---------------------------------------------------------------- what was left out
+
+// The numbers of the cards a message is about: the first ten, then how many more.
+QString korttinumerot(const std::vector<qsizetype> &kortit)
+{
+    constexpr size_t kNaytettavia = 10;
+    QStringList numerot;
+    for (size_t i = 0; i < std::min(kortit.size(), kNaytettavia); ++i)
+        numerot << QString::number(kortit[i]);
+    QString teksti = numerot.join(QStringLiteral(", "));
+    if (kortit.size() > kNaytettavia) {
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), teksti);
+        kieli.lisaa_muuttuja(QStringLiteral("%count%"), QString::number(kortit.size() - kNaytettavia));
+        teksti = kieli.hae_muuttujin(QStringLiteral("IO.Cards.AndMore"));
+    }
+    return teksti;
+}
+
+// The message of one card (key yksi) or of several (key monta, which also
+// names their count).
+QString korttiviesti(const QString &yksi, const QString &monta, const std::vector<qsizetype> &kortit)
+{
+    const QString numerot = korttinumerot(kortit);
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), numerot);
+    kieli.lisaa_muuttuja(QStringLiteral("%count%"), QString::number(kortit.size()));
+    return kieli.hae_muuttujin(kortit.size() == 1 ? yksi : monta);
+}
+
+// Covers that could not be extracted from the open collection's archive.
+struct Kansivirheet {
+    std::set<qsizetype> kortit; // cards whose cover member could not be extracted
+    bool arkisto = false;       // the archive itself could not be opened
+};
+
+// Messages gathered while one operation runs, told in one box at its end: a
+// file of hundreds of cards never asks for hundreds of answers.
+class Huomiot {
+public:
+    void lisaa(qlt::MsgType tyyppi, const QString &teksti)
+    {
+        // An error outweighs a warning, and a warning a notice.
+        const auto paino = [](qlt::MsgType t) {
+            return t == qlt::MsgType::Error ? 2 : t == qlt::MsgType::Warning ? 1 : 0;
+        };
+        if (m_tekstit.isEmpty() || paino(tyyppi) > paino(m_tyyppi))
+            m_tyyppi = tyyppi;
+        m_tekstit << teksti;
+    }
+    void lisaa(const Kansivirheet &v)
+    {
+        if (v.arkisto)
+            lisaa(qlt::MsgType::Error, kieli.hae(QStringLiteral("Error.IO.Read.Corrupted2")));
+        if (!v.kortit.empty())
+            lisaa(qlt::MsgType::Error,
+                  korttiviesti(QStringLiteral("Error.IO.ExtractAllCovers"), QStringLiteral("Error.IO.ExtractAllCoversCards"),
+                               std::vector<qsizetype>(v.kortit.begin(), v.kortit.end())));
+    }
+    void nayta() const
+    {
+        if (!m_tekstit.isEmpty())
+            qlt::ui().messageDlg(m_tekstit.join(QStringLiteral("\r\r")), m_tyyppi, qlt::Buttons::Ok);
+    }
+
+private:
+    qlt::MsgType m_tyyppi = qlt::MsgType::Information;
+    QStringList m_tekstit;
+};
+
+// Extracts every missing cover of the open collection from its file; what
+// fails is gathered in virheet.
+void pura_kannet(bool nayta_progress, Kansivirheet &virheet);
 
 // Line feeds inside a line are dropped when it is read; a text line is told
 // from the marker at its first bytes.
@@ -744,6 +824,7 @@ struct Lukuyhteys {
     QSet<QString> kaytetyt_kannet; // merge: covers of the open cards
     bool katkaistu = false;        // a value was cut to kPisinArvo
     bool kansi_ohitettu = false;   // a cover path outside the cover folders was dropped
+    std::vector<qsizetype> ilman_kantta; // merge: cards that lost a cover an earlier card has
     // The previous card's value per line and the bytes it was read from, so
     // that a line equal to the one before is neither decoded nor stored again.
     // Lines longer than a value can be are not kept.
@@ -823,9 +904,7 @@ void aseta_kansi(TKortti &k, QString polku, TOmaList &list, Lukuyhteys &y)
         y.kansi_ohitettu = true;
     }
     if (y.yhdista && !polku.isEmpty() && y.kaytetyt_kannet.contains(polku)) {
-        kieli.tyhjenna_muuttujat();
-        kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), QString::number(list.count()));
-        qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Read.JoinDB")));
+        y.ilman_kantta.push_back(list.count());
         polku.clear();
     }
     k.kansikuva = polku;
@@ -967,13 +1046,12 @@ void poista_avattu()
 
 // Files written before 1.37 kept covers in "gfx\kannet" and the original
 // title and the DVD region inside other fields.
-void muunna_vanha(const QString &fname, bool normaali, TOmaList &list, qsizetype eka)
+void muunna_vanha(const QString &fname, bool normaali, TOmaList &list, qsizetype eka, Kansivirheet &kansivirheet)
 {
-    qlt::informationBox(kieli.hae(QStringLiteral("IO.OldDBConvert")));
     debuggaa_aina(QStringLiteral("Päivitetään tietokantaa v1.36->v1.37 .. gfx\\kannet -> data\\temp"));
     if (normaali)
         tietokanta_tiedosto = fname;
-    pura_kaikki_kannet(false);
+    pura_kannet(false, kansivirheet);
     static const QString kVanha = QStringLiteral("gfx\\kannet");
     static const QString kUusi = QStringLiteral("data\\temp");
     std::optional<Kansinimet> kaytetyt_nimet;
@@ -1530,33 +1608,28 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
             pura_puuttuvat_kannet(kansilahde, list, 1, kiire);
     }
 
+    Kansivirheet kansivirheet;
     if (kannet_heti) {
         // A damaged cover costs only that cover: its card keeps the path, so
         // the next save keeps the member. Paths to no cover are dropped.
         const QSet<QString> vialliset = arkisto ? pura_jasenet(fname, list, eka) : QSet<QString>();
-        QStringList kortit;
         for (qsizetype i = eka; i < list.count(); ++i) {
             TKortti &k = list[i];
             if (k.kansikuva.isEmpty() || kansi_olemassa(k.kansikuva))
                 continue;
             if (vialliset.contains(pienet_kirjaimet(QString(k.kansikuva).replace(u'/', u'\\'))))
-                kortit << QString::number(i);
+                kansivirheet.kortit.insert(i);
             else
                 k.kansikuva.clear();
-        }
-        if (!kortit.isEmpty()) {
-            kieli.tyhjenna_muuttujat();
-            kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), kortit.join(QStringLiteral(", ")));
-            qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.ExtractAllCovers")));
         }
     }
 
     if (yhdista && arkisto && !kannet_heti)
         pura_liitetyt_kannet(fname, list, eka);
 
-
-    if (versionumero < 1.37)
-        muunna_vanha(fname, normaali, list, eka);
+    const bool muunnettu = versionumero < 1.37;
+    if (muunnettu)
+        muunna_vanha(fname, normaali, list, eka, kansivirheet);
 
     if (normaali) {
         tietokanta_tiedosto = fname;
@@ -1568,15 +1641,23 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     kutsu(h.tee_lista);
     poista_avattu();
 
-    // What was left out is told once the busy window is gone.
+    // What was left out is told in one box once the busy window is gone.
     kiire.sulje();
+    Huomiot huomiot;
+    if (muunnettu)
+        huomiot.lisaa(qlt::MsgType::Information, kieli.hae(QStringLiteral("IO.OldDBConvert")));
+    if (!y.ilman_kantta.empty())
+        huomiot.lisaa(qlt::MsgType::Error, korttiviesti(QStringLiteral("Error.IO.Read.JoinDB"),
+                                                        QStringLiteral("Error.IO.Read.JoinDBCards"), y.ilman_kantta));
+    huomiot.lisaa(kansivirheet);
     if (vieraita || y.kansi_ohitettu) {
         kieli.tyhjenna_muuttujat();
         kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
-        qlt::warningBox(kieli.hae_muuttujin(QStringLiteral("Warning.IO.Read.SkippedFiles")));
+        huomiot.lisaa(qlt::MsgType::Warning, kieli.hae_muuttujin(QStringLiteral("Warning.IO.Read.SkippedFiles")));
     }
     if (katkaistu || y.katkaistu)
-        ilmoita_pitkat_arvot(fname);
+        huomiot.lisaa(qlt::MsgType::Warning, pitkat_arvot(fname));
+    huomiot.nayta();
 }
 
 
@@ -2135,7 +2216,9 @@ void korjaa_0D0D0A(const QString &fname)
         throw qlt::IoError(QStringLiteral("I/O error while writing \"%1\". %2").arg(fname, out.errorString()));
 }
 
-void pura_kaikki_kannet(bool nayta_progress)
+namespace {
+
+void pura_kannet(bool nayta_progress, Kansivirheet &virheet)
 {
     if (tietokanta_tiedosto.isEmpty() || !QFileInfo(tietokanta_tiedosto).isFile())
         return;
@@ -2157,19 +2240,28 @@ void pura_kaikki_kannet(bool nayta_progress)
     } catch (const std::exception &) {
         if (zip.IsOpen())
             zip.CloseArchive();
-        qlt::errorBox(kieli.hae(QStringLiteral("Error.IO.Read.Corrupted2")));
+        virheet.arkisto = true;
         return;
     }
     for (const qsizetype i : puuttuvat) {
         try {
             zip.ExtractFile(qlt::programHome(), korttilista[i].kansikuva);
         } catch (const std::exception &) {
-            kieli.tyhjenna_muuttujat();
-            kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), QString::number(i));
-            qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.ExtractAllCovers")));
+            virheet.kortit.insert(i);
         }
     }
     zip.CloseArchive();
+}
+
+} // namespace
+
+void pura_kaikki_kannet(bool nayta_progress)
+{
+    Kansivirheet virheet;
+    pura_kannet(nayta_progress, virheet);
+    Huomiot huomiot;
+    huomiot.lisaa(virheet);
+    huomiot.nayta();
 }
 
 namespace {

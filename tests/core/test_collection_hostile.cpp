@@ -129,7 +129,7 @@ TEST_F(Hostile, TheCardsOpenWithoutTheFilesACollectionCannotHoldAndTheFileIsRepo
     kieli.tyhjenna_muuttujat();
     kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), QStringLiteral("3"));
     const QString rikkinainen = kieli.hae_muuttujin(QStringLiteral("Error.IO.ExtractAllCovers"));
-    EXPECT_EQ(naytetyt(), (std::vector<QString>{rikkinainen, viesti("Warning.IO.Read.SkippedFiles", poistava)}));
+    EXPECT_EQ(naytetyt(), (std::vector<QString>{rikkinainen + "\r\r" + viesti("Warning.IO.Read.SkippedFiles", poistava)}));
     ASSERT_EQ(korttilista.count(), 4);
     EXPECT_EQ(korttilista[1].kansikuva, "data\\temp\\11111111.jpg");
     EXPECT_EQ(korttilista[3].kansikuva, "data\\temp\\22222222.jpg") << "a damaged cover keeps its member at the next save";
@@ -297,6 +297,31 @@ TEST_F(Hostile, AStrangersCoversNeverReplaceOrMoveTheUsersOwn)
     tietokanta.clear();
     QDir(qlt::test::homeFile(QStringLiteral("gfx"))).removeRecursively();
     QDir(qlt::test::homeFile(QStringLiteral("data/kannet"))).removeRecursively();
+}
+
+// 300 cards that share one damaged cover: extracting every missing cover, as
+// a save or the cover window asks for it, tells of them in one box.
+TEST_F(Hostile, ExtractingHundredsOfDamagedCoversShowsOneBox)
+{
+    asetukset_form().avaa_kannet_heti.set(false);
+    lue_tiedosto(hostileArchive("oldshared.qlt"), false, false, korttilista);
+    ASSERT_EQ(korttilista.count(), 301);
+    for (qsizetype i = 1; i <= 300; ++i)
+        korttilista[i].kansikuva = QStringLiteral("gfx\\kannet\\20260003.jpg");
+    scripted().reset();
+
+    pura_kaikki_kannet(false);
+
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), QStringLiteral("1, 2, 3, 4, 5, 6, 7, 8, 9, 10"));
+    kieli.lisaa_muuttuja(QStringLiteral("%count%"), QStringLiteral("290"));
+    const QString numerot = kieli.hae_muuttujin(QStringLiteral("IO.Cards.AndMore"));
+    EXPECT_EQ(numerot, "1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 290 more");
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), numerot);
+    kieli.lisaa_muuttuja(QStringLiteral("%count%"), QStringLiteral("300"));
+    EXPECT_EQ(naytetyt(), std::vector<QString>{kieli.hae_muuttujin(QStringLiteral("Error.IO.ExtractAllCoversCards"))});
+    EXPECT_EQ(qlt::test::extractedCovers(), QStringList{});
 }
 
 // The covers a collection extracts into data\kannet and gfx\kannet go when

@@ -386,8 +386,8 @@ TEST_F(Reader, MergeAppendsAndRefusesAReusedCover)
     EXPECT_TRUE(korttilista.muutettu);
     EXPECT_EQ(tietokanta_tiedosto, "avoin.qlt");
     EXPECT_EQ(naytetyt(), (std::vector<QString>{
-                              "Card 3 uses a cover picture that a card of the open collection already uses. The card was added without its cover.",
-                              "Card 5 uses a cover picture that a card of the open collection already uses. The card was added without its cover."}));
+                              "2 cards (3, 5) use cover pictures that cards of the open collection already use. They were added "
+                              "without their covers."}));
 
     // A damaged file leaves the open collection as it was.
     scripted().reset();

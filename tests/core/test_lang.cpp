@@ -90,6 +90,30 @@ TEST_F(LangTest, PlaceholdersInAnyCase)
     EXPECT_EQ(lang.hae_muuttujin("Error.File"), "File %FNAME% of %Count% not found\r%fname%");
 }
 
+// Texts stop at what a window can show: a longer value is cut when loaded,
+// and placeholders fill a text only up to that length. Each placeholder is
+// replaced in the text its predecessors left, in the order they were added.
+TEST_F(LangTest, TextsAreCutAtTheLongestAWindowShows)
+{
+    const qsizetype n = Tlang::kPisinTeksti;
+    load("long.lang", "Main.Long=" + QByteArray(n + 10, 'v') + "\r\nMain.Exact=" + QByteArray(n, 'w')
+                          + "\r\nMain.Many=" + QByteArray("%n%").repeated(n / 3) + "\r\nMain.Chain=%a%|%b%\r\n");
+    EXPECT_EQ(lang.hae("Main.Long"), QString(n, u'v'));
+    EXPECT_EQ(lang.hae("Main.Exact"), QString(n, u'w'));
+
+    lang.lisaa_muuttuja("%n%", "12345");
+    EXPECT_EQ(lang.hae_muuttujin("Main.Many"), QStringLiteral("12345").repeated(n / 5 + 1).left(n));
+    lang.tyhjenna_muuttujat();
+    lang.lisaa_muuttuja("%n%", "");
+    EXPECT_EQ(lang.hae_muuttujin("Main.Many"), "");
+
+    lang.tyhjenna_muuttujat();
+    lang.lisaa_muuttuja("%a%", "<%B%>");
+    lang.lisaa_muuttuja("%b%", "b");
+    EXPECT_EQ(lang.hae_muuttujin("Main.Chain"), "<b>\rb");
+    EXPECT_TRUE(scripted().shown().empty());
+}
+
 TEST_F(LangTest, MissingFileRaisesAndKeepsEarlierLines)
 {
     load("d.lang", "Main.A=a\r\n");

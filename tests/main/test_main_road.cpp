@@ -15,6 +15,7 @@
 #include "main/progress_form_code.h"
 #include "main/VelaButton.h"
 #include "platform/qt_interaction.h"
+#include "support/hostile_archives.h"
 #include "support/resource_limits.h"
 #include "support/shown_texts.h"
 #include "support/test_home.h"
@@ -249,6 +250,67 @@ TEST_F(MainRoadTest, OneDamagedCoverCostsOnlyThatCover)
     for (const QString &c : covers)
         EXPECT_GE(a.FindFile(c), 0) << c.toStdString();
     a.CloseArchive();
+}
+
+// Hundreds of cards with one cover problem each: merging 300 cards whose
+// cover a card of the open collection has, and opening a file of version 1.00
+// whose 300 cards share a damaged cover (extracted at once or not), each show
+// one box that counts and names the cards, within the bound of any file.
+TEST_F(MainRoadTest, HundredsOfCoverProblemsComeAsOneBox)
+{
+    const QString jaettu = QStringLiteral("data\\temp\\33333333.jpg");
+    qlt::test::writeHomeFile(QStringLiteral("data/temp/33333333.jpg"), "the open collection's cover");
+    kokoelma("covers.qlt", {"Mine"}, {jaettu});
+    const auto luettelo = [](int eka) {
+        QStringList n;
+        for (int i = eka; i < eka + 10; ++i)
+            n << QString::number(i);
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), n.join(QStringLiteral(", ")));
+        kieli.lisaa_muuttuja(QStringLiteral("%count%"), QStringLiteral("290"));
+        const QString numerot = kieli.hae_muuttujin(QStringLiteral("IO.Cards.AndMore"));
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%cardnum%"), numerot);
+        kieli.lisaa_muuttuja(QStringLiteral("%count%"), QStringLiteral("300"));
+    };
+    luettelo(2);
+    const QString ilman_kantta = kieli.hae_muuttujin(QStringLiteral("Error.IO.Read.JoinDBCards"));
+    luettelo(1);
+    const QString muunnettu =
+        kieli.hae(QStringLiteral("IO.OldDBConvert")) + QStringLiteral("\r\r") + kieli.hae_muuttujin(QStringLiteral("Error.IO.ExtractAllCoversCards"));
+
+    const struct {
+        const char *tapa;
+        const char *arkisto;
+        bool kannet_heti;
+        QString viesti;
+        qsizetype kortteja;
+    } cases[] = {
+        {"merge", "sharedcover.qlt", false, ilman_kantta, 301},
+        {"merge, covers at open", "sharedcover.qlt", true, ilman_kantta, 301},
+        {"open", "oldshared.qlt", false, muunnettu, 300},
+        {"open, covers at open", "oldshared.qlt", true, muunnettu, 300},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tapa);
+        asetukset_form().avaa_kannet_heti.set(c.kannet_heti);
+        avaa("covers.qlt");
+        scripted().answerFile(qlt::test::hostileArchive(c.arkisto));
+        const qint64 cpu = qlt::test::processCpuMs();
+        {
+            const qlt::test::AddressSpaceLimit raja(qint64(600) << 20);
+            if (QByteArrayView(c.arkisto) == "sharedcover.qlt")
+                form->findChild<QAction *>("MergeDatabase")->trigger();
+            else
+                nappain(Qt::Key_A, Qt::ControlModifier);
+        }
+        EXPECT_LE(qlt::test::processCpuMs() - cpu, 10000);
+        EXPECT_EQ(scripted().count(Shown::Message) + scripted().count(Shown::Plain), 1);
+        EXPECT_EQ(viestit(), QStringList{c.viesti});
+        ASSERT_EQ(korttilista.count(), c.kortteja + 1);
+        EXPECT_EQ(korttilista[1].kansikuva, c.kortteja == 301 ? jaettu : QStringLiteral("data\\temp\\20260003.jpg"));
+        EXPECT_EQ(korttilista[c.kortteja].kansikuva, c.kortteja == 301 ? QString() : korttilista[1].kansikuva);
+    }
 }
 
 // ---------------------------------------------------------------- new names

@@ -5,7 +5,9 @@
 // bound of the archive's size.
 #include "core/asetukset_form_code.h"
 #include "core/database_code.h"
+#include "core/lang_code.h"
 #include "core/tiedostonkasittely.h"
+#include "platform/interaction.h"
 #include "tools/fuzz/fuzz_support.h"
 
 #include <QDirIterator>
@@ -96,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         write(koti + QStringLiteral("/data/kannet/12345678.jpg"), "a pasted cover");
         asetukset_form().avaa_kannet_heti.set(true);
         asetukset_form().notify_enabled.set(false);
+        // The texts of the boxes, so that only the reader's own boxes are counted.
+        kieli.lataa(QStringLiteral(QLT_SOURCE_DIR "/data/home/data/lang/English.lang"));
         return picture(koti, {});
     }();
 
@@ -112,19 +116,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         qlt::fuzz::check(!QFileInfo::exists(koti + QStringLiteral("/../outside.txt")));
     };
 
+    // A read asks or tells a few things at most, never one box a card: the
+    // header's notices, then one box of what it left out.
+    auto lue = [&](bool yhdista, bool sisainen, TOmaList &lista) {
+        const quint64 ennen = qlt::windowsOpened();
+        lue_tiedosto(arkisto, yhdista, sisainen, lista);
+        qlt::fuzz::check(qlt::windowsOpened() - ennen <= 4);
+    };
+
     tyhjenna_lista();
-    lue_tiedosto(arkisto, false, false, korttilista);
+    lue(false, false, korttilista);
+    const quint64 ennen = qlt::windowsOpened();
     pura_kaikki_kannet(false);
+    qlt::fuzz::check(qlt::windowsOpened() - ennen <= 1);
     tarkista();
 
     tyhjenna_lista();
     korttilista.add(std::make_unique<TKortti>()).nimi = QStringLiteral("Oma");
-    lue_tiedosto(arkisto, true, false, korttilista);
+    lue(true, false, korttilista);
     tarkista();
 
     tietokanta.clear();
     tietokanta.add(luo_nollakortti());
-    lue_tiedosto(arkisto, false, true, tietokanta);
+    lue(false, true, tietokanta);
     TOmaList kokeilu;
     lue_kokoelma_hiljaa(arkisto, kokeilu);
     tarkista();
