@@ -1049,9 +1049,12 @@ void poista_avattu()
 void muunna_vanha(const QString &fname, bool normaali, TOmaList &list, qsizetype eka, Kansivirheet &kansivirheet)
 {
     debuggaa_aina(QStringLiteral("Päivitetään tietokantaa v1.36->v1.37 .. gfx\\kannet -> data\\temp"));
-    if (normaali)
+    // The covers the conversion moves are those of the file just opened; a
+    // merge extracted its own, and the shared database needs none.
+    if (normaali) {
         tietokanta_tiedosto = fname;
-    pura_kannet(false, kansivirheet);
+        pura_kannet(false, kansivirheet);
+    }
     static const QString kVanha = QStringLiteral("gfx\\kannet");
     static const QString kUusi = QStringLiteral("data\\temp");
     std::optional<Kansinimet> kaytetyt_nimet;
@@ -1101,15 +1104,45 @@ void muunna_vanha(const QString &fname, bool normaali, TOmaList &list, qsizetype
     koti.rmdir(QStringLiteral("gfx"));
 }
 
+// How many covers one read extracts from a file of this size. Every cover
+// is a file of its own, and creating one costs the same whatever it holds:
+// a real cover takes kilobytes, so a real collection of any size stays well
+// within this, while a small file of thousands of tiny members would make
+// a read write thousands of files.
+constexpr qint64 kKansiaAluksi = 1000;
+constexpr qint64 kTavujaKannelle = 2048;
+
+qint64 kansibudjetti(const QString &fname)
+{
+    return kKansiaAluksi + std::max<qint64>(QFileInfo(fname).size(), 0) / kTavujaKannelle;
+}
+
+// The covers a read left in the open collection's file for its cards to
+// take when they need them: the file, or empty when there are none.
+QString &kannet_jaivat_tiedostoon()
+{
+    static QString tiedosto;
+    return tiedosto;
+}
+
+struct Kansipurku {
+    QSet<QString> epaonnistuneet; // lower case, backslashes
+    QSet<QString> jaaneet;        // named members the budget left in the archive, by kansiavain
+    QHash<QString, int> paikat;   // cover members per place on a case-blind disk
+};
+
 // Gives the cards from eka on the covers the archive holds for them. A cover
 // whose place already holds another file (a cover of the open collection or
 // of the user's other collections) is extracted under a new name and its
-// cards point there; nothing that is there is replaced. Returns the keys
-// (lower case, backslashes) of the covers that could not be extracted.
+// cards point there; nothing that is there is replaced. Reports the keys
+// (lower case, backslashes) of the covers that could not be extracted, and
+// those that the cards name but that were left in the archive once enintaan
+// members had been handled.
 // kaikki: every cover member, not only those the cards name.
-QSet<QString> pura_korttien_kannet(TZLBArchive &zip, TOmaList &list, qsizetype eka, bool kaikki)
+Kansipurku pura_korttien_kannet(TZLBArchive &zip, TOmaList &list, qsizetype eka, bool kaikki, qint64 enintaan)
 {
-    QSet<QString> epaonnistuneet;
+    Kansipurku tulos;
+    QSet<QString> &epaonnistuneet = tulos.epaonnistuneet;
     QHash<QString, QString> uudet; // key -> the stored path it went to
     QSet<QString> nimetyt;
     // The names the cards use, made once and only when a cover needs a new one.
@@ -1125,6 +1158,13 @@ QSet<QString> pura_korttien_kannet(TZLBArchive &zip, TOmaList &list, qsizetype e
         const QString kavain = kansiavain(avain);
         if (!kaikki && !nimetyt.contains(kavain))
             continue;
+        ++tulos.paikat[kavain.toCaseFolded()];
+        if (enintaan <= 0) {
+            if (nimetyt.contains(kavain))
+                tulos.jaaneet.insert(kavain);
+            continue;
+        }
+        --enintaan;
         const auto paikka = tiedostopolku(avain);
         try {
             if (paikka && QFileInfo::exists(*paikka)) {
@@ -1150,7 +1190,7 @@ QSet<QString> pura_korttien_kannet(TZLBArchive &zip, TOmaList &list, qsizetype e
         if (const auto it = uudet.constFind(kansiavain(k.kansikuva)); !k.kansikuva.isEmpty() && it != uudet.constEnd())
             k.kansikuva = *it;
     }
-    return epaonnistuneet;
+    return tulos;
 }
 
 // Opens an archive with the program's component, its window handlers
@@ -1177,9 +1217,11 @@ auto avoimessa_arkistossa(const QString &fname, F &&tyo) -> decltype(tyo(Zip()))
 
 // The covers of merged cards are in the merged archive only; the open
 // collection's archive, where later saves look for them, does not hold them.
-void pura_liitetyt_kannet(const QString &fname, TOmaList &list, qsizetype eka)
+Kansipurku pura_liitetyt_kannet(const QString &fname, TOmaList &list, qsizetype eka)
 {
-    avoimessa_arkistossa(fname, [&](TZLBArchive &zip) { return pura_korttien_kannet(zip, list, eka, false); });
+    return avoimessa_arkistossa(fname, [&](TZLBArchive &zip) {
+        return pura_korttien_kannet(zip, list, eka, false, kansibudjetti(fname));
+    });
 }
 
 int io_virhenumero(const QString &polku)
@@ -1200,26 +1242,30 @@ bool vieraita_jasenia(const TZLBArchive &zip)
     return false;
 }
 
-// The bytes the covers of an archive take once extracted, those already on
-// the disk left out.
-qint64 puuttuvien_kansien_koko(const TZLBArchive &zip)
+// The bytes the covers a read extracts from an archive take, those already
+// on the disk left out: the first enintaan covers.
+qint64 puuttuvien_kansien_koko(const TZLBArchive &zip, qint64 enintaan)
 {
     qint64 koko = 0;
-    for (int i = 0; i < zip.GetFileCount(); ++i) {
+    for (int i = 0; i < zip.GetFileCount() && enintaan > 0; ++i) {
         const TZLBFileEntry e = zip.GetFileEntry(i);
-        if (on_kansijasen(e.FilePath, e.FileName) && !kansi_olemassa(e.FilePath + e.FileName))
+        if (!on_kansijasen(e.FilePath, e.FileName))
+            continue;
+        --enintaan;
+        if (!kansi_olemassa(e.FilePath + e.FileName))
             koko += e.UncompressedSize;
     }
     return koko;
 }
 
-// Extracts every cover of the archive, one at a time, so that one damaged
-// member does not keep the others back; other members stay in the archive.
-// Returns the keys (lower case, backslashes) of the covers that could not be
-// extracted.
-QSet<QString> pura_jasenet(const QString &fname, TOmaList &list, qsizetype eka)
+// Extracts the covers of the archive, one at a time, so that one damaged
+// member does not keep the others back, as many as one read may; other
+// members stay in the archive.
+Kansipurku pura_jasenet(const QString &fname, TOmaList &list, qsizetype eka)
 {
-    return avoimessa_arkistossa(fname, [&](TZLBArchive &zip) { return pura_korttien_kannet(zip, list, eka, true); });
+    return avoimessa_arkistossa(fname, [&](TZLBArchive &zip) {
+        return pura_korttien_kannet(zip, list, eka, true, kansibudjetti(fname));
+    });
 }
 
 // The kept text of the open collection names the collection's own file: the
@@ -1297,9 +1343,10 @@ bool tee_palautustiedosto(const QString &avattu, const QString &resume)
 }
 
 // Extracts from the archive fname the covers of the cards from eka on that
-// are not in their places, the busy window shown while it works; a file that
-// is there stays as it is.
-void pura_puuttuvat_kannet(const QString &fname, TOmaList &list, qsizetype eka, Kiireikkuna &kiire)
+// are not in their places, as many as one read may, the busy window shown
+// while it works; a file that is there stays as it is. Returns how many
+// cards lost their cover for that.
+qsizetype pura_puuttuvat_kannet(const QString &fname, TOmaList &list, qsizetype eka, Kiireikkuna &kiire)
 {
     auto puuttuu = [&](qsizetype i) {
         const QString &kansi = list[i].kansikuva;
@@ -1309,14 +1356,21 @@ void pura_puuttuvat_kannet(const QString &fname, TOmaList &list, qsizetype eka, 
     for (qsizetype i = eka; i < list.count() && !jotain; ++i)
         jotain = puuttuu(i);
     if (!jotain)
-        return;
+        return 0;
     kiire.avaa();
     kasittele_viestit();
+    qint64 enintaan = kansibudjetti(fname);
+    qsizetype jaaneet = 0;
     avoimessa_arkistossa(fname, [&](TZLBArchive &zip) {
         for (qsizetype i = eka; i < list.count(); ++i) {
             // Two cards may share a cover.
             if (!puuttuu(i) || zip.FindFile(list[i].kansikuva) < 0)
                 continue;
+            if (enintaan-- <= 0) {
+                list[i].kansikuva.clear();
+                ++jaaneet;
+                continue;
+            }
             try {
                 zip.ExtractFile(qlt::programHome(), list[i].kansikuva);
             } catch (const std::exception &) {
@@ -1325,6 +1379,7 @@ void pura_puuttuvat_kannet(const QString &fname, TOmaList &list, qsizetype eka, 
         }
         return true;
     });
+    return jaaneet;
 }
 
 // palautus: the working text of an interrupted read or write, kept as
@@ -1393,9 +1448,11 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     if (normaali)
         uusi.add(luo_nollakortti());
 
-    const bool kannet_heti = asetukset_form().avaa_kannet_heti.value();
-    Kiireikkuna kiire(kannet_heti && !sisainen);
-    if (kannet_heti && !sisainen)
+    // The shared database is only searched by name: none of its covers is
+    // extracted.
+    const bool kannet_heti = asetukset_form().avaa_kannet_heti.value() && !sisainen;
+    Kiireikkuna kiire(kannet_heti);
+    if (kannet_heti)
         kasittele_viestit();
 
     // Archive phase: the text member first; the covers only once it was read.
@@ -1425,7 +1482,7 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
                 teksti = jasen >= 0 ? qint64(zip.GetFileEntry(jasen).UncompressedSize) : 0;
                 if (teksti > kTekstiEnintaan)
                     throw qlt::IoError(QStringLiteral("text member too big"));
-                purettava = teksti + (kannet_heti ? puuttuvien_kansien_koko(zip) : 0);
+                purettava = teksti + (kannet_heti ? puuttuvien_kansien_koko(zip, kansibudjetti(fname)) : 0);
             }
             // Unpacking first, then room to save again: a working text and a new file.
             const qint64 vapaana = vapaa_tila();
@@ -1603,29 +1660,65 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
             nykyinen_kortti = 1;
         vapauta_kortit(std::move(vanha));
         list.muutettu = false;
-        // The covers the interrupted run never extracted.
-        if (palautus && !kansilahde.isEmpty())
-            pura_puuttuvat_kannet(kansilahde, list, 1, kiire);
+        kannet_jaivat_tiedostoon().clear();
     }
+    // Cards that lost their cover because one read extracts only so many.
+    qsizetype ilman_kantta = 0;
+    // The covers the interrupted run never extracted.
+    if (normaali && palautus && !kansilahde.isEmpty())
+        ilman_kantta += pura_puuttuvat_kannet(kansilahde, list, 1, kiire);
 
     Kansivirheet kansivirheet;
     if (kannet_heti) {
         // A damaged cover costs only that cover: its card keeps the path, so
         // the next save keeps the member. Paths to no cover are dropped.
-        const QSet<QString> vialliset = arkisto ? pura_jasenet(fname, list, eka) : QSet<QString>();
+        const Kansipurku purku = arkisto ? pura_jasenet(fname, list, eka) : Kansipurku{};
+        // The open collection's covers that one read does not extract wait
+        // in its file until a card needs one: those that no other member of
+        // the file takes the place of on a case-blind disk, and whose place
+        // is free (data\temp was emptied for this collection).
+        const bool odottavat = normaali && versionumero >= 1.37;
+        const auto paikka_vapaa = [&](const QString &polku, const QString &avain) {
+            return purku.paikat.value(avain.toCaseFolded()) == 1
+                   && (avain.startsWith(u"DATA\\TEMP\\") || !kansi_olemassa(polku));
+        };
+        qsizetype odottamaan = 0;
         for (qsizetype i = eka; i < list.count(); ++i) {
             TKortti &k = list[i];
-            if (k.kansikuva.isEmpty() || kansi_olemassa(k.kansikuva))
+            if (k.kansikuva.isEmpty())
                 continue;
-            if (vialliset.contains(pienet_kirjaimet(QString(k.kansikuva).replace(u'/', u'\\'))))
+            if (!purku.jaaneet.isEmpty()) {
+                if (const QString avain = kansiavain(k.kansikuva); purku.jaaneet.contains(avain)) {
+                    if (odottavat && paikka_vapaa(k.kansikuva, avain)) {
+                        ++odottamaan;
+                    } else {
+                        k.kansikuva.clear();
+                        ++ilman_kantta;
+                    }
+                    continue;
+                }
+            }
+            if (kansi_olemassa(k.kansikuva))
+                continue;
+            if (purku.epaonnistuneet.contains(pienet_kirjaimet(QString(k.kansikuva).replace(u'/', u'\\'))))
                 kansivirheet.kortit.insert(i);
             else
                 k.kansikuva.clear();
         }
+        if (odottamaan > 0)
+            kannet_jaivat_tiedostoon() = fname;
     }
 
-    if (yhdista && arkisto && !kannet_heti)
-        pura_liitetyt_kannet(fname, list, eka);
+    if (yhdista && arkisto && !kannet_heti) {
+        const Kansipurku purku = pura_liitetyt_kannet(fname, list, eka);
+        for (qsizetype i = eka; i < list.count() && !purku.jaaneet.isEmpty(); ++i) {
+            TKortti &k = list[i];
+            if (!k.kansikuva.isEmpty() && purku.jaaneet.contains(kansiavain(k.kansikuva))) {
+                k.kansikuva.clear();
+                ++ilman_kantta;
+            }
+        }
+    }
 
     const bool muunnettu = versionumero < 1.37;
     if (muunnettu)
@@ -1657,6 +1750,12 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
     }
     if (katkaistu || y.katkaistu)
         huomiot.lisaa(qlt::MsgType::Warning, pitkat_arvot(fname));
+    if (ilman_kantta > 0) {
+        kieli.tyhjenna_muuttujat();
+        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
+        kieli.lisaa_muuttuja(QStringLiteral("%count%"), QString::number(ilman_kantta));
+        huomiot.lisaa(qlt::MsgType::Warning, kieli.hae_muuttujin(QStringLiteral("Warning.IO.Read.CoversLeftOut")));
+    }
     huomiot.nayta();
 }
 
@@ -2243,6 +2342,8 @@ void pura_kannet(bool nayta_progress, Kansivirheet &virheet)
         virheet.arkisto = true;
         return;
     }
+    if (kannet_jaivat_tiedostoon() == tietokanta_tiedosto)
+        kannet_jaivat_tiedostoon().clear();
     for (const qsizetype i : puuttuvat) {
         try {
             zip.ExtractFile(qlt::programHome(), korttilista[i].kansikuva);
@@ -2325,6 +2426,11 @@ bool kirjoita_tavut(const QString &polku, const QByteArray &tavut)
 }
 
 } // namespace
+
+bool kansia_tiedostossa()
+{
+    return !kannet_jaivat_tiedostoon().isEmpty() && kannet_jaivat_tiedostoon() == tietokanta_tiedosto;
+}
 
 bool on_kansikansiossa(const QString &polku)
 {

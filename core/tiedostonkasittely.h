@@ -105,6 +105,9 @@ void kirjoita_lista_tiedostoon(const QString &fname);
 void lue_tietueet(const QString &fname);
 void korjaa_0D0D0A(const QString &fname);
 void pura_kaikki_kannet(bool nayta_progress);
+// True when opening the collection extracted only some of its covers, even
+// with avaa_kannet_heti: the others wait in its file until a card needs one.
+bool kansia_tiedostossa();
 void kannet2jpg(int laatu, bool puolita);
 void poista_tilapaiset_kannet();
 void lue_sisainen_tietokanta();

@@ -378,7 +378,9 @@ bool TMain_form::pura_kansikuva(int index)
         qlt::ui().showMessage(QStringLiteral("#132412: Error!"));
     else
         polku = korttilista[index].kansikuva;
-    if (asetukset_form().avaa_kannet_heti.value() || polku.isEmpty())
+    // Covers extracted at open are there, unless the file held more than
+    // one opening takes out.
+    if ((asetukset_form().avaa_kannet_heti.value() && !kansia_tiedostossa()) || polku.isEmpty())
         return true;
     const auto tiedosto = kansitiedosto(polku);
     if (!tiedosto)

@@ -2,6 +2,8 @@
 // choose window, real keys and clicks, a "dbase.qlt" written by the test.
 #include "core/sisainen_haku.h"
 #include "core/tiedostonkasittely.h"
+#include "core/ZLIBArchive.h"
+#include "core/asetukset_form_code.h"
 #include <QFile>
 #include "internet/valitse_oikea_form_code.h"
 #include "main/progress_form_code.h"
@@ -142,6 +144,55 @@ TEST_F(ValitseOikeaTest, LeavingTheNameFieldOffersCandidatesAndCopiesTheFirstAtO
     EXPECT_FALSE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) > 1; }, qlt::kInputPauseMs + 1000))
         << "closing the window starts no second look-up";
     EXPECT_FALSE(form->nimi_kentta->hasFocus()) << "the focus goes on to the first empty field";
+}
+
+// The database as a collection archive whose movies have covers, one of them
+// under the name of the open card's own cover: with every cover extracted at
+// open, a look-up still extracts none of the database's, and accepting a
+// candidate fills the card's fields and leaves its own cover as it was.
+TEST_F(ValitseOikeaTest, ALookUpExtractsNoCoverOfTheDatabaseAndAcceptingKeepsTheCardsOwn)
+{
+    TOmaList l;
+    l.add(luo_nollakortti());
+    const std::pair<const char *, const char *> elokuvat[] = {{"Alien", "11112222"}, {"Aliens", "33334444"}};
+    QStringList jasenet{QStringLiteral("avattu.$$$")};
+    for (const auto &[nimi, kansi] : elokuvat) {
+        TKortti &k = l.add(std::make_unique<TKortti>());
+        k.nimi = QString::fromLatin1(nimi);
+        k.vuosi = QStringLiteral("1979");
+        k.ohjaaja = QStringLiteral("Ridley Scott");
+        k.kansikuva = QStringLiteral("data\\temp\\%1.jpg").arg(QLatin1String(kansi));
+        writeHomeFile(QStringLiteral("data/temp/%1.jpg").arg(QLatin1String(kansi)), QByteArray("the database's ") + nimi);
+        jasenet << QStringLiteral("data/temp/%1.jpg").arg(QLatin1String(kansi));
+    }
+    writeHomeFile(QStringLiteral("avattu.$$$"), kokoelman_teksti(l));
+    QFile::remove(homeFile(QStringLiteral("dbase.qlt")));
+    {
+        TZLBArchive zip;
+        zip.SavePaths = true;
+        zip.CreateArchive(homeFile(QStringLiteral("dbase.qlt")));
+        ASSERT_TRUE(zip.AddFiles(jasenet));
+        zip.CloseArchive();
+    }
+    poista_tilapaiset_kannet();
+    QFile::remove(homeFile(QStringLiteral("avattu.$$$")));
+    writeHomeFile(QStringLiteral("data/temp/11112222.jpg"), "the card's own cover");
+    korttilista[1].kansikuva = QStringLiteral("data\\temp\\11112222.jpg");
+    asetukset_form().avaa_kannet_heti.set(true);
+
+    hae(QStringLiteral("Alien"), false, [](Tvalitse_oikea_form &d) {
+        QTest::keyClick(d.lista, Qt::Key_Return);
+        return d.result();
+    });
+    asetukset_form().avaa_kannet_heti.set(false);
+
+    ASSERT_EQ(scripted().count(Shown::Modal), 1);
+    EXPECT_EQ(scripted().count(Shown::Message), 0);
+    EXPECT_EQ(korttilista[1].nimi, QStringLiteral("Alien"));
+    EXPECT_EQ(korttilista[1].ohjaaja, QStringLiteral("Ridley Scott"));
+    EXPECT_EQ(korttilista[1].kansikuva, QStringLiteral("data\\temp\\11112222.jpg"));
+    EXPECT_EQ(readHomeFile(QStringLiteral("data/temp/11112222.jpg")), "the card's own cover");
+    EXPECT_EQ(QDir(homeFile(QStringLiteral("data/temp"))).entryList(QDir::Files), QStringList{QStringLiteral("11112222.jpg")});
 }
 
 TEST_F(ValitseOikeaTest, KeysAcceptOrDeclineAndDecliningRestoresTheCard)

@@ -1,6 +1,7 @@
 #include "cover_fixture.h"
 
 #include "core/tiedostonkasittely.h"
+#include "core/ZLIBArchive.h"
 #include "main/VelaButton.h"
 #include "main/palvelut.h"
 #include "main/peruuta_muutokset.h"
@@ -10,6 +11,7 @@
 #include "support/scan_bomb.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -149,6 +151,90 @@ TEST_F(CoverTest, APackedCoverIsTakenFromTheOpenCollection)
     EXPECT_TRUE(form->pura_kansikuva(2));
     EXPECT_TRUE(scripted().shown().empty());
     asetukset_form().avaa_kannet_heti.set(false);
+}
+
+// A file that holds more covers than one opening extracts, each a small
+// picture of its own: the covers left in the file are extracted when their
+// card is shown, opened in the cover window or saved as a picture, and every
+// save keeps all of them.
+TEST_F(CoverTest, CoversAnOpeningLeftInTheFileComeWhenTheirCardNeedsThem)
+{
+    constexpr int kKortteja = 2500;
+    tyhjenna_lista();
+    QHash<int, QByteArray> kuvat;
+    for (int i = 1; i <= kKortteja; ++i) {
+        const QString nimi = QStringLiteral("%1.jpg").arg(20000000 + i);
+        qlt::test::lisaa_kortti(QStringLiteral("Card %1").arg(i)).kansikuva =
+            kansi(nimi, {8, 12}, QColor(i % 256, i / 256 * 20, 90));
+        if (i >= kKortteja - 2)
+            kuvat.insert(i, qlt::test::readHomeFile("data/temp/" + nimi));
+    }
+    const QString file = homeFile("many.qlt");
+    tallenna_tiedosto(file, korttilista, false);
+    ASSERT_TRUE(odota_kansi());
+    poista_tilapaiset_kannet();
+    asetukset_form().avaa_kannet_heti.set(true);
+    scripted().reset();
+
+    // File > Open.
+    scripted().answerFile(file);
+    form->findChild<QAction *>("Avaa_Menu")->trigger();
+    form->updatefields();
+    ASSERT_TRUE(odota_kansi());
+    ASSERT_EQ(scripted().shown().size(), 1u) << "every cover is still the card's";
+    EXPECT_EQ(scripted().shown()[0].kind, Shown::OpenFile);
+    scripted().reset();
+    ASSERT_EQ(korttilista.count(), kKortteja + 1);
+    const qsizetype purettu = QDir(homeFile("data/temp")).entryList(QDir::Files).size();
+    EXPECT_LT(purettu, kKortteja - 200);
+    for (int i = kKortteja - 2; i <= kKortteja; ++i) {
+        EXPECT_EQ(korttilista[i].kansikuva, QStringLiteral("data\\temp\\%1.jpg").arg(20000000 + i));
+        EXPECT_FALSE(QFile::exists(homeFile(QStringLiteral("data/temp/%1.jpg").arg(20000000 + i))));
+    }
+    auto levylla = [](int i) { return qlt::test::readHomeFile(QStringLiteral("data/temp/%1.jpg").arg(20000000 + i)); };
+
+    // Shown, and saved as a picture file.
+    nykyinen_kortti = kKortteja;
+    form->updatefields();
+    ASSERT_TRUE(odota_kansi());
+    EXPECT_FALSE(tyhja_kansi());
+    EXPECT_EQ(levylla(kKortteja), kuvat[kKortteja]);
+    const QString tallennettu = homeFile("saved.jpg");
+    scripted().answerFile(tallennettu);
+    form->findChild<QAction *>("tallenna_kansikuva")->trigger();
+    EXPECT_EQ(qlt::test::readHomeFile("saved.jpg"), kuvat[kKortteja]);
+
+    // Opened in the cover window before its display came.
+    nykyinen_kortti = kKortteja - 1;
+    form->updatefields();
+    scripted().reset();
+    scripted().answerModal([](QDialog &) { return 1; });
+    form->kansi_iconDblClick();
+    EXPECT_EQ(scripted().count(Shown::Modal), 1);
+    EXPECT_EQ(levylla(kKortteja - 1), kuvat[kKortteja - 1]);
+
+    // Saved in place and as a new file: every cover is in both.
+    scripted().reset();
+    tallenna_tiedosto(file, korttilista, true);
+    const QString kopio = homeFile("many copy.qlt");
+    tallenna_tiedosto(kopio, korttilista, false);
+    EXPECT_EQ(scripted().texts(), std::vector<QString>{});
+    for (const QString &f : {file, kopio}) {
+        SCOPED_TRACE(f.toStdString());
+        TZLBArchive zip;
+        zip.OpenArchive(f);
+        for (int i = 1; i <= kKortteja; ++i)
+            ASSERT_GE(zip.FindFile(korttilista[i].kansikuva), 0) << i;
+        const int jasen = zip.FindFile(korttilista[kKortteja - 2].kansikuva);
+        QBuffer puskuri;
+        puskuri.open(QIODevice::ReadWrite);
+        ASSERT_TRUE(zip.ExtractToStream(jasen, puskuri));
+        EXPECT_EQ(puskuri.data(), kuvat[kKortteja - 2]);
+    }
+    asetukset_form().avaa_kannet_heti.set(false);
+    QFile::remove(file);
+    QFile::remove(kopio);
+    QFile::remove(tallennettu);
 }
 
 TEST_F(CoverTest, ACorruptCoverShowsTheEmptyPictureAndLosesItsPath)
