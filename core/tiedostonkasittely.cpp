@@ -750,15 +750,23 @@ bool tyhjaksi_luettava(const QString &s)
 // times the text read so far (beyond a first allowance for small hand-made
 // files), or text and cards that together cost more than this many times the
 // file on the disk (beyond a first allowance), are no collection the program
-// wrote: the read is refused before they fill the memory.
+// wrote: the read is refused before they fill the memory. A file of 10 MB
+// may so cost some 360 MB, which leaves room on any machine.
 constexpr qint64 kKortinHinta = qint64(sizeof(TKortti)) + 64;
 // The block of additional fields 1..8 that a card gets once one of them is set.
 constexpr qint64 kLisakenttienHinta = qint64(8 * sizeof(QString)) + 16;
 constexpr qint64 kJononHinta = 32;
 constexpr qint64 kHintaaTekstitavua = 16;
 constexpr qint64 kHintaaAluksi = qint64(16) << 20;
-constexpr qint64 kHintaaTiedostotavua = 32;
+constexpr qint64 kHintaaTiedostotavua = 16;
 constexpr qint64 kTiedostonHintaAluksi = qint64(192) << 20;
+
+// The program writes loan history entries of a dozen characters and more,
+// which cost four or five times their text; thousands of empty or short
+// entries in a line cost ten to twenty-four times it, and are no history the
+// program wrote (beyond a first allowance for a few short ones).
+constexpr qint64 kHistorianHintaaTavua = 8;
+constexpr qint64 kHistorianHintaAluksi = 1024;
 
 qint64 jonon_hinta(const QString &s)
 {
@@ -787,6 +795,9 @@ struct Lukuyhteys {
     QHash<QByteArray, QString> yhteiset;
     std::array<int, kKorttiRiveja + 1> yhteisia{};
     qint64 hinta = 0; // what the strings and cards read so far take
+    // A loan history that costs more than kHistorianHintaaTavua times its
+    // line (beyond the first allowance) was read.
+    bool kallis_historia = false;
 };
 
 // Lines whose short values recur from card to card; titles, people, plots,
@@ -914,13 +925,16 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
             k.kansi_url = sisaltaa(QStringLiteral("gfx\\kannet"), s) ? QString() : s;
             y.hinta += hinta;
             continue;
-        case 56:
+        case 56: {
             // Each entry is a string of its own, however the line was shared.
             k.lainahistoria = qlt::commaTextSplit(s);
-            y.hinta += qint64(k.lainahistoria.size()) * qint64(sizeof(QString));
+            qint64 historia = qint64(k.lainahistoria.size()) * qint64(sizeof(QString));
             for (const QString &merkinta : std::as_const(k.lainahistoria))
-                y.hinta += jonon_hinta(merkinta);
+                historia += jonon_hinta(merkinta);
+            y.hinta += historia;
+            y.kallis_historia = y.kallis_historia || historia > kHistorianHintaaTavua * qint64(s.size()) + kHistorianHintaAluksi;
             continue;
+        }
         default:
             break;
         }
@@ -971,7 +985,7 @@ bool lue_kortit(Rivilukija &r, TOmaList &list, Lukuyhteys &y, qint64 tiedoston_k
         if (y.yhdista && !k.kansikuva.isEmpty())
             y.kaytetyt_kannet.insert(k.kansikuva);
         y.hinta += kKortinHinta;
-        if (!budjetti.riittaa(y.hinta, r))
+        if (y.kallis_historia || !budjetti.riittaa(y.hinta, r))
             return false;
     }
     return true;

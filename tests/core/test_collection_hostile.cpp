@@ -42,6 +42,11 @@ protected:
         scripted().reset();
     }
 
+    // Reads the archive on each path in a child process under the bound,
+    // expecting what odotettu says, within cpu_ms and muistia(path) bytes.
+    template <class Odotettu, class Muistia>
+    void lue_rajoissa(const char *arkisto, const Odotettu &odotettu, qint64 cpu_ms, Muistia muistia);
+
     static QString viesti(const char *key, const QString &fname)
     {
         kieli.tyhjenna_muuttujat();
@@ -448,9 +453,11 @@ qlt::test::ChildCost lue_lapsessa(Polku polku, const QString &fname, const Odote
             luettu = &tietokanta;
             break;
         case Polku::Tarkistus:
-            vertaa(QStringLiteral("update's check"), lue_kokoelma_hiljaa(fname, kokeilu) ? QStringLiteral("read") : QString(),
-                   nimet.isEmpty() ? QString() : QStringLiteral("read"));
-            vertaa(QStringLiteral("update's check"), nimet_listassa(kokeilu, 1), nimet);
+            // A list that was refused is thrown away.
+            if (lue_kokoelma_hiljaa(fname, kokeilu))
+                vertaa(QStringLiteral("update's check"), nimet_listassa(kokeilu, 1), nimet);
+            else
+                vertaa(QStringLiteral("update's check"), QStringLiteral("refused"), nimet.isEmpty() ? QStringLiteral("refused") : nimet);
             luettu = &kokeilu;
             break;
         }
@@ -485,6 +492,20 @@ void ilmoita_hinta(const char *arkisto, Polku polku, const qlt::test::ChildCost 
                 static_cast<long long>(hinta.peakBytes >> 20), static_cast<long long>(hinta.cpuMs));
 }
 
+template <class Odotettu_, class Muistia>
+void Hostile::lue_rajoissa(const char *arkisto, const Odotettu_ &odotettu, qint64 cpu_ms, Muistia muistia)
+{
+    for (const Polku polku : {Polku::Avaa, Polku::Yhdista, Polku::Tietokanta, Polku::Tarkistus}) {
+        SCOPED_TRACE(std::string(arkisto) + ", " + polun_nimi(polku));
+        avaa_oma();
+        const auto hinta = lue_lapsessa(polku, hostileArchive(arkisto), odotettu, kMuistiEnintaan, 12);
+        ilmoita_hinta(arkisto, polku, hinta);
+        EXPECT_EQ(hinta.failure.toStdString(), "");
+        EXPECT_LE(hinta.cpuMs, cpu_ms);
+        EXPECT_LE(hinta.peakBytes, muistia(polku));
+    }
+}
+
 // A text member of 256 MiB in one line, with no header, and one whose plot
 // line is that long between sound cards, from archives of 10 MB: each path
 // keeps no more of the line than a field holds and shows one box. The text
@@ -504,17 +525,28 @@ TEST_F(Hostile, ALineAsLongAsATextMayBeIsCutWhileItIsRead)
                    ? QString()
                    : QStringLiteral("the long plot holds %1 characters").arg(k.juoni.size());
     };
-    for (const auto &[arkisto, odotettu] : {std::pair{"longline.qlt", yksi_rivi}, std::pair{"longplot.qlt", juoni}}) {
-        for (const Polku polku : {Polku::Avaa, Polku::Yhdista, Polku::Tietokanta, Polku::Tarkistus}) {
-            SCOPED_TRACE(std::string(arkisto) + ", " + polun_nimi(polku));
-            avaa_oma();
-            const auto hinta = lue_lapsessa(polku, hostileArchive(arkisto), odotettu, kMuistiEnintaan, 12);
-            ilmoita_hinta(arkisto, polku, hinta);
-            EXPECT_EQ(hinta.failure.toStdString(), "");
-            EXPECT_LE(hinta.cpuMs, kCpuEnintaanMs);
-            // The update's check holds the text it read, once.
-            EXPECT_LE(hinta.peakBytes, (polku == Polku::Tarkistus ? qint64(256) << 20 : 0) + (qint64(64) << 20));
-        }
+    for (const auto &[arkisto, odotettu] : {std::pair{"longline.qlt", yksi_rivi}, std::pair{"longplot.qlt", juoni}})
+        // The update's check holds the text it read, once.
+        lue_rajoissa(arkisto, odotettu, kCpuEnintaanMs, [](Polku polku) {
+            return (polku == Polku::Tarkistus ? qint64(256) << 20 : 0) + (qint64(64) << 20);
+        });
+}
+
+// Loan histories of 43,700 empty entries a card, 461 cards from a file of
+// 10 MB, each card's text long enough for what its entries cost (20 million
+// strings), and 600 cards of 13,107 entries of four letters, are refused at
+// their first history on each path. 1,000 cards of 6,553 entries of nine
+// letters, each entry costing less than eight times its text, are refused as
+// costing too much for their file, well within the bound: with the margin
+// any machine needs.
+TEST_F(Hostile, LoanHistoriesOfTinyEntriesAreRefusedWellWithinTheBound)
+{
+    Odotettu odotettu;
+    odotettu.laatikot = {teksti("Error.IO.Read.Corrupted")};
+    for (const char *arkisto : {"emptyloans.qlt", "shortloans.qlt", "nineloans.qlt"}) {
+        const bool heti = QByteArrayView(arkisto) != "nineloans.qlt";
+        lue_rajoissa(arkisto, odotettu, heti ? 2500 : 5000,
+                     [heti](Polku) { return heti ? qint64(64) << 20 : qint64(400) << 20; });
     }
 }
 
