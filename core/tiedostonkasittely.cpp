@@ -514,8 +514,11 @@ int kirjoita_kaikki(QFile &f, QByteArrayView tavut)
 
 // Lines end at CR LF or at a lone CR; a lone LF stays in the line. A text
 // in memory is read in place; a file is read a block at a time into a buffer
-// that only a line longer than the block makes larger, so that a large text
-// is never held whole. A line returned is valid until the next call.
+// of its own, so that a large text is never held whole. A line longer than a
+// value can be (more than kPisinArvo bytes) comes cut while it is read: its
+// line feeds dropped, as they are when it is decoded, and of the rest the
+// first kPisinArvo + 1 bytes, so that the one past the longest value tells
+// that it was cut. A line returned is valid until the next call.
 class Rivilukija {
 public:
     explicit Rivilukija(QByteArrayView data) : m_data(data), m_koko(data.size()) {}
@@ -523,7 +526,7 @@ public:
     Rivilukija(const Rivilukija &) = delete;
     Rivilukija &operator=(const Rivilukija &) = delete;
 
-    bool eof() { return m_pos >= m_data.size() && !lisaa(); }
+    bool eof() { return !m_katsottu && m_pos >= m_data.size() && !lisaa(); }
     // Bytes taken so far, and the size of the whole text.
     qint64 luettu() const { return m_ohitettu + m_pos; }
     qint64 koko() const { return m_koko; }
@@ -533,9 +536,21 @@ public:
 
 private:
     static constexpr qsizetype kLohko = 256 * 1024;
+    static_assert(kPisinArvo < kLohko / 2, "a line that a value holds fits in the buffer");
 
     QByteArrayView rivi(bool ota)
     {
+        if (!m_katsottu)
+            m_rivi = hae();
+        m_katsottu = !ota;
+        return m_rivi;
+    }
+
+    // Takes the next line from the text.
+    QByteArrayView hae()
+    {
+        m_pitka.clear();
+        bool pitka = false;
         qsizetype haettu = m_pos;
         qsizetype loppu = -1;
         while (loppu < 0) {
@@ -550,19 +565,40 @@ private:
                 loppu = kohta;
                 break;
             }
-            const qsizetype jatko = (kohta >= 0 ? kohta : m_data.size()) - m_pos;
+            const qsizetype ennen = kohta >= 0 ? kohta : m_data.size();
+            // What a value cannot hold leaves the buffer as it is read.
+            if (pitka || ennen - m_pos > kPisinArvo) {
+                pitka = true;
+                keraa(m_data.sliced(m_pos, ennen - m_pos));
+                m_pos = ennen;
+            }
+            const qsizetype jatko = ennen - m_pos;
             if (!lisaa())
-                loppu = kohta >= 0 ? kohta : m_data.size();
+                loppu = ennen;
             else
                 haettu = m_pos + jatko;
         }
-        const QByteArrayView tulos = m_data.sliced(m_pos, loppu - m_pos);
-        if (ota) {
-            m_pos = std::min(loppu + 1, m_data.size());
-            if (m_pos < m_data.size() && m_data[m_pos] == '\n')
-                ++m_pos;
+        QByteArrayView tulos = m_data.sliced(m_pos, loppu - m_pos);
+        if (pitka || tulos.size() > kPisinArvo) {
+            keraa(tulos);
+            tulos = m_pitka;
         }
+        m_pos = std::min(loppu + 1, m_data.size());
+        if (m_pos < m_data.size() && m_data[m_pos] == '\n')
+            ++m_pos;
         return tulos;
+    }
+
+    // Adds the bytes of a long line, line feeds left out, while the line holds
+    // no more than one past the longest value.
+    void keraa(QByteArrayView osa)
+    {
+        while (!osa.isEmpty() && m_pitka.size() <= kPisinArvo) {
+            const qsizetype lf = osa.indexOf('\n');
+            const qsizetype ajo = lf < 0 ? osa.size() : lf;
+            m_pitka.append(osa.first(std::min(ajo, kPisinArvo + 1 - m_pitka.size())));
+            osa = osa.sliced(lf < 0 ? ajo : lf + 1);
+        }
     }
 
     // Moves what is not taken yet to the front of the buffer and reads the
@@ -575,15 +611,8 @@ private:
         if (m_puskuri.isEmpty())
             m_puskuri.resize(kLohko);
         char *alku = m_puskuri.data();
-        if (jaljella > 0)
+        if (jaljella > 0 && m_pos > 0)
             std::memmove(alku, alku + m_pos, size_t(jaljella));
-        // An unfinished line that fills half the buffer doubles it, up to
-        // what is left of the text.
-        if (jaljella > m_puskuri.size() / 2) {
-            const qint64 tarve = std::max<qint64>(m_koko - luettu() + 1, jaljella + kLohko);
-            m_puskuri.resize(qsizetype(std::min<qint64>(qint64(m_puskuri.size()) * 2, tarve)));
-            alku = m_puskuri.data();
-        }
         m_ohitettu += m_pos;
         m_pos = 0;
         const qint64 saatu = m_lahde->read(alku + jaljella, m_puskuri.size() - jaljella);
@@ -597,6 +626,9 @@ private:
     qsizetype m_pos = 0;
     QIODevice *m_lahde = nullptr;
     QByteArray m_puskuri;
+    QByteArray m_pitka; // a long line, cut
+    QByteArrayView m_rivi;
+    bool m_katsottu = false; // m_rivi was looked at and not taken yet
     qint64 m_ohitettu = 0;
     qint64 m_koko = 0;
     bool m_lopussa = false;
@@ -627,15 +659,12 @@ QString dekoodaa(QByteArrayView raw)
 // set when it was cut.
 QString dekoodaa_rajattu(QByteArrayView raw, bool &katkaistu)
 {
-    if (raw.size() <= kPisinArvo)
-        return dekoodaa(raw);
-    QByteArray ilman = raw.toByteArray();
-    ilman.replace("\n", "");
-    if (ilman.size() > kPisinArvo) {
-        ilman.truncate(kPisinArvo);
+    QString s = dekoodaa(raw);
+    if (s.size() > kPisinArvo) {
+        s.truncate(kPisinArvo);
         katkaistu = true;
     }
-    return qlt::fromCp1252(ilman);
+    return s;
 }
 
 QString pitkat_arvot(const QString &fname)
@@ -801,15 +830,23 @@ bool tyhjaksi_luettava(const QString &s)
 // times the text read so far (beyond a first allowance for small hand-made
 // files), or text and cards that together cost more than this many times the
 // file on the disk (beyond a first allowance), are no collection the program
-// wrote: the read is refused before they fill the memory.
+// wrote: the read is refused before they fill the memory. A file of 10 MB
+// may so cost some 360 MB, which leaves room on any machine.
 constexpr qint64 kKortinHinta = qint64(sizeof(TKortti)) + 64;
 // The block of additional fields 1..8 that a card gets once one of them is set.
 constexpr qint64 kLisakenttienHinta = qint64(8 * sizeof(QString)) + 16;
 constexpr qint64 kJononHinta = 32;
 constexpr qint64 kHintaaTekstitavua = 16;
 constexpr qint64 kHintaaAluksi = qint64(16) << 20;
-constexpr qint64 kHintaaTiedostotavua = 32;
+constexpr qint64 kHintaaTiedostotavua = 16;
 constexpr qint64 kTiedostonHintaAluksi = qint64(192) << 20;
+
+// The program writes loan history entries of a dozen characters and more,
+// which cost four or five times their text; thousands of empty or short
+// entries in a line cost ten to twenty-four times it, and are no history the
+// program wrote (beyond a first allowance for a few short ones).
+constexpr qint64 kHistorianHintaaTavua = 8;
+constexpr qint64 kHistorianHintaAluksi = 1024;
 
 qint64 jonon_hinta(const QString &s)
 {
@@ -839,6 +876,9 @@ struct Lukuyhteys {
     QHash<QByteArray, QString> yhteiset;
     std::array<int, kKorttiRiveja + 1> yhteisia{};
     qint64 hinta = 0; // what the strings and cards read so far take
+    // A loan history that costs more than kHistorianHintaaTavua times its
+    // line (beyond the first allowance) was read.
+    bool kallis_historia = false;
 };
 
 // Lines whose short values recur from card to card; titles, people, plots,
@@ -964,13 +1004,16 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
             k.kansi_url = sisaltaa(QStringLiteral("gfx\\kannet"), s) ? QString() : s;
             y.hinta += hinta;
             continue;
-        case 56:
+        case 56: {
             // Each entry is a string of its own, however the line was shared.
             k.lainahistoria = qlt::commaTextSplit(s);
-            y.hinta += qint64(k.lainahistoria.size()) * qint64(sizeof(QString));
+            qint64 historia = qint64(k.lainahistoria.size()) * qint64(sizeof(QString));
             for (const QString &merkinta : std::as_const(k.lainahistoria))
-                y.hinta += jonon_hinta(merkinta);
+                historia += jonon_hinta(merkinta);
+            y.hinta += historia;
+            y.kallis_historia = y.kallis_historia || historia > kHistorianHintaaTavua * qint64(s.size()) + kHistorianHintaAluksi;
             continue;
+        }
         default:
             break;
         }
@@ -1021,7 +1064,7 @@ bool lue_kortit(Rivilukija &r, TOmaList &list, Lukuyhteys &y, qint64 tiedoston_k
         if (y.yhdista && !k.kansikuva.isEmpty())
             y.kaytetyt_kannet.insert(k.kansikuva);
         y.hinta += kKortinHinta;
-        if (!budjetti.riittaa(y.hinta, r))
+        if (y.kallis_historia || !budjetti.riittaa(y.hinta, r))
             return false;
     }
     return true;
@@ -1961,6 +2004,8 @@ bool lue_kokoelma_hiljaa(const QString &fname, TOmaList &list)
             const int jasen = zip.FindFile(QString::fromUtf16(kAvattu));
             if (jasen < 0 || zip.GetFileEntry(jasen).UncompressedSize > kTekstiEnintaan || vieraita_jasenia(zip))
                 return false;
+            // The text is held once, in one piece.
+            data.reserve(qsizetype(zip.GetFileEntry(jasen).UncompressedSize));
             QBuffer puskuri(&data);
             puskuri.open(QIODevice::WriteOnly);
             if (!zip.ExtractToStream(jasen, puskuri))
@@ -2285,30 +2330,36 @@ void lue_tietueet(const QString &fname)
 void korjaa_0D0D0A(const QString &fname)
 {
     QFile f(fname);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw qlt::IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(fname, f.errorString()));
-    const QByteArray data = f.readAll();
-    f.close();
-    if (Rivilukija alku(data); !rivit_tuplattu(alku))
+    if (Rivilukija alku(f, f.size()); !rivit_tuplattu(alku))
         return;
+    if (!f.seek(0))
+        throw qlt::IoError(QStringLiteral("Cannot read file \"%1\". %2").arg(fname, f.errorString()));
 
     debuggaa_aina(QStringLiteral("Korjataan 0D0D0A vahingoittunut tiedosto..."));
     auto &h = tiedostohookit();
     const QString otsikko = h.hae_otsikko ? h.hae_otsikko() : QString();
     if (h.aseta_otsikko)
         h.aseta_otsikko(QStringLiteral("Luetaan/korjataan vahingoittunutta tai väärin tallennettua tietokantaa, odota..."));
-    QByteArray korjattu;
-    korjattu.reserve(data.size() / 2 + 2);
-    Rivilukija kaikki(data);
-    for (qsizetype n = 1; !kaikki.eof(); ++n) {
+    // The odd lines go out a block at a time as they are read.
+    QSaveFile out(fname);
+    bool ok = out.open(QIODevice::WriteOnly);
+    QByteArray lohko;
+    Rivilukija kaikki(f, f.size());
+    for (qsizetype n = 1; ok && !kaikki.eof(); ++n) {
         const QByteArrayView rivi = kaikki.seuraava();
-        if (n % 2) {
-            korjattu += rivi;
-            korjattu += "\r\n";
+        if (n % 2 == 0)
+            continue;
+        lohko += rivi;
+        lohko += "\r\n";
+        if (lohko.size() >= 256 * 1024) {
+            ok = out.write(lohko) == lohko.size();
+            lohko.clear();
         }
     }
-    QSaveFile out(fname);
-    const bool ok = out.open(QIODevice::WriteOnly) && qlt::writeAndCommit(out, korjattu);
+    f.close();
+    ok = ok && qlt::writeAndCommit(out, lohko);
     if (h.aseta_otsikko)
         h.aseta_otsikko(otsikko);
     if (!ok)

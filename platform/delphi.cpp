@@ -102,9 +102,14 @@ QString copy(QStringView text, qsizetype index, qsizetype count)
     return text.mid(index - 1, std::min(count, text.size() - index + 1)).toString();
 }
 
-QStringList commaTextSplit(QStringView s)
+namespace {
+
+// Walks the items of a comma text, calling item(first, last, quoted) with the
+// span of each: inside the quotes for a quoted item, whose doubled quotes are
+// still doubled.
+template <class Item>
+void scanCommaText(QStringView s, Item &&item)
 {
-    QStringList items;
     qsizetype p = 0;
     // A NUL ends the text, as it ends the character buffer the format comes from.
     const qsizetype nul = s.indexOf(QChar(u'\0'));
@@ -115,34 +120,42 @@ QStringList commaTextSplit(QStringView s)
     };
     skipBlanks();
     while (p < n) {
-        QString item;
+        const qsizetype start = p;
         if (s[p] == u'"') {
             ++p;
-            while (p < n) {
-                if (s[p] == u'"') {
-                    if (p + 1 < n && s[p + 1] == u'"') {
-                        item += u'"';
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                item += s[p++];
-            }
+            while (p < n && !(s[p] == u'"' && (p + 1 == n || s[p + 1] != u'"')))
+                p += s[p] == u'"' ? 2 : 1;
+            item(start + 1, p, true);
+            if (p < n)
+                ++p;
         } else {
-            const qsizetype start = p;
             while (p < n && s[p].unicode() > u' ' && s[p] != u',')
                 ++p;
-            item = s.mid(start, p - start).toString();
+            item(start, p, false);
         }
-        items << item;
         skipBlanks();
         if (p < n && s[p] == u',') {
             ++p;
             skipBlanks();
         }
     }
+}
+
+} // namespace
+
+QStringList commaTextSplit(QStringView s)
+{
+    // Counted first, so that the list takes the room of its items and no more.
+    qsizetype count = 0;
+    scanCommaText(s, [&](qsizetype, qsizetype, bool) { ++count; });
+    QStringList items;
+    items.reserve(count);
+    scanCommaText(s, [&](qsizetype first, qsizetype last, bool quoted) {
+        QString item = s.sliced(first, last - first).toString();
+        if (quoted)
+            item.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        items.append(std::move(item));
+    });
     return items;
 }
 

@@ -10,6 +10,8 @@
 #include "support/resource_limits.h"
 
 #include <QRegularExpression>
+#include <cstdio>
+#include <functional>
 
 using namespace collection_test;
 using qlt::test::hostileArchive;
@@ -39,6 +41,11 @@ protected:
         tietokanta_tiedosto = qlt::test::homeFile(QStringLiteral("default.qlt"));
         scripted().reset();
     }
+
+    // Reads the archive on each path in a child process under the bound,
+    // expecting what odotettu says, within cpu_ms and muistia(path) bytes.
+    template <class Odotettu, class Muistia>
+    void lue_rajoissa(const char *arkisto, const Odotettu &odotettu, qint64 cpu_ms, Muistia muistia);
 
     static QString viesti(const char *key, const QString &fname)
     {
@@ -182,6 +189,26 @@ TEST_F(Hostile, ValuesTooLongForAnyFieldAreCutWhenReadAndTheFileIsReportedOnce)
     ASSERT_EQ(korttilista.count(), 2);
     EXPECT_EQ(korttilista[1].paanayttelijat.size(), 65535);
     EXPECT_EQ(korttilista[1].nimi, "Nimi");
+
+    // Line feeds spread over a line longer than the blocks it is read in.
+    auto harva = [](qsizetype merkkeja) {
+        QByteArray out;
+        for (qsizetype i = 0; i < merkkeja; ++i)
+            out += QByteArray(1 + i % 17, '\n') + char('a' + i % 26);
+        return out;
+    };
+    scripted().reset();
+    lue_tiedosto(kirjoita(QStringLiteral("harva.qlt"), otsake() + blokki({{7, harva(65535)}, {1, "Harva"}})), false, false,
+                 korttilista);
+    EXPECT_TRUE(naytetyt().empty());
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[1].ohjaaja, QString::fromLatin1(harva(65535)).remove(u'\n'));
+    const QString katkaistava = kirjoita(QStringLiteral("harva2.qlt"), otsake() + blokki({{7, harva(65536)}, {1, "Harva"}}));
+    lue_tiedosto(katkaistava, false, false, korttilista);
+    EXPECT_EQ(naytetyt(), std::vector<QString>{viesti("Warning.IO.Read.LongValues", katkaistava)});
+    ASSERT_EQ(korttilista.count(), 2);
+    EXPECT_EQ(korttilista[1].ohjaaja, QString::fromLatin1(harva(65535)).remove(u'\n'));
+    EXPECT_EQ(korttilista[1].nimi, "Harva");
 
     const QString vanha = kirjoita(QStringLiteral("vanha.txt"), QByteArray(100000, 'z') + "\r\n" + QByteArray(17 * 3, 'a'));
     scripted().reset();
@@ -394,6 +421,158 @@ TEST_F(Hostile, TinyCardsAndLongLoanHistoriesAreRefusedWithinTheBound)
         EXPECT_LE(qlt::test::threadCpuMs() - cpu, kCpuEnintaanMs);
     }
     tietokanta.clear();
+}
+
+// The four paths that read a collection file from outside, each in a child
+// process of its own, as the program would run it (the archive's check on
+// worker threads): what it cost, and what it showed and read that it should
+// not have.
+enum class Polku { Avaa, Yhdista, Tietokanta, Tarkistus };
+
+struct Odotettu {
+    std::vector<QString> laatikot; // the boxes shown, in order
+    QStringList nimet;             // the names of the cards read; empty when the file is refused
+    // What is wrong with the cards read, or an empty text.
+    std::function<QString(const TOmaList &)> kortit = [](const TOmaList &) { return QString(); };
+};
+
+QString nimet_listassa(const TOmaList &l, qsizetype alku)
+{
+    QStringList out;
+    for (qsizetype i = alku; i < l.count(); ++i)
+        out << l[i].nimi;
+    return out.join(u'|');
+}
+
+qlt::test::ChildCost lue_lapsessa(Polku polku, const QString &fname, const Odotettu &odotettu, qint64 muistia, int cpu_s)
+{
+    odota_vapautus();
+    const auto ennen = qlt::test::programFolderPicture();
+    return qlt::test::costInChild(muistia, cpu_s, [&]() -> QString {
+        QStringList vikaa;
+        auto vertaa = [&](const QString &mika, const QString &saatu, const QString &odotettu_arvo) {
+            if (saatu != odotettu_arvo)
+                vikaa << mika + QStringLiteral(": ") + saatu.left(200) + QStringLiteral(" instead of ") + odotettu_arvo;
+        };
+        const QString oma = QStringLiteral("Oma");
+        const QString nimet = odotettu.nimet.join(u'|');
+        const TOmaList *luettu = nullptr;
+        TOmaList kokeilu;
+        switch (polku) {
+        case Polku::Avaa:
+            lue_tiedosto(fname, false, false, korttilista);
+            vertaa(QStringLiteral("open"), nimet_listassa(korttilista, 1), nimet.isEmpty() ? oma : nimet);
+            luettu = &korttilista;
+            break;
+        case Polku::Yhdista:
+            lue_tiedosto(fname, true, false, korttilista);
+            vertaa(QStringLiteral("merge"), nimet_listassa(korttilista, 1), nimet.isEmpty() ? oma : oma + u'|' + nimet);
+            luettu = &korttilista;
+            break;
+        case Polku::Tietokanta:
+            tietokanta.clear();
+            tietokanta.add(luo_nollakortti());
+            lue_tiedosto(fname, false, true, tietokanta);
+            vertaa(QStringLiteral("shared database"), nimet_listassa(tietokanta, 1), nimet);
+            vertaa(QStringLiteral("open collection"), nimet_listassa(korttilista, 1), oma);
+            luettu = &tietokanta;
+            break;
+        case Polku::Tarkistus:
+            // A list that was refused is thrown away.
+            if (lue_kokoelma_hiljaa(fname, kokeilu))
+                vertaa(QStringLiteral("update's check"), nimet_listassa(kokeilu, 1), nimet);
+            else
+                vertaa(QStringLiteral("update's check"), QStringLiteral("refused"), nimet.isEmpty() ? QStringLiteral("refused") : nimet);
+            luettu = &kokeilu;
+            break;
+        }
+        const std::vector<QString> laatikot =
+            polku == Polku::Tarkistus ? std::vector<QString>{} : odotettu.laatikot;
+        if (scripted().texts() != laatikot)
+            vikaa << QStringLiteral("boxes: ") + QStringList(scripted().texts().begin(), scripted().texts().end()).join(u'|');
+        if (!nimet.isEmpty() && luettu->count() > odotettu.nimet.size()) {
+            if (const QString k = odotettu.kortit(*luettu); !k.isEmpty())
+                vikaa << k;
+        }
+        if (const QStringList muutokset = qlt::test::pictureChanges(ennen, qlt::test::programFolderPicture()); !muutokset.isEmpty())
+            vikaa << QStringLiteral("program folder: ") + muutokset.join(u' ');
+        return vikaa.join(QStringLiteral("; "));
+    });
+}
+
+const char *polun_nimi(Polku polku)
+{
+    switch (polku) {
+    case Polku::Avaa: return "open";
+    case Polku::Yhdista: return "merge";
+    case Polku::Tietokanta: return "shared database";
+    case Polku::Tarkistus: return "update's check";
+    }
+    return "";
+}
+
+void ilmoita_hinta(const char *arkisto, Polku polku, const qlt::test::ChildCost &hinta)
+{
+    std::printf("[cost] %s, %s: %lld MB peak, %lld ms CPU\n", arkisto, polun_nimi(polku),
+                static_cast<long long>(hinta.peakBytes >> 20), static_cast<long long>(hinta.cpuMs));
+}
+
+template <class Odotettu_, class Muistia>
+void Hostile::lue_rajoissa(const char *arkisto, const Odotettu_ &odotettu, qint64 cpu_ms, Muistia muistia)
+{
+    for (const Polku polku : {Polku::Avaa, Polku::Yhdista, Polku::Tietokanta, Polku::Tarkistus}) {
+        SCOPED_TRACE(std::string(arkisto) + ", " + polun_nimi(polku));
+        avaa_oma();
+        const auto hinta = lue_lapsessa(polku, hostileArchive(arkisto), odotettu, kMuistiEnintaan, 12);
+        ilmoita_hinta(arkisto, polku, hinta);
+        EXPECT_EQ(hinta.failure.toStdString(), "");
+        EXPECT_LE(hinta.cpuMs, cpu_ms);
+        EXPECT_LE(hinta.peakBytes, muistia(polku));
+    }
+}
+
+// A text member of 256 MiB in one line, with no header, and one whose plot
+// line is that long between sound cards, from archives of 10 MB: each path
+// keeps no more of the line than a field holds and shows one box. The text
+// stays on the disk while it is read, so that a read takes a fraction of
+// what the line is long; the update's check holds the text once.
+TEST_F(Hostile, ALineAsLongAsATextMayBeIsCutWhileItIsRead)
+{
+    Odotettu yksi_rivi;
+    yksi_rivi.laatikot = {teksti("Error.IO.Read.Corrupted")};
+    Odotettu juoni;
+    juoni.nimet = {QStringLiteral("Hostile one"), QStringLiteral("Hostile two"), QStringLiteral("Long line"),
+                   QStringLiteral("After the plot")};
+    juoni.laatikot = {viesti("Warning.IO.Read.LongValues", hostileArchive("longplot.qlt"))};
+    juoni.kortit = [](const TOmaList &l) {
+        const TKortti &k = l[l.count() - 2];
+        return k.juoni == QString(65535, u'X') && l[l.count() - 1].juoni.isEmpty()
+                   ? QString()
+                   : QStringLiteral("the long plot holds %1 characters").arg(k.juoni.size());
+    };
+    for (const auto &[arkisto, odotettu] : {std::pair{"longline.qlt", yksi_rivi}, std::pair{"longplot.qlt", juoni}})
+        // The update's check holds the text it read, once.
+        lue_rajoissa(arkisto, odotettu, kCpuEnintaanMs, [](Polku polku) {
+            return (polku == Polku::Tarkistus ? qint64(256) << 20 : 0) + (qint64(64) << 20);
+        });
+}
+
+// Loan histories of 43,700 empty entries a card, 461 cards from a file of
+// 10 MB, each card's text long enough for what its entries cost (20 million
+// strings), and 600 cards of 13,107 entries of four letters, are refused at
+// their first history on each path. 1,000 cards of 6,553 entries of nine
+// letters, each entry costing less than eight times its text, are refused as
+// costing too much for their file, well within the bound: with the margin
+// any machine needs.
+TEST_F(Hostile, LoanHistoriesOfTinyEntriesAreRefusedWellWithinTheBound)
+{
+    Odotettu odotettu;
+    odotettu.laatikot = {teksti("Error.IO.Read.Corrupted")};
+    for (const char *arkisto : {"emptyloans.qlt", "shortloans.qlt", "nineloans.qlt"}) {
+        const bool heti = QByteArrayView(arkisto) != "nineloans.qlt";
+        lue_rajoissa(arkisto, odotettu, heti ? 2500 : 5000,
+                     [heti](Polku) { return heti ? qint64(64) << 20 : qint64(400) << 20; });
+    }
 }
 
 // The bound leaves room for real collections: 100,000 cards that hold little

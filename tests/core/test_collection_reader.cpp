@@ -115,7 +115,7 @@ TEST_F(Reader, ALargeTextReadsBackWhereverItsPiecesEnd)
     EXPECT_EQ(korttilista[3].nimi, "C");
     EXPECT_TRUE(naytetyt().empty());
 
-    // A line of 40 MB takes about its own size to read, not the next power of two.
+    // A line of 40 MB is read a block at a time and never held whole.
     {
         QByteArray jattilainen = otsake() + blokki({{1, "A"}}, false) + QByteArray(40 << 20, 'z') + "\r\n"
                                  + "## Seuraava kortti\r\n" + blokki({{1, "B"}});
@@ -124,7 +124,7 @@ TEST_F(Reader, ALargeTextReadsBackWhereverItsPiecesEnd)
     tyhjenna_lista();
     odota_vapautus();
     {
-        const qlt::test::AddressSpaceLimit raja(qint64(90) << 20);
+        const qlt::test::AddressSpaceLimit raja(qint64(16) << 20);
         lue_tiedosto(QStringLiteral("luku.qlt"), false, false, korttilista);
     }
     ASSERT_EQ(korttilista.count(), 3);

@@ -90,6 +90,20 @@ TEST(Delphi, CommaTextEndsAtANul)
         EXPECT_EQ(commaTextSplit(c.in), c.out) << c.in.size();
 }
 
+// A list takes the room of its items and no more, whatever the text looks
+// like: a loan history of tens of thousands of entries is held once.
+TEST(Delphi, CommaTextSplitHoldsNoRoomBeyondItsItems)
+{
+    const QString kentat[] = {QString(43699, u','), QString(40000, u' '), u'"' + QString(60000, u',') + u'"',
+                              QStringLiteral("\"a\"\"b\",c d,,\"\"").repeated(5000)};
+    for (const QString &teksti : kentat) {
+        const QStringList l = commaTextSplit(teksti);
+        EXPECT_EQ(l.capacity(), l.size()) << teksti.left(20).toStdString();
+    }
+    EXPECT_EQ(commaTextSplit(kentat[0]).size(), 43699);
+    EXPECT_EQ(commaTextSplit(kentat[2]), QStringList{QString(60000, u',')});
+}
+
 TEST(Delphi, CommaTextJoinRoundTrips)
 {
     const QStringList lists[] = {

@@ -4,8 +4,13 @@
 #include <QFile>
 #include <QString>
 
+#include <cerrno>
 #include <csignal>
+#include <exception>
+#include <new>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qlt::test {
 
@@ -83,5 +88,100 @@ private:
     rlimit m_old{};
     void (*m_oldSignal)(int) = nullptr;
 };
+
+// What a piece of work cost in a child process of its own.
+struct ChildCost {
+    QString failure;      // what went wrong, empty when the work finished and found nothing amiss
+    qint64 cpuMs = 0;     // processor time of every thread of the child
+    qint64 peakBytes = 0; // the resident peak beyond what the child held when it began
+};
+
+namespace detail {
+inline qint64 statusKb(const QByteArray &key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+} // namespace detail
+
+// Runs work (a callable that returns what it found wrong, or an empty text)
+// in a forked child that may map `extra` bytes beyond what it holds at the
+// fork and is killed after `cpuSeconds` of processor time. Threads the work
+// starts count too: the CPU time is the child's, all threads, as wait4 gives it.
+template <class Work>
+ChildCost costInChild(qint64 extra, int cpuSeconds, Work work)
+{
+    ChildCost cost;
+    int pipefd[2];
+    if (pipe(pipefd) != 0) {
+        cost.failure = QStringLiteral("no pipe");
+        return cost;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(pipefd[0]);
+        const rlimit noCore{0, 0}, cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds) + 1};
+        setrlimit(RLIMIT_CORE, &noCore);
+        setrlimit(RLIMIT_CPU, &cpu);
+        {
+            QFile clear(QStringLiteral("/proc/self/clear_refs"));
+            if (clear.open(QIODevice::WriteOnly))
+                clear.write("5"); // the peak starts again from here
+        }
+        const qint64 start = detail::statusKb("VmRSS:");
+        QString failure;
+        {
+            const AddressSpaceLimit limit(extra);
+            try {
+                failure = work();
+            } catch (const std::bad_alloc &) {
+                failure = QStringLiteral("out of memory");
+            } catch (const std::exception &e) {
+                failure = QString::fromLocal8Bit(e.what());
+            }
+        }
+        const QByteArray report = QByteArray::number((detail::statusKb("VmHWM:") - start) * 1024) + '\n' + failure.toUtf8();
+        qsizetype written = 0;
+        while (written < report.size()) {
+            const ssize_t n = ::write(pipefd[1], report.constData() + written, size_t(report.size() - written));
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        _exit(0);
+    }
+    ::close(pipefd[1]);
+    QByteArray report;
+    char buffer[4096];
+    for (ssize_t n; child > 0 && (n = ::read(pipefd[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            report.append(buffer, n);
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(pipefd[0]);
+    int status = 0;
+    rusage use{};
+    if (child < 0 || wait4(child, &status, 0, &use) != child) {
+        cost.failure = QStringLiteral("no child");
+        return cost;
+    }
+    cost.cpuMs = qint64(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000
+                 + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
+    const qsizetype eol = report.indexOf('\n');
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || eol < 0) {
+        cost.failure = WIFSIGNALED(status) ? QStringLiteral("killed by signal %1").arg(WTERMSIG(status))
+                                           : QStringLiteral("the child ended without a report");
+        return cost;
+    }
+    cost.peakBytes = report.left(eol).toLongLong();
+    cost.failure = QString::fromUtf8(report.mid(eol + 1));
+    return cost;
+}
 
 } // namespace qlt::test
