@@ -71,7 +71,7 @@ void copyTree(const QString &from, const QString &to)
 // Resets the shared test services before each test. Answers a test queued
 // and never used fail that test while it is still the running one.
 class ResetSeams : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo &) override { scripted().reset(); }
+    void OnTestEnd(const ::testing::TestInfo &) override { scripted().endTest(); }
     void OnTestStart(const ::testing::TestInfo &) override
     {
         scripted().reset();
