@@ -32,10 +32,13 @@ TEST(DesktopOpener, ReportsAFailedHandOverWithoutWaitingForIt)
     } const cases[] = {
         {"exit 0", true, 0},
         {"exit 4", true, 1}, // no program for the address
-        // Slow to fail: it ends only once the GUI thread has run on after
-        // the hand-over, and is reported then. An opener that waited for it
-        // would wait for good.
-        {"while [ ! -e \"${0%/*}/go\" ]; do /bin/sleep 0.05; done; exit 3", true, 1},
+        // Slow to fail: it ends once the GUI thread has run on after the
+        // hand-over, and is reported then. Left waiting for 10 seconds, as
+        // by an opener that waited for it, it gives up and says so.
+        {"i=0; while [ ! -e \"${0%/*}/go\" ]; do i=$((i + 1)); "
+         "[ $i -lt 200 ] || { echo gave up >\"${0%/*}/ended\"; exit 3; }; /bin/sleep 0.05; done; "
+         "echo gate >\"${0%/*}/ended\"; exit 3",
+         true, 1},
         {"kill -9 $$", true, 1},
         {nullptr, false, 0},
     };
@@ -52,6 +55,9 @@ TEST(DesktopOpener, ReportsAFailedHandOverWithoutWaitingForIt)
         EXPECT_EQ(failures, 0) << "a failure that comes later is never reported at once";
         ASSERT_TRUE(QTest::qWaitFor([] { return !handlers_running(); }, 30000));
         EXPECT_EQ(failures, c.failures);
+        QFile ended(xdg.file(QStringLiteral("ended")));
+        if (ended.open(QIODevice::ReadOnly))
+            EXPECT_EQ(ended.readAll().trimmed(), "gate") << "the GUI thread waited for the handler";
     }
 }
 
