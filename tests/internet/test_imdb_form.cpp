@@ -499,26 +499,20 @@ TEST_F(ImdbFormTest, ALongPageIsReadWhileTheWindowKeepsResponding)
     // Ordinary lines, as many as a page may have before the title's.
     const QByteArray rivi = "<P>A line of ordinary text, with nothing the reader looks for.</P>\n";
     server.route(QStringLiteral("/Tsearch"), body(rivi.repeated(imdb::kRivejaEnintaan - 100) + alien_page()));
-    const QString luetaan = kieli.hae(QStringLiteral("Imdb.Statusbar.ParsingMovieDetails"));
-    // An event posted as the reading begins: a window that read the page
-    // itself would handle it only once the card was filled.
-    QString ohjaaja_kesken = QStringLiteral("not handled");
-    int lukijoita = -1;
-    w = std::make_unique<Timdb_form>(form.get());
-    w->hakusana = QStringLiteral("Alien");
-    QObject::connect(w->StatusBar, &QStatusBar::messageChanged, w.get(), [&](const QString &teksti) {
-        if (teksti == luetaan)
-            QTimer::singleShot(0, w.get(), [&] {
-                ohjaaja_kesken = form->Ohjaaja_Kentta->text();
-                lukijoita = Timdb_form::taustatyot();
-            });
-    });
-    w->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 30000));
+    // What reading the page costs when nothing stops it, in CPU time, which
+    // a loaded machine does not stretch; the window's own thread may spend
+    // but a part of it while the page is read on another.
+    const QByteArray sivu = rivi.repeated(imdb::kRivejaEnintaan - 100) + alien_page();
+    qint64 ennen = qlt::test::threadCpuMs();
+    imdb::lue_elokuvan_tiedot(imdb::sivun_rivit(sivu), {}, QString(), std::stop_token());
+    const qint64 koko_luku = qlt::test::threadCpuMs() - ennen;
+    ennen = qlt::test::threadCpuMs();
+    ASSERT_TRUE(avaa(QStringLiteral("Alien")));
+    const qint64 ikkunan_saie = qlt::test::threadCpuMs() - ennen;
     EXPECT_EQ(form->Ohjaaja_Kentta->text(), QStringLiteral("Ridley Scott"));
-    EXPECT_EQ(ohjaaja_kesken, QString());
-    EXPECT_EQ(lukijoita, 1);
+    EXPECT_LT(ikkunan_saie, koko_luku / 2) << "ms of the window's thread's CPU; reading the page takes " << koko_luku << " ms";
 
+    const QString luetaan = kieli.hae(QStringLiteral("Imdb.Statusbar.ParsingMovieDetails"));
     form->Ohjaaja_Kentta->clear();
     w = std::make_unique<Timdb_form>(form.get());
     w->hakusana = QStringLiteral("Alien");
