@@ -11,7 +11,7 @@ get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 set(_macro "(QTRY_[A-Z_]+|QVERIFY[A-Z0-9_]*|QCOMPARE[A-Z_]*|QFAIL|QSKIP|QEXPECT_FAIL|QFETCH)")
 set(_found "")
-file(GLOB_RECURSE _files ${ROOT}/*.h ${ROOT}/*.cpp)
+file(GLOB_RECURSE _files ${ROOT}/*.h ${ROOT}/*.hpp ${ROOT}/*.hh ${ROOT}/*.inc ${ROOT}/*.ipp ${ROOT}/*.cpp ${ROOT}/*.cc)
 foreach(_file ${_files})
   file(RELATIVE_PATH _rel ${ROOT} ${_file})
   if(_rel MATCHES "^fixtures/")

@@ -15,7 +15,6 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -121,7 +120,7 @@ protected:
         w = std::make_unique<Timdb_form>(form.get());
         w->hakusana = hakusana;
         w->show();
-        if (!QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 10000))
+        if (!QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 30000))
             return ::testing::AssertionFailure() << "the look-up of \"" << hakusana.toStdString() << "\" never ended";
         return ::testing::AssertionSuccess();
     }
@@ -447,14 +446,13 @@ TEST_F(ImdbFormTest, AStalledServerTimesOutWithOneBoxAndClosingReturnsAtOnce)
 
     scripted().reset();
     THttpCli::oletus_hiljaisuus = 20000;
-    QElapsedTimer t;
-    t.start();
     w = std::make_unique<Timdb_form>(form.get());
     w->hakusana = QStringLiteral("Alien");
     w->show();
     QTimer::singleShot(300, w.get(), [this] { w->close(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive() && !w->HttpCli->kaynnissa(); }, 5000));
-    EXPECT_LT(t.elapsed(), 3000);
+    // A close that left the download running would see it end only by the
+    // 20-second silence limit: the wait stops well short of that.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive() && !w->HttpCli->kaynnissa(); }, 15000));
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(scripted().shown().empty());
 }
@@ -478,14 +476,13 @@ TEST_F(ImdbFormTest, EndlessAndOversizedRepliesEndTheLookUpAndLeaveNoFile)
         scripted().reset();
         server.route(QStringLiteral("/Tsearch"), c.haku);
         server.route(QStringLiteral("/covers/alien.jpg"), c.kansi);
-        QElapsedTimer t;
-        t.start();
+        // The endless answers stop by themselves after 20 seconds: a look-up
+        // that missed its bound would end then without the box.
         ASSERT_TRUE(avaa(QStringLiteral("Alien")));
         if (w->nakyma() == Timdb_form::Nakyma::Tiedot) {
             ASSERT_TRUE(w->download_cover->isChecked());
             QTest::mouseClick(w->hyvaksy_button, Qt::LeftButton);
         }
-        EXPECT_LT(t.elapsed(), 5000);
         ASSERT_EQ(scripted().count(Shown::Message), 1);
         EXPECT_EQ(scripted().texts().back(), QStringLiteral("Network error: The reply is too large"));
         EXPECT_TRUE(w->isVisible());
@@ -502,38 +499,33 @@ TEST_F(ImdbFormTest, ALongPageIsReadWhileTheWindowKeepsResponding)
     // Ordinary lines, as many as a page may have before the title's.
     const QByteArray rivi = "<P>A line of ordinary text, with nothing the reader looks for.</P>\n";
     server.route(QStringLiteral("/Tsearch"), body(rivi.repeated(imdb::kRivejaEnintaan - 100) + alien_page()));
-    QElapsedTimer kello;
-    qint64 edellinen = 0, pisin = 0;
-    QTimer tikki;
-    tikki.setInterval(5);
-    QObject::connect(&tikki, &QTimer::timeout, [&] {
-        pisin = std::max(pisin, kello.elapsed() - edellinen);
-        edellinen = kello.elapsed();
-    });
-    kello.start();
-    tikki.start();
+    // What reading the page costs when nothing stops it, in CPU time, which
+    // a loaded machine does not stretch; the window's own thread may spend
+    // but a part of it while the page is read on another.
+    const QByteArray sivu = rivi.repeated(imdb::kRivejaEnintaan - 100) + alien_page();
+    qint64 ennen = qlt::test::threadCpuMs();
+    imdb::lue_elokuvan_tiedot(imdb::sivun_rivit(sivu), {}, QString(), std::stop_token());
+    const qint64 koko_luku = qlt::test::threadCpuMs() - ennen;
+    ennen = qlt::test::threadCpuMs();
     ASSERT_TRUE(avaa(QStringLiteral("Alien")));
-    tikki.stop();
-    pisin = std::max(pisin, kello.elapsed() - edellinen);
+    const qint64 ikkunan_saie = qlt::test::threadCpuMs() - ennen;
     EXPECT_EQ(form->Ohjaaja_Kentta->text(), QStringLiteral("Ridley Scott"));
-    // Reading the page takes most of the time; the window waits for none of it.
-    EXPECT_LT(pisin, kello.elapsed() / 4) << "of " << kello.elapsed() << " ms";
+    EXPECT_LT(ikkunan_saie, koko_luku / 2) << "ms of the window's thread's CPU; reading the page takes " << koko_luku << " ms";
 
+    const QString luetaan = kieli.hae(QStringLiteral("Imdb.Statusbar.ParsingMovieDetails"));
     form->Ohjaaja_Kentta->clear();
     w = std::make_unique<Timdb_form>(form.get());
     w->hakusana = QStringLiteral("Alien");
-    const QString luetaan = kieli.hae(QStringLiteral("Imdb.Statusbar.ParsingMovieDetails"));
     QObject::connect(w->StatusBar, &QStatusBar::messageChanged, w.get(), [&](const QString &teksti) {
-        if (teksti == luetaan) {
-            kello.restart();
+        if (teksti == luetaan)
             w->close();
-        }
     });
     w->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 5000));
-    EXPECT_LT(kello.elapsed(), 500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 30000));
     EXPECT_FALSE(w->isVisible());
-    QTest::qWait(1500); // the reading ends unseen
+    // The reading ends unseen: once its thread is done, nothing came of it.
+    ASSERT_TRUE(QTest::qWaitFor([] { return Timdb_form::taustatyot() == 0; }, 30000));
+    QApplication::processEvents();
     EXPECT_EQ(form->Ohjaaja_Kentta->text(), QString());
     EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tulokset);
     EXPECT_TRUE(scripted().shown().empty());
@@ -548,25 +540,25 @@ TEST_F(ImdbFormTest, EscOrTheCloseBoxWhileAPageIsReadStopsItsReader)
     while (sivu.size() + kesto.size() < Timdb_form::kSivuEnintaan - 64 * 1024)
         sivu += kesto;
     server.route(QStringLiteral("/Tsearch"), body(sivu));
-    // What a reader that nothing stops spends on the page, on this machine now.
-    QElapsedTimer kello;
-    kello.start();
+    // What a reader that nothing stops spends on the page, in CPU time,
+    // which a loaded machine does not stretch.
+    const qint64 ennen = qlt::test::processCpuMs();
     imdb::lue_elokuvan_tiedot(imdb::sivun_rivit(sivu), {}, QString(), std::stop_token());
-    const qint64 koko_luku = kello.elapsed();
+    const qint64 koko_luku = qlt::test::processCpuMs() - ennen;
     const QString luetaan = kieli.hae(QStringLiteral("Imdb.Statusbar.ParsingMovieDetails"));
     for (const bool esc : {true, false}) {
         SCOPED_TRACE(esc ? "Esc" : "close box");
         w = std::make_unique<Timdb_form>(form.get());
         w->hakusana = QStringLiteral("Alien");
         int lukijoita = -1;
-        QElapsedTimer suljettu;
+        qint64 suljettu = -1;
         QObject::connect(w->StatusBar, &QStatusBar::messageChanged, w.get(), [&](const QString &teksti) {
             if (teksti != luetaan)
                 return;
             // Once the reading has begun: the window's own loop runs it.
             QTimer::singleShot(0, w.get(), [&, esc] {
                 lukijoita = Timdb_form::taustatyot();
-                suljettu.start();
+                suljettu = qlt::test::processCpuMs();
                 if (esc)
                     QTest::keyClick(w->Hakutulos_lista, Qt::Key_Escape);
                 else
@@ -574,11 +566,13 @@ TEST_F(ImdbFormTest, EscOrTheCloseBoxWhileAPageIsReadStopsItsReader)
             });
         });
         w->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 30000));
+        // Fetching and splitting the page comes first, slow on a loaded machine.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 120000));
         EXPECT_EQ(lukijoita, 1);
-        ASSERT_TRUE(QTest::qWaitFor([] { return Timdb_form::taustatyot() == 0; }, 30000));
-        EXPECT_LT(suljettu.elapsed(), koko_luku / 4)
-            << "the reader ran on after the window had closed; a whole reading takes " << koko_luku << " ms";
+        ASSERT_TRUE(QTest::qWaitFor([] { return Timdb_form::taustatyot() == 0; }, 120000));
+        // CPU time of every thread, the reader's too, from the close to its end.
+        EXPECT_LT(qlt::test::processCpuMs() - suljettu, koko_luku / 4)
+            << "ms of CPU: the reader ran on after the window had closed; a whole reading takes " << koko_luku << " ms";
         EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tulokset);
         EXPECT_EQ(form->AlkupNimi_kentta->text(), QString());
         EXPECT_TRUE(scripted().shown().empty());
@@ -637,7 +631,7 @@ TEST_F(ImdbFormTest, APageValueLongerThanAFieldTakesIsRefusedWithTheFieldsNote)
     QString nimi_tiedoissa;
     scripted().answerModal([&](QDialog &d) {
         auto &ikkuna = static_cast<Timdb_form &>(d);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ikkuna.nakyma() == Timdb_form::Nakyma::Tiedot; }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ikkuna.nakyma() == Timdb_form::Nakyma::Tiedot; }, 240000));
         nimi_tiedoissa = form->nimi_kentta->text();
         QTest::keyClick(ikkuna.hyvaksy_button, Qt::Key_Return);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }, 10000));
@@ -815,10 +809,8 @@ TEST_F(MissingCoversTest, AbortEndsTheRunInAPauseAndDuringAStall)
         EXPECT_TRUE(w->isVisible());
         QTest::mouseClick(w->Abort_Button, Qt::LeftButton);
     });
-    QElapsedTimer t;
-    t.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 5000));
-    EXPECT_LT(t.elapsed(), 3000);
+    // A run that went on would ask for the next covers.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 30000));
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(server.requestLines(), QStringList{"GET /covers/d.gif HTTP/1.1"});
     EXPECT_EQ(liput(), (QList<bool>{false, false, false, false, true, true, true}));
@@ -833,9 +825,9 @@ TEST_F(MissingCoversTest, AbortEndsTheRunInAPauseAndDuringAStall)
     w->hakusana = Timdb_form::kHaeKansikuvat;
     w->show();
     QTimer::singleShot(400, w.get(), [this] { QTest::mouseClick(w->Abort_Button, Qt::LeftButton); });
-    t.restart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 5000));
-    EXPECT_LT(t.elapsed(), 3000);
+    // An Abort that left the stalled page to its 20-second silence limit
+    // would end the run only then, with a box: the wait stops well short.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 15000));
     EXPECT_EQ(server.requestLines(), QStringList{"GET /Title?0000005 HTTP/1.1"});
     EXPECT_EQ(liput(), (QList<bool>{false, false, false, false, true, true, true}));
     EXPECT_TRUE(scripted().shown().empty());

@@ -4,7 +4,6 @@
 #include "platform/cp1252.h"
 #include "support/resource_limits.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <stop_token>
@@ -343,12 +342,11 @@ TEST(ImdbTitlePage, HostileLinesAreReadInTimeInProportionToTheirLength)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nimi);
-        QElapsedTimer kello;
-        kello.start();
+        const qint64 cpu = qlt::test::processCpuMs();
         const TElokuvanTiedot t = lue_elokuvan_tiedot(sivun_rivit(c.rivi), asetukset(), QString());
         // A bound far above the real cost: reading back over the line for
-        // every slash, reference or piece takes minutes here.
-        EXPECT_LT(kello.elapsed(), 10000);
+        // every slash, reference or piece takes minutes of CPU here.
+        EXPECT_LT(qlt::test::processCpuMs() - cpu, 10000) << "ms of CPU";
         EXPECT_LE(t.kestot.size(), kKestojaEnintaan);
         if (t.imdb_arvosana) {
             EXPECT_LE(t.imdb_arvosana->size(), c.rivi.size());

@@ -91,11 +91,7 @@ protected:
 TEST_F(TietokantaKortilleTest, PassingThroughAStoredNameLooksNothingUp)
 {
     ASSERT_EQ(QApplication::focusWidget(), f->nimi_kentta);
-    // Were the choose window to come up, the typing would go on into it.
-    scripted().answerEveryModal([](QDialog &d) {
-        QTest::keyClicks(static_cast<Tvalitse_oikea_form &>(d).lista, QStringLiteral("Kubrick"));
-        return d.result();
-    });
+    // A choose window that came up would be counted below.
     QTest::keyClick(f->nimi_kentta, Qt::Key_J, Qt::ControlModifier);
     ASSERT_EQ(QApplication::focusWidget(), f->Kommentti_Kentta);
     QTest::keyClicks(f->Kommentti_Kentta, QStringLiteral(" Kubrick"));

@@ -11,7 +11,6 @@
 #include "tests/internet/http_test_server.h"
 #include "tests/main/main_form_fixture.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTimer>
@@ -299,10 +298,12 @@ TEST_F(UpdateFormTest, HostileServersAreCutOffAndTheOldDatabaseStays)
         lue_sisainen_tietokanta();
         Tupdate_form form;
         form.show();
-        QElapsedTimer kello;
-        kello.start();
+        // The servers stop by themselves only after 20 seconds: an update
+        // past its bounds would end then, with another log. The CPU time of
+        // every thread catches one that spins meanwhile.
+        const qint64 cpu = qlt::test::processCpuMs();
         QTest::mouseClick(form.paivita_button, Qt::LeftButton);
-        EXPECT_LT(kello.elapsed(), 4000);
+        EXPECT_LT(qlt::test::processCpuMs() - cpu, 4000) << "ms of CPU";
         EXPECT_EQ(form.lokirivit().join(u'|').toStdString(), t.loki.join(u'|').toStdString());
         EXPECT_EQ(tiedosto(kDb), vanha);
         EXPECT_FALSE(QFile::exists(kUusi));
@@ -333,10 +334,11 @@ TEST_F(UpdateFormTest, EscOrTheCloseBoxEndsASlowTransfer)
             else
                 form.close();
         });
-        QElapsedTimer kello;
-        kello.start();
+        // The dripping server stops only after 20 seconds: a transfer that
+        // Esc or the close box did not end would end then, with another log.
+        const qint64 cpu = qlt::test::processCpuMs();
         QTest::mouseClick(form.paivita_button, Qt::LeftButton);
-        EXPECT_LT(kello.elapsed(), 2000);
+        EXPECT_LT(qlt::test::processCpuMs() - cpu, 2000) << "ms of CPU";
         EXPECT_EQ(form.lokirivit(), (QStringList{kYhdistetaan, QStringLiteral("VIRHE: Päivitys keskeytetty,"),
                                                  QStringLiteral("       vanha tietokanta säilyy"), kEpaonnistui}));
         EXPECT_TRUE(form.isVisible());

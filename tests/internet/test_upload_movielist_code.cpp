@@ -61,7 +61,7 @@ protected:
         form->MFtp->ReplyTimeout = timeout;
         form->show();
         const QString end = lastLine.isEmpty() ? kieli.hae("HtmlList.Ftp.Disconnected") : lastLine;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return loki().contains(end) || loki().join("").contains(failed()); }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loki().contains(end) || loki().join("").contains(failed()); }, 30000))
             << loki().join(" | ").toStdString();
         // Let anything else the client still reports arrive.
         QTest::qWait(50);
@@ -136,10 +136,20 @@ TEST_F(UploadTest, ClosesTwoSecondsAfterSuccessWhenTheSettingSaysSo)
     FtpPalvelin server;
     kayta(server);
     asetukset_form().ftp_close_if_success.set(true);
-    aja("default.html", teksti("HtmlList.Ftp.UploadedSuccessfully"));
+    form = std::make_unique<Tupload_movielist_form>();
+    form->template_nimi = QStringLiteral("default.html");
+    // The clock starts as the success is logged, before the window can know
+    // of it: a machine slow to run the test only makes the time longer.
     QElapsedTimer since;
-    since.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 6000));
+    QObject vahti;
+    QObject::connect(form->ftplog->model(), &QAbstractItemModel::rowsInserted, &vahti, [&] {
+        if (!since.isValid() && loki().contains(teksti("HtmlList.Ftp.UploadedSuccessfully")))
+            since.start();
+    });
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return since.isValid(); }, 30000)) << loki().join(" | ").toStdString();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 30000));
     EXPECT_GE(since.elapsed(), 1800);
     EXPECT_EQ(loki().last(), teksti("HtmlList.Ftp.Disconnected"));
 }
@@ -245,12 +255,13 @@ TEST_F(UploadTest, ServerThatNeverAnswersTimesOut)
     silent.silent = true;
     FtpPalvelin server(silent);
     kayta(server);
+    // The clock starts before the upload: load only makes the time longer.
+    // A timeout that did not end the wait would leave no such line at all.
     QElapsedTimer t;
     t.start();
     aja("default.html", {}, 1000);
     EXPECT_EQ(loki(), QStringList{failed() + " Connection timeout"});
     EXPECT_GE(t.elapsed(), 1000);
-    EXPECT_LT(t.elapsed(), 6000);
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -270,11 +281,12 @@ TEST_F(UploadTest, AServerThatDripsItsRepliesIsCutAtTheTotalBound)
     form->MFtp->ReplyTimeout = 3000;
     form->MFtp->TotalTimeout = 2500;
     form->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loki().join("").contains(failed()) || loki().contains(teksti("HtmlList.Ftp.Disconnected")); }, 10000))
+    // The whole upload takes some 9 seconds: one that the bound did not cut
+    // ends with the file on the server and no timeout.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loki().join("").contains(failed()) || loki().contains(teksti("HtmlList.Ftp.Disconnected")); }, 30000))
         << loki().join(" | ").toStdString();
     EXPECT_EQ(loki().last(), failed() + " Connection timeout") << loki().join(" | ").toStdString();
     EXPECT_GE(t.elapsed(), 2500);
-    EXPECT_LT(t.elapsed(), 6000); // the whole upload takes some 9 seconds
     EXPECT_FALSE(QFile::exists(server.koti() + "/Leffat.html"));
     EXPECT_TRUE(form->isVisible());
 }

@@ -1015,18 +1015,21 @@ TEST(MainRoadCaption, TheMainWindowCaptionUnderX11IsExactlyTheProgramsOwn)
     ohjelma.start(koti_x + QStringLiteral("/quillotheque"), {});
     ASSERT_TRUE(ohjelma.waitForStarted());
     QStringList otsikot;
-    for (int i = 0; i < 80 && otsikot.isEmpty(); ++i) {
-        QTest::qWait(100);
-        QProcess puu;
-        puu.start(xwininfo, {QStringLiteral("-root"), QStringLiteral("-tree")});
-        puu.waitForFinished();
-        for (const QString &rivi : QString::fromUtf8(puu.readAllStandardOutput()).split(u'\n'))
-            if (rivi.contains(QStringLiteral("\"Quillotheque v")))
-                otsikot << rivi.section(u'"', 1, 1);
-    }
+    const bool nakyi = QTest::qWaitFor(
+        [&] {
+            QTest::qWait(100);
+            QProcess puu;
+            puu.start(xwininfo, {QStringLiteral("-root"), QStringLiteral("-tree")});
+            puu.waitForFinished();
+            for (const QString &rivi : QString::fromUtf8(puu.readAllStandardOutput()).split(u'\n'))
+                if (rivi.contains(QStringLiteral("\"Quillotheque v")))
+                    otsikot << rivi.section(u'"', 1, 1);
+            return !otsikot.isEmpty();
+        },
+        60000);
     ohjelma.kill();
     ohjelma.waitForFinished();
-    ASSERT_FALSE(otsikot.isEmpty()) << "the main window did not show";
+    ASSERT_TRUE(nakyi) << "the main window did not show";
     for (const QString &o : otsikot)
         EXPECT_EQ(o, QStringLiteral("Quillotheque v") + versio_teksti());
 }

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -237,15 +236,15 @@ TEST(VelaButtonFade, ThreadDeliversItsFramesAndEnds)
 
     // Told to stop, a slow fade ends after the frame it is on instead of
     // sitting out its pauses.
+    // Its pause is a minute: a thread that sat it out would not have ended
+    // in the half of it that the wait allows.
     std::atomic<int> frames{0};
-    TFadeThread slow(from, to, 1, 10000, [&](int, const QImage &) { ++frames; });
-    QElapsedTimer timer;
-    timer.start();
+    TFadeThread slow(from, to, 1, 60000, [&](int, const QImage &) { ++frames; });
     slow.Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.load() > 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.load() > 0; }, 30000));
     slow.Terminate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return slow.Finished(); }, 30000));
     slow.WaitFor();
-    EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_EQ(frames.load(), 1);
 
     // A thread that was never started, or is destroyed while pausing, ends cleanly.

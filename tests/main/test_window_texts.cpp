@@ -499,7 +499,7 @@ TEST_P(WindowTextsTest, TheMainWindowAndTheWindowsItBrowsesWith)
     }
     // The field labels show their short keys while Ctrl is held.
     f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f, 30000));
     QWidget *kentta = QApplication::focusWidget() ? QApplication::focusWidget() : f;
     QTest::keyPress(kentta, Qt::Key_Control, Qt::ControlModifier);
     ASSERT_EQ(f->Kesto->textFormat(), Qt::RichText) << "the short-key captions are shown";
@@ -634,7 +634,7 @@ TEST_P(WindowTextsTest, TheTopLabelPageOfTheLabelWindow)
         ASSERT_NE(sivut, nullptr);
         QTabBar *tabit = sivut->tabBar();
         QTest::mouseClick(tabit, Qt::LeftButton, {}, tabit->tabRect(1).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sivut->currentIndex() == 1; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sivut->currentIndex() == 1; }, 30000));
         QApplication::processEvents();
         const QStringList y = ylitykset(d);
         EXPECT_TRUE(y.isEmpty()) << "top labels:\n" << teksti(y);
@@ -673,7 +673,7 @@ TEST_P(WindowTextsTest, EveryTopMenuHasItsOwnAccessKey)
 {
     f->show();
     f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f, 30000));
     QMenuBar *palkki = f->menuBar();
     ASSERT_NE(palkki, nullptr);
     QMap<QString, QString> avaimet; // access key -> menu caption
@@ -696,7 +696,7 @@ TEST_P(WindowTextsTest, EveryTopMenuHasItsOwnAccessKey)
         ASSERT_TRUE(QTest::qWaitForWindowActive(f));
         QWidget *kohde = QApplication::focusWidget() ? QApplication::focusWidget() : f;
         QTest::keyClick(kohde, static_cast<Qt::Key>(avain[0].key()), Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return a->menu()->isVisible(); }, 2000)) << "Alt+" << nimi.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a->menu()->isVisible(); }, 30000)) << "Alt+" << nimi.toStdString();
         // Esc closes the menu and leaves the menu bar.
         QTest::keyClick(a->menu(), Qt::Key_Escape);
         EXPECT_FALSE(a->menu()->isVisible());

@@ -1,9 +1,9 @@
 // The HTTP layer against the local test server: bodies whatever the status,
 // redirects within http(s) only, proxies, timeouts, cut-off replies and abort.
 #include "net/http_cli.h"
+#include "support/resource_limits.h"
 #include "tests/internet/http_test_server.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -168,13 +168,14 @@ TEST_F(HttpFixture, TransportFailuresAreTyped)
         {"http://127.0.0.1:" + QByteArray::number(HttpTestServer::deadPort()) + "/", HttpError::Refused},
         {"file:///etc/hostname", HttpError::NotAllowed},
     };
+    // The server's stall outlasts the client's limit: a Get that missed the
+    // limit would end with the whole body instead of TimedOut.
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url.constData());
         cli.URL = c.url;
-        QElapsedTimer t;
-        t.start();
+        const qint64 cpu = qlt::test::processCpuMs();
         EXPECT_EQ(getError(), c.error);
-        EXPECT_LT(t.elapsed(), 5000);
+        EXPECT_LT(qlt::test::processCpuMs() - cpu, 1000) << "ms of CPU";
     }
 }
 
@@ -193,29 +194,28 @@ TEST_F(HttpFixture, HostileRepliesEndWithinTheirBoundsAndLeaveNoFile)
     cli.maxBytes = 256 * 1024;
     cli.totalTimeoutMs = 1500;
     // The error tells which bound ended a Get (one that waited for the total
-    // timeout reports TimedOut); the time only catches a Get that hangs past
-    // every bound, with room for a loaded machine.
+    // timeout reports TimedOut): the hostile answers stop by themselves only
+    // after 20 seconds, which a Get past its bounds would wait for and end
+    // with another error. The CPU time catches a Get that spins meanwhile.
     const struct {
         const char *target;
         HttpError error;
-        qint64 maxMs;
     } cases[] = {
-        {"/endless", HttpError::TooLarge, 5000},
-        {"/huge", HttpError::TooLarge, 5000},
-        {"/big", HttpError::TooLarge, 5000},
-        {"/drip", HttpError::TimedOut, 5000},
-        {"/garbage", HttpError::NotAllowed, 5000}, // no status line: an HTTP/0.9 reply, refused
-        {"/longheader", HttpError::Other, 5000},
-        {"/ok", HttpError::None, 5000},
+        {"/endless", HttpError::TooLarge},
+        {"/huge", HttpError::TooLarge},
+        {"/big", HttpError::TooLarge},
+        {"/drip", HttpError::TimedOut},
+        {"/garbage", HttpError::NotAllowed}, // no status line: an HTTP/0.9 reply, refused
+        {"/longheader", HttpError::Other},
+        {"/ok", HttpError::None},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.target);
         QFile::remove(cli.RcvdFile);
         cli.URL = server.url(QString::fromLatin1(c.target));
-        QElapsedTimer t;
-        t.start();
+        const qint64 cpu = qlt::test::processCpuMs();
         EXPECT_EQ(getError(), c.error);
-        EXPECT_LT(t.elapsed(), c.maxMs);
+        EXPECT_LT(qlt::test::processCpuMs() - cpu, 2000) << "ms of CPU";
         EXPECT_LE(cli.RcvdCount, cli.maxBytes);
         EXPECT_EQ(QFile::exists(cli.RcvdFile), c.error == HttpError::None);
     }
@@ -231,10 +231,10 @@ TEST_F(HttpFixture, AbortEndsAStalledRequestAtOnceAndASecondGetIsRefused)
         second = getError(); // re-entered while the first runs
         cli.Abort();
     });
-    QElapsedTimer t;
-    t.start();
     EXPECT_EQ(getError(), HttpError::Cancelled);
-    EXPECT_LT(t.elapsed(), 3000);
+    // The server sends the second half of the body only after its stall:
+    // a Get that ran on until then would have it.
+    EXPECT_LT(cli.RcvdCount, 10);
     EXPECT_EQ(second, HttpError::Other);
     EXPECT_FALSE(cli.kaynnissa());
 }

@@ -3,10 +3,10 @@
 #include "net/smtp_lahettaja.h"
 #include "net/smtp_viesti.h"
 
+#include "support/resource_limits.h"
 #include "support/smtp_test_server.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimeZone>
 #include <QTimer>
@@ -272,12 +272,13 @@ TEST_F(SmtpTest, FailuresAreReportedAndNothingIsDelivered)
             server.emplace(c.valinnat);
             host = server->host();
         }
-        QElapsedTimer aika;
-        aika.start();
+        // A send that hung past its time limits would leave the test to
+        // CTest's; one that spun while it waited shows in the CPU time.
+        const qint64 cpu = qlt::test::processCpuMs();
         const Lahetys l = laheta(viesti(host));
         EXPECT_EQ(l.tulos, c.tulos) << l.tiedot.toStdString();
         EXPECT_FALSE(l.tiedot.isEmpty());
-        EXPECT_LT(aika.elapsed(), 5000);
+        EXPECT_LT(qlt::test::processCpuMs() - cpu, 1000) << "ms of CPU";
         if (server) {
             EXPECT_TRUE(server->messages().isEmpty());
             EXPECT_EQ(server->connections(), 1);

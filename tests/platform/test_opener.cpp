@@ -6,7 +6,8 @@
 #include "support/fake_xdg_open.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -30,8 +31,14 @@ TEST(DesktopOpener, ReportsAFailedHandOverWithoutWaitingForIt)
         int failures;
     } const cases[] = {
         {"exit 0", true, 0},
-        {"exit 4", true, 1},               // no program for the address
-        {"/bin/sleep 1; exit 3", true, 1}, // slow to fail: reported when it ends
+        {"exit 4", true, 1}, // no program for the address
+        // Slow to fail: it ends once the GUI thread has run on after the
+        // hand-over, and is reported then. Left waiting for 10 seconds, as
+        // by an opener that waited for it, it gives up and says so.
+        {"i=0; while [ ! -e \"${0%/*}/go\" ]; do i=$((i + 1)); "
+         "[ $i -lt 200 ] || { echo gave up >\"${0%/*}/ended\"; exit 3; }; /bin/sleep 0.05; done; "
+         "echo gate >\"${0%/*}/ended\"; exit 3",
+         true, 1},
         {"kill -9 $$", true, 1},
         {nullptr, false, 0},
     };
@@ -39,13 +46,18 @@ TEST(DesktopOpener, ReportsAFailedHandOverWithoutWaitingForIt)
         SCOPED_TRACE(c.script ? c.script : "missing");
         FakeXdgOpen xdg(c.script ? QByteArray(c.script) : QByteArray());
         int failures = 0;
-        QElapsedTimer kello;
-        kello.start();
+        QObject gate;
+        QTimer::singleShot(0, &gate, [&xdg] {
+            QFile go(xdg.file(QStringLiteral("go")));
+            go.open(QIODevice::WriteOnly);
+        });
         EXPECT_EQ(qlt::opener().open(QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")), [&] { ++failures; }), c.started);
-        EXPECT_LT(kello.elapsed(), 800) << "the GUI thread does not wait for the handler";
         EXPECT_EQ(failures, 0) << "a failure that comes later is never reported at once";
-        ASSERT_TRUE(QTest::qWaitFor([] { return !handlers_running(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !handlers_running(); }, 30000));
         EXPECT_EQ(failures, c.failures);
+        QFile ended(xdg.file(QStringLiteral("ended")));
+        if (ended.open(QIODevice::ReadOnly))
+            EXPECT_EQ(ended.readAll().trimmed(), "gate") << "the GUI thread waited for the handler";
     }
 }
 

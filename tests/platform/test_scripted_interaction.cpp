@@ -32,3 +32,32 @@ TEST(ScriptedInteraction, AnswersThatNoBoxTookFailTheTestNamingTheirKind)
         EXPECT_TRUE(scripted().unusedAnswers().isEmpty()) << "the failure is reported once";
     }
 }
+
+// A handler for every window checks only what it is given: a test in which no
+// window came to it fails, whatever commands it ran and resets it made.
+TEST(ScriptedInteraction, AHandlerForEveryWindowThatTookNoneFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            scripted().answerEveryModal([](QDialog &) {
+                ADD_FAILURE() << "never runs";
+                return 1;
+            });
+            scripted().reset();
+            scripted().answerEveryModal([](QDialog &) { return 1; });
+            scripted().endTest();
+        },
+        "a handler for every window was set and no window opened");
+
+    for (const bool resetBetween : {false, true}) {
+        SCOPED_TRACE(resetBetween ? "reset between" : "one go");
+        scripted().answerEveryModal([](QDialog &) { return 1; });
+        QDialog first;
+        EXPECT_EQ(scripted().execModal(first), 1);
+        if (resetBetween) {
+            scripted().reset();
+            scripted().answerEveryModal([](QDialog &) { return 1; });
+        }
+        scripted().endTest();
+    }
+}

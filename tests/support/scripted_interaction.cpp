@@ -84,6 +84,16 @@ void ScriptedInteraction::reset()
     m_beeps = 0;
 }
 
+void ScriptedInteraction::endTest()
+{
+    reset();
+    if (m_everyModalAt && m_everyModalTook == 0)
+        ADD_FAILURE() << "a handler for every window was set and no window opened"
+                      << queuedAt(*m_everyModalAt).replace(QStringLiteral("queued"), QStringLiteral("set")).toStdString();
+    m_everyModalAt.reset();
+    m_everyModalTook = 0;
+}
+
 int ScriptedInteraction::messageDlg(const QString &text, MsgType type, Buttons buttons)
 {
     m_shown.push_back({Shown::Message, type, buttons, text});
@@ -141,6 +151,8 @@ int ScriptedInteraction::execModal(QDialog &dialog)
     if (!m_modals.empty()) {
         handler = std::move(m_modals.front().value);
         m_modals.pop_front();
+    } else if (handler) {
+        ++m_everyModalTook;
     }
     if (!handler)
         return mrCancel;

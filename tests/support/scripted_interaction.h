@@ -57,8 +57,16 @@ public:
 
     // Every window that opens when no queued handler is left gets this one,
     // for walks through commands that may or may not open a window. Unlike a
-    // queued answer it need not be used; reset() drops it.
-    void answerEveryModal(std::function<int(QDialog &)> handler) { m_everyModal = std::move(handler); }
+    // queued answer it need not take a window after each reset(), which drops
+    // it; but a test that set one and in which it never took a window fails
+    // when it ends, as its handler's checks never ran.
+    void answerEveryModal(std::function<int(QDialog &)> handler,
+                          std::source_location at = std::source_location::current())
+    {
+        m_everyModal = std::move(handler);
+        if (!m_everyModalAt)
+            m_everyModalAt = at;
+    }
 
     const std::vector<Shown> &shown() const { return m_shown; }
     std::vector<QString> texts() const;
@@ -67,6 +75,9 @@ public:
     // Forgets what was shown and queued. An answer still queued is one for a
     // box or window that never opened: that fails the running test.
     void reset();
+    // reset() at the end of a test; a handler for every window that took none
+    // in the whole test fails it too.
+    void endTest();
     // What is queued and not taken yet, one line per answer; empty when all were used.
     QStringList unusedAnswers() const;
     // Forgets the message-box answers not taken yet and says how many there were.
@@ -94,6 +105,10 @@ private:
     std::deque<Queued<QString>> m_inputs;
     std::deque<Queued<std::function<int(QDialog &)>>> m_modals;
     std::function<int(QDialog &)> m_everyModal;
+    // Where the test first set a handler for every window, and how many
+    // windows such a handler took since: kept across reset() until endTest().
+    std::optional<std::source_location> m_everyModalAt;
+    int m_everyModalTook = 0;
     int m_beeps = 0;
 };
 

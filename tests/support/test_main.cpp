@@ -71,7 +71,7 @@ void copyTree(const QString &from, const QString &to)
 // Resets the shared test services before each test. Answers a test queued
 // and never used fail that test while it is still the running one.
 class ResetSeams : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo &) override { scripted().reset(); }
+    void OnTestEnd(const ::testing::TestInfo &) override { scripted().endTest(); }
     void OnTestStart(const ::testing::TestInfo &) override
     {
         scripted().reset();
@@ -87,7 +87,10 @@ class ResetSeams : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, unless the run is one under a real X server and window
+    // manager for the few tests whose faults show only there.
+    const QByteArray platform = qgetenv("QLT_TEST_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillotheque"));
