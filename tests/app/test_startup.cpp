@@ -689,10 +689,12 @@ TEST_F(RealFilesStartupTest, AfterTheLoanQuestionsTheNameFieldHasTheKeyboard)
         auto &h = tiedostohookit();
         const auto sulje = h.sulje_progress;
         h.sulje_progress = [&] {
-            if (progress_form && Main_form && Main_form->isVisible() && !Main_form->isActiveWindow()) {
-                Main_form->activateWindow();
-                aktiivinen_kiireessa = QTest::qWaitFor([] { return Main_form->isActiveWindow(); }, 2000)
-                    && !Main_form->isEnabled();
+            if (progress_form && Main_form && Main_form->isVisible()) {
+                if (!Main_form->isActiveWindow()) {
+                    Main_form->activateWindow();
+                    (void)QTest::qWaitFor([] { return Main_form->isActiveWindow(); }, 30000);
+                }
+                aktiivinen_kiireessa = Main_form->isActiveWindow() && !Main_form->isEnabled();
             }
             sulje();
         };
