@@ -201,27 +201,64 @@ private:
             std::erase_if(m_guards, [top](const Guard &c) { return c.window == top; });
             g = nullptr;
         }
+        // A key is first offered as a shortcut to the window it was typed
+        // into, which may be the one the posted window blocks: a key typed
+        // before the window came up is taken there, as its press never
+        // reaches a blocked window.
+        if (!g && type == QEvent::ShortcutOverride && m_held.empty())
+            for (Guard &c : m_guards)
+                if (!c.withdrawn && unseen(c) && c.window && c.window->isVisible())
+                    g = &c;
+        if (type == QEvent::KeyPress) {
+            if (const auto it = std::find(m_taken.begin(), m_taken.end(), static_cast<QKeyEvent *>(event)->key());
+                it != m_taken.end()) {
+                m_taken.erase(it);
+                return true;
+            }
+        }
         if (!g) {
             // Keys typed after those held wait their turn.
             if (m_held.empty() || !key)
                 return false;
-            if (type == QEvent::ShortcutOverride) {
-                event->accept();
-                return true;
-            }
-            hold(static_cast<QKeyEvent *>(event));
+            takeKey(static_cast<QKeyEvent *>(event));
             return true;
         }
-        if (type == QEvent::ShortcutOverride) {
-            // The key is not the window's: no shortcut of it runs either.
+        // A modifier alone types nothing: the key it goes with takes the
+        // window back, and carries the modifier to the field.
+        if (key && modifierOnly(static_cast<QKeyEvent *>(event)->key()) && !g->withdrawn) {
             event->accept();
             return true;
         }
-        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+        if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride || type == QEvent::MouseButtonPress
+            || type == QEvent::MouseButtonDblClick)
             withdraw(*g);
-        if (type == QEvent::KeyPress || (type == QEvent::KeyRelease && !m_held.empty()))
-            hold(static_cast<QKeyEvent *>(event));
+        if (type != QEvent::KeyRelease || !m_held.empty())
+            if (key)
+                takeKey(static_cast<QKeyEvent *>(event));
         return true;
+    }
+
+    static bool modifierOnly(int key)
+    {
+        return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+            || key == Qt::Key_AltGr;
+    }
+
+    // Holds a key for the field; a press held from its shortcut offer is
+    // not held again when it comes.
+    void takeKey(QKeyEvent *k)
+    {
+        if (k->type() == QEvent::ShortcutOverride) {
+            // The key is not the window's: no shortcut runs for it either.
+            k->accept();
+            // A modifier alone types nothing; its press, if it comes, is held.
+            if (modifierOnly(k->key()))
+                return;
+            m_taken.push_back(k->key());
+            hold(k, QEvent::KeyPress);
+            return;
+        }
+        hold(k, k->type());
     }
 
     void withdraw(Guard &g)
@@ -241,11 +278,11 @@ private:
             m_field->window()->activateWindow();
     }
 
-    void hold(const QKeyEvent *k)
+    void hold(const QKeyEvent *k, QEvent::Type type)
     {
         if (m_held.empty())
             m_heldSince.start();
-        m_held.push_back({k->type(), k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
+        m_held.push_back({type, k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
                           k->nativeModifiers(), k->text(), k->isAutoRepeat(), quint16(k->count())});
         if (!m_deliver.isActive())
             m_deliver.start();
@@ -267,6 +304,7 @@ private:
             home->activateWindow();
         }
         m_deliver.stop();
+        m_taken.clear();
         m_delivering = true;
         while (!m_held.empty()) {
             const HeldKey k = m_held.front();
@@ -363,6 +401,7 @@ private:
     QPointer<QWidget> m_field;
     std::vector<Guard> m_guards;
     std::deque<HeldKey> m_held;
+    std::deque<int> m_taken; // presses already held from their shortcut offer
     QElapsedTimer m_heldSince;
     QTimer m_deliver;
 };
