@@ -356,8 +356,8 @@ private:
     void edellinen_tai_seuraava(int suunta, Qt::MouseButton button);
     // Runs the work from the event queue once the field that was left has
     // handed the focus on, while the same card shows and nothing is busy.
-    // Work whose moment passed (another card came, or a command ran) waits
-    // for the card's next showing; one work of a kind waits per card.
+    // Work for a card that is no longer shown waits for the card's next
+    // showing; one work of a kind waits per card.
     enum class TTyonLaji { Pituus, Formaatti, Haku };
     void postaa_kortille(TTyonLaji laji, std::function<void()> tyo);
     struct TKortinTyo {

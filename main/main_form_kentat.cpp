@@ -460,18 +460,11 @@ void TMain_form::jonota_kortin_tyo(TKortinTyo &tyo)
     tyo.jonossa = true;
     const quint64 kortti = tyo.kortti;
     const TTyonLaji laji = tyo.laji;
-    const auto odottava = [this, kortti, laji]() -> TKortinTyo * {
-        for (TKortinTyo &t : m_kortin_tyot)
-            if (t.kortti == kortti && t.laji == laji)
-                return &t;
-        return nullptr;
-    };
     qlt::openWhenInputPauses(
         this, [this, kortti, laji] { aja_kortin_tyo(kortti, laji); },
-        [odottava] {
-            // A box came up meanwhile: the card's next showing asks.
-            if (TKortinTyo *t = odottava())
-                t->jonossa = false;
+        [this, kortti, laji] {
+            // A box came up meanwhile: the moment has passed.
+            std::erase_if(m_kortin_tyot, [&](const TKortinTyo &t) { return t.kortti == kortti && t.laji == laji; });
         });
 }
 
@@ -483,10 +476,13 @@ void TMain_form::aja_kortin_tyo(quint64 kortti, TTyonLaji laji)
         return;
     it->jonossa = false;
     // The moment has passed when a command's window or the busy window is
-    // up, a command is still running, or another card shows: the work waits
-    // for this card's next showing.
-    if (progress_form || QApplication::activeModalWidget() || m_komento_kesken || lopetettu || !m_kortti_esilla
-        || m_esilla != kortti || nykyinen_kortti < 1 || nykyinen_kortti >= korttilista.count()
+    // up or a command is still running.
+    if (progress_form || QApplication::activeModalWidget() || m_komento_kesken || lopetettu) {
+        m_kortin_tyot.erase(it);
+        return;
+    }
+    // Another card shows: the work waits for this card's next showing.
+    if (!m_kortti_esilla || m_esilla != kortti || nykyinen_kortti < 1 || nykyinen_kortti >= korttilista.count()
         || korttilista[nykyinen_kortti].tunniste != kortti)
         return;
     const std::function<void()> tyo = std::move(it->tyo);
