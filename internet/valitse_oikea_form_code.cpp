@@ -10,6 +10,7 @@
 #include "main/main_form_code.h"
 #include "main/peruuta_muutokset.h"
 #include "platform/interaction.h"
+#include "platform/posted_windows.h"
 #include "platform/program_home.h"
 
 #include <QApplication>
@@ -318,7 +319,8 @@ void nayta_vaihtoehdot(bool paivitys)
     qlt::guarded([w] { qlt::ui().execModal(*w); });
     w->FormClose();
 
-    if (!paivitys) {
+    // Taken back while the user typed on, it leaves the keyboard where it was.
+    if (!paivitys && !qlt::postedWindowWithdrawn()) {
         ohita_haku = true;
         m->siirry_seuraavaan_kenttaan(0);
         // Queued behind the look-up that moving on posts; on the application,

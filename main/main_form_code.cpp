@@ -868,6 +868,8 @@ void TMain_form::updatefields()
     // a redisplay of the name being typed, once stored, is not.
     if (!m_kortti_esilla || m_esilla != k.tunniste || nimi_kentta->text() != k.nimi)
         m_nimi_haettu = k.nimi;
+    if (!m_kortti_esilla || m_esilla != k.tunniste)
+        kentta_jai_kortille();
     nimi_kentta->setText(k.nimi);
     AlkupNimi_kentta->setText(k.alkup_nimi);
     nayta_valinta(luokitus_kentta, k.luokitus);
@@ -959,6 +961,7 @@ void TMain_form::updatefields()
     if (peruutus)
         peruutus->tallenna_jos_uusi();
     m_paivittaa = was;
+    kortin_tyot_esille();
     debuggaa_aika(QStringLiteral("[updatefields END]"));
 }
 
@@ -982,7 +985,7 @@ void TMain_form::dosavefields()
     k.alkup_nimi = AlkupNimi_kentta->text();
     k.luokitus = luokitus_kentta->currentText();
     k.maa = maa_kentta->currentText();
-    k.kasetilla = kasetilla_kentta->text();
+    siirra_nauhalle(k, kasetilla_kentta->text());
     k.aani = aani_kentta->currentText();
     k.paanayttelijat = paanayttelijat_kentta->text();
     k.ohjaaja = Ohjaaja_Kentta->text();

@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QModelIndex>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -262,6 +263,13 @@ public:
     void siirry_seuraavaan_kenttaan(int alku);
     void WMKysyPituus();
     void WMFormaattiVirhe();
+    // A card put on another tape takes that tape's length, however the ID
+    // got into it: a card's tape length is always its tape's.
+    void siirra_nauhalle(TKortti &kortti, const QString &nauha);
+    // The field was entered or edited on the card shown.
+    void kentta_kosketettu(QObject *kentta);
+    // Notes the field that keeps the keyboard while a card is shown under it.
+    void kentta_jai_kortille();
 
     // Typing aids. Oma_Keypress returns true when it swallowed the key.
     bool Oma_Keypress(QWidget *sender, QKeyEvent *event);
@@ -348,8 +356,26 @@ private:
     void edellinen_tai_seuraava(int suunta, Qt::MouseButton button);
     // Runs the work from the event queue once the field that was left has
     // handed the focus on, while the same card shows and nothing is busy.
-    void postaa_kortille(std::function<void()> tyo);
+    // Work for a card that is no longer shown waits for the card's next
+    // showing; one work of a kind waits per card.
+    enum class TTyonLaji { Pituus, Formaatti, Haku };
+    void postaa_kortille(TTyonLaji laji, std::function<void()> tyo);
+    struct TKortinTyo {
+        quint64 kortti; // tunniste
+        TTyonLaji laji;
+        std::function<void()> tyo;
+        bool jonossa = false;
+    };
+    std::vector<TKortinTyo> m_kortin_tyot;
+    void jonota_kortin_tyo(TKortinTyo &tyo);
+    void aja_kortin_tyo(quint64 kortti, TTyonLaji laji);
+    // Queues again what waits for the card now shown.
+    void kortin_tyot_esille();
     bool m_kysyy_pituutta = false;
+    // The field that kept the keyboard while another card came to it: not
+    // entered on this card, so leaving it applies none of its rules until it
+    // is entered or edited.
+    QPointer<QObject> m_koskematon;
     int m_saannot_kesken = 0; // inside a field's leave rules
     int m_komento_kesken = 0; // inside a command of the command table
     bool m_uusi_kaynnissa = false;

@@ -35,6 +35,8 @@
 #include <QScopeGuard>
 #include <QWheelEvent>
 
+#include <unordered_set>
+
 namespace {
 
 // True when focus left a field for something that is not a field of this
@@ -79,6 +81,9 @@ public:
             return false;
         case QEvent::FocusIn: {
             QObject *kentta = kentta_olio(o);
+            const Qt::FocusReason syy = static_cast<QFocusEvent *>(e)->reason();
+            if (kentta && syy != Qt::ActiveWindowFocusReason && syy != Qt::PopupFocusReason)
+                f->kentta_kosketettu(kentta);
             if (kentta && kentta != f->nimi_kentta)
                 qlt::guarded([&] { f->OnEnterDoHilight(kentta); });
             else if (kentta == f->nimi_kentta)
@@ -260,6 +265,10 @@ void TMain_form::kytke_kortti_komennot()
     Kasikirjoitus->setCursor(Qt::PointingHandCursor);
     Kesto->setCursor(Qt::PointingHandCursor);
 
+    for (QLineEdit *e : asiakasalue->findChildren<QLineEdit *>()) {
+        QObject *kentta = qobject_cast<QComboBox *>(e->parent()) ? e->parent() : e;
+        connect(e, &QLineEdit::textEdited, this, [this, kentta] { kentta_kosketettu(kentta); });
+    }
     koukut.processfields = [this](QObject *sender) { processfields(sender); };
     koukut.resizeNimiFields = [this] { resizeNimiFields(); };
     koukut.korosta_kentta = [this](QObject *sender) { korosta_kentta(sender); };
@@ -285,6 +294,8 @@ void TMain_form::processfields(QObject *sender)
 
     if (hintmemo->isVisible())
         hintmemo->hide();
+    if (sender && sender == m_koskematon)
+        return;
 
     if (sender == lainassa_kentta && !kortti.kasetilla.isEmpty()) {
         const QString nauha = kasetilla_kentta->text();
@@ -308,12 +319,9 @@ void TMain_form::processfields(QObject *sender)
             kasetilla_kentta->setText(QString::number(suurin + 1));
         }
         const QString nauha = kasetilla_kentta->text();
-        if (nauha != kortti.kasetilla) {
+        if (nauha != kortti.kasetilla)
             korttilista.muutettu = true;
-            kortti.nauhan_pituus = get_kasetin_pituus(nauha);
-            debuggaa(QStringLiteral("päivitettiin (kas=") + nauha + QStringLiteral(") kestoksi :") + kortti.nauhan_pituus);
-        }
-        kortti.kasetilla = nauha;
+        siirra_nauhalle(kortti, nauha);
         if (get_kasetin_pituus(nauha).isEmpty() && !nauha.isEmpty() && asetukset.kysy_pituus.value()) {
             bool ala_kysy = false;
             if (asetukset.ala_kysy_jos.value()) {
@@ -322,10 +330,15 @@ void TMain_form::processfields(QObject *sender)
                         ala_kysy = true;
             }
             if (!ala_kysy)
-                postaa_kortille([this] { WMKysyPituus(); });
+                postaa_kortille(TTyonLaji::Pituus, [this] {
+                    // Asked once a tape: a length given meanwhile is kept.
+                    const TKortti &k = korttilista[nykyinen_kortti];
+                    if (!k.kasetilla.isEmpty() && k.nauhan_pituus.isEmpty())
+                        WMKysyPituus();
+                });
         }
         if (!tarkista_formaatit(nauha))
-            postaa_kortille([this] { WMFormaattiVirhe(); });
+            postaa_kortille(TTyonLaji::Formaatti, [this] { WMFormaattiVirhe(); });
     }
 
     if (sender == kesto_kentta) {
@@ -379,6 +392,30 @@ void TMain_form::processfields(QObject *sender)
         komennot.tee_lista();
 }
 
+void TMain_form::kentta_kosketettu(QObject *kentta)
+{
+    if (kentta == m_koskematon)
+        m_koskematon = nullptr;
+}
+
+void TMain_form::kentta_jai_kortille()
+{
+    QWidget *w = QApplication::focusWidget();
+    QObject *kentta = nullptr;
+    if (w && asiakasalue->isAncestorOf(w))
+        kentta = qobject_cast<QLineEdit *>(w) && qobject_cast<QComboBox *>(w->parent()) ? w->parent() : w;
+    m_koskematon = kentta;
+}
+
+void TMain_form::siirra_nauhalle(TKortti &kortti, const QString &nauha)
+{
+    if (nauha == kortti.kasetilla)
+        return;
+    kortti.nauhan_pituus = get_kasetin_pituus(nauha);
+    debuggaa(QStringLiteral("päivitettiin (kas=") + nauha + QStringLiteral(") kestoksi :") + kortti.nauhan_pituus);
+    kortti.kasetilla = nauha;
+}
+
 void TMain_form::nimi_kentta2Exit()
 {
     resizeNimiFields();
@@ -386,40 +423,101 @@ void TMain_form::nimi_kentta2Exit()
     // passing through the name of a stored card leaves the card alone.
     if (nimi_kentta->text() == m_nimi_haettu)
         return;
-    postaa_kortille([this] {
+    postaa_kortille(TTyonLaji::Haku, [this] {
         // Back in the name field, the name is looked up when it is left again;
         // a name looked up meanwhile is not looked up twice.
         if (nimi_kentta->hasFocus() || nimi_kentta->text() == m_nimi_haettu)
             return;
+        const QString ennen = m_nimi_haettu;
         m_nimi_haettu = nimi_kentta->text();
         if (komennot.hae_tietokannasta)
             komennot.hae_tietokannasta();
         // What the look-up left in the field (a chosen candidate's name) has
-        // been looked up as well.
-        m_nimi_haettu = nimi_kentta->text();
+        // been looked up as well; a chooser taken back asks again.
+        m_nimi_haettu = qlt::postedWindowWithdrawn() ? ennen : nimi_kentta->text();
     });
 }
 
-void TMain_form::postaa_kortille(std::function<void()> tyo)
+void TMain_form::postaa_kortille(TTyonLaji laji, std::function<void()> tyo)
 {
-    const int kortti = nykyinen_kortti;
-    const TKortti *osoite = kortti >= 1 && kortti < korttilista.count() ? &korttilista[kortti] : nullptr;
-    qlt::openWhenInputPauses(this, [this, tyo = std::move(tyo), kortti, osoite] {
-        // The moment has passed when a command's window or the busy window
-        // is up, a command is still running, or another card shows.
-        if (progress_form || QApplication::activeModalWidget() || m_komento_kesken || lopetettu
-            || kortti != nykyinen_kortti
-            || kortti < 1 || kortti >= korttilista.count() || &korttilista[kortti] != osoite)
+    if (nykyinen_kortti < 1 || nykyinen_kortti >= korttilista.count())
+        return;
+    const quint64 kortti = korttilista[nykyinen_kortti].tunniste;
+    for (TKortinTyo &t : m_kortin_tyot)
+        if (t.kortti == kortti && t.laji == laji) {
+            // Left again before it ran: it runs once.
+            t.tyo = std::move(tyo);
+            if (!t.jonossa)
+                jonota_kortin_tyo(t);
             return;
-        // The focus is in the next field by now, which was not left:
-        // storing the card from here runs none of its leave rules.
-        ++m_saannot_kesken;
-        const auto valmis = qScopeGuard([this] { --m_saannot_kesken; });
-        // What was typed while the window waited belongs to the card before
-        // the window can show the card again.
-        dosavefields();
-        qlt::guarded(tyo);
-    });
+        }
+    m_kortin_tyot.push_back({kortti, laji, std::move(tyo)});
+    jonota_kortin_tyo(m_kortin_tyot.back());
+}
+
+void TMain_form::jonota_kortin_tyo(TKortinTyo &tyo)
+{
+    tyo.jonossa = true;
+    const quint64 kortti = tyo.kortti;
+    const TTyonLaji laji = tyo.laji;
+    qlt::openWhenInputPauses(
+        this, [this, kortti, laji] { aja_kortin_tyo(kortti, laji); },
+        [this, kortti, laji] {
+            // A box came up meanwhile: the moment has passed.
+            std::erase_if(m_kortin_tyot, [&](const TKortinTyo &t) { return t.kortti == kortti && t.laji == laji; });
+        });
+}
+
+void TMain_form::aja_kortin_tyo(quint64 kortti, TTyonLaji laji)
+{
+    const auto it = std::find_if(m_kortin_tyot.begin(), m_kortin_tyot.end(),
+                                 [&](const TKortinTyo &t) { return t.kortti == kortti && t.laji == laji; });
+    if (it == m_kortin_tyot.end())
+        return;
+    it->jonossa = false;
+    // The moment has passed when a command's window or the busy window is
+    // up or a command is still running.
+    if (progress_form || QApplication::activeModalWidget() || m_komento_kesken || lopetettu) {
+        m_kortin_tyot.erase(it);
+        return;
+    }
+    // Another card shows: the work waits for this card's next showing.
+    if (!m_kortti_esilla || m_esilla != kortti || nykyinen_kortti < 1 || nykyinen_kortti >= korttilista.count()
+        || korttilista[nykyinen_kortti].tunniste != kortti)
+        return;
+    const std::function<void()> tyo = std::move(it->tyo);
+    m_kortin_tyot.erase(it);
+    // The focus is in the next field by now, which was not left:
+    // storing the card from here runs none of its leave rules.
+    ++m_saannot_kesken;
+    const auto valmis = qScopeGuard([this] { --m_saannot_kesken; });
+    // What was typed while the window waited belongs to the card before
+    // the window can show the card again.
+    dosavefields();
+    qlt::guarded(tyo);
+    // Taken back while the user typed on, it is queued again as it was.
+    if (qlt::postedWindowWithdrawn())
+        m_kortin_tyot.push_back({kortti, laji, tyo, true});
+}
+
+void TMain_form::kortin_tyot_esille()
+{
+    if (m_kortin_tyot.empty() || nykyinen_kortti < 1 || nykyinen_kortti >= korttilista.count())
+        return;
+    // Work for cards that are gone goes with them.
+    std::unordered_set<quint64> kortit;
+    for (qsizetype i = 1; i < korttilista.count(); ++i)
+        kortit.insert(korttilista[i].tunniste);
+    std::erase_if(m_kortin_tyot, [&](const TKortinTyo &t) { return !kortit.contains(t.kortti); });
+    const quint64 kortti = korttilista[nykyinen_kortti].tunniste;
+    for (TKortinTyo &t : m_kortin_tyot) {
+        if (t.kortti != kortti || t.jonossa)
+            continue;
+        // The name of a card shown again was never looked up.
+        if (t.laji == TTyonLaji::Haku)
+            m_nimi_haettu.clear();
+        jonota_kortin_tyo(t);
+    }
 }
 
 void TMain_form::WMKysyPituus()

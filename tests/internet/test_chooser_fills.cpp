@@ -6,6 +6,7 @@
 
 #include "core/tiedostonkasittely.h"
 #include "internet/valitse_oikea_form_code.h"
+#include "platform/posted_windows.h"
 #include "main/VelaButton.h"
 
 #include <QAction>
@@ -151,6 +152,7 @@ TEST_F(ChooserFillsTest, ANewCardKeepsWhatWasTypedBeforeTheName)
         Tiedot toisella, ensimmaisella;
         scripted().answerModal([&](QDialog &d) {
             auto &v = static_cast<Tvalitse_oikea_form &>(d);
+            EXPECT_TRUE(QTest::qWaitFor([&d] { return qlt::answersInput(&d); }));
             // Click by click: the second candidate, then the first.
             klikkaa(v, rivi(v, QStringLiteral("Alien Nation")));
             toisella = naytetyt();
@@ -215,6 +217,7 @@ TEST_F(ChooserFillsTest, CompletingStoredCardsOnlyFillsTheirEmptyFields)
     Tiedot toisella, naytetty;
     scripted().answerModal([&](QDialog &d) {
         auto &v = static_cast<Tvalitse_oikea_form &>(d);
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return qlt::answersInput(&d); }));
         klikkaa(v, rivi(v, QStringLiteral("Alien Nation")));
         toisella = naytetyt();
         klikkaa(v, rivi(v, QStringLiteral("Alien")));

@@ -50,6 +50,14 @@ public:
             QTest::qWait(kValiMs);
         }
     }
+    // Types the rest once the user has stopped for tauko_ms since the last key.
+    void jatka_tauon_jalkeen(int tauko_ms)
+    {
+        if (m_viimeinen.isValid() && m_viimeinen.elapsed() < tauko_ms)
+            QTest::qWait(int(tauko_ms - m_viimeinen.elapsed()));
+        jatka();
+    }
+    void tauko_alkaa() { m_viimeinen.start(); }
     bool valmis() const { return m_seuraava >= m_nappaimet.size(); }
     qint64 viimeisesta() const { return m_viimeinen.elapsed(); }
 
@@ -91,7 +99,22 @@ protected:
         kanta.add(std::move(c));
         writeHomeFile(QStringLiteral("dbase.qlt"), "Hae Quillotheque\r\n" + kokoelman_teksti(kanta));
 
-        kaynnista([](TOmaList &l) {
+        aloita();
+    }
+    // Alien on tape 1 (180 min), Vertigo on tape 3 (240 min).
+    static void kaksi_nauhaa(TOmaList &l)
+    {
+        l[1].kasetilla = QStringLiteral("1");
+        l[1].nauhan_pituus = QStringLiteral("180");
+        TKortti &v = kortti(l, QStringLiteral("Vertigo"));
+        v.kasetilla = QStringLiteral("3");
+        v.nauhan_pituus = QStringLiteral("240");
+    }
+
+    // The program started afresh on the collection of one card.
+    void aloita(const std::function<void(TOmaList &)> &lisaa = {})
+    {
+        kaynnista([&lisaa](TOmaList &l) {
             TKortti &k = kortti(l, QStringLiteral("Alien"));
             k.alkup_nimi = QStringLiteral("Alien (1979)");
             k.paanayttelijat = QStringLiteral("Sigourney Weaver");
@@ -100,6 +123,8 @@ protected:
             k.formaatti = QStringLiteral("VHS");
             k.aani = QStringLiteral("Mono");
             k.ohjaaja = QStringLiteral("Ridley Scott");
+            if (lisaa)
+                lisaa(l);
         });
         ASSERT_FALSE(HasFatalFailure());
         auto &a = asetukset_form();
@@ -165,6 +190,7 @@ TEST_F(PostedWindowsTest, ADoubleClickIntoAnotherFieldNeverAnswersTheChooser)
         }
         hiljaa = qlt::msSinceUserInput();
         // Seen at last, it is declined on purpose.
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return qlt::answersInput(&d); }));
         QTest::mouseClick(v.peruuta_button, Qt::LeftButton);
         EXPECT_FALSE(v.isVisible());
         return v.result();
@@ -204,6 +230,7 @@ TEST_F(PostedWindowsTest, TypingOnAfterANewNameLandsInTheNextFieldAndIsKept)
         hiljaa = kirjoitus.viimeisesta();
         kentassa = f->AlkupNimi_kentta->text();
         kortilla = korttilista[1].alkup_nimi;
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return qlt::answersInput(&d); })) << "seen at last";
         QTest::keyClick(v.lista, Qt::Key_N);
         EXPECT_FALSE(v.isVisible()) << "a key pressed after it showed answers at once";
         return v.result();
@@ -258,6 +285,7 @@ TEST_F(PostedWindowsTest, NothingComesUpWhileAKeyOrButtonIsHeld)
         qint64 paaston_jalkeen = -1;
         scripted().answerModal([&](QDialog &d) {
             paaston_jalkeen = paastetty.isValid() ? paastetty.elapsed() : -1;
+            EXPECT_TRUE(QTest::qWaitFor([&d] { return qlt::answersInput(&d); }));
             return sulje(d);
         });
         nimeen_s();
@@ -288,6 +316,7 @@ TEST_F(PostedWindowsTest, TheTapeLengthQuestionWaitsForTheTypingToPause)
         hiljaa = kirjoitus.viimeisesta();
         sijainti_kortilla = korttilista[1].sijainti;
         ehdotus = kysymys.pituus->currentText();
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return qlt::answersInput(&d); }));
         QWidget *w = QApplication::focusWidget();
         EXPECT_TRUE(w == kysymys.pituus || w == kysymys.pituus->lineEdit());
         if (w) {
@@ -315,6 +344,265 @@ TEST_F(PostedWindowsTest, TheTapeLengthQuestionWaitsForTheTypingToPause)
     EXPECT_EQ(k->kasetilla, QStringLiteral("77"));
     EXPECT_EQ(k->sijainti, QStringLiteral("2"));
     EXPECT_EQ(k->nauhan_pituus, QStringLiteral("90"));
+}
+
+// A window stays until something closes it, as a modal window does.
+static void auki_kunnes_suljettu(QDialog &d)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.isVisible(); }, 15000));
+}
+
+// The user stops for a moment and types on. The window that opened in the
+// pause takes none of it: the keys land in the field, the window comes back
+// once the typing pauses, and only then do deliberate keys answer it.
+TEST_F(PostedWindowsTest, TypingOnAfterAMomentsPauseNeverAnswersTheWindowThatOpenedInIt)
+{
+    struct Tapaus {
+        const char *mita;
+        std::function<void()> alku;                // the keys before the pause
+        std::vector<Kirjoittaja::Nappain> jatko;   // the keys after it
+        std::function<void(QDialog &)> vastaa;     // the deliberate answer
+        std::function<void(const TKortti &)> tarkista;
+    };
+    const auto tekstina = Kirjoittaja::tekstina;
+    const auto yhdessa = [](std::vector<Kirjoittaja::Nappain> a, std::vector<Kirjoittaja::Nappain> b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const auto uusi_kortti_nimella = [this](const char *nimi) {
+        f->nimi_kentta->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        QTest::keyClick(f->nimi_kentta, Qt::Key_F6);
+        ASSERT_EQ(QApplication::focusWidget(), f->nimi_kentta);
+        QTest::keyClicks(f->nimi_kentta, QString::fromLatin1(nimi));
+        QTest::keyClick(f->nimi_kentta, Qt::Key_Tab);
+    };
+    const Tapaus tapaukset[] = {
+        {"the tape length, \"2\" and Enter",
+         [this] {
+             f->nimi_kentta->setFocus(Qt::OtherFocusReason);
+             QApplication::processEvents();
+             QTest::keyClick(f->nimi_kentta, Qt::Key_R, Qt::ControlModifier);
+             QTest::keyClicks(f->kasetilla_kentta, QStringLiteral("79"));
+             QTest::keyClick(f->kasetilla_kentta, Qt::Key_Tab);
+         },
+         yhdessa(tekstina("2"), {{Qt::Key_Return, 0}}),
+         [](QDialog &d) {
+             auto &kysymys = dynamic_cast<Tsyota_kas &>(d);
+             EXPECT_EQ(kysymys.pituus->currentText(), QStringLiteral("180")) << "it got none of the typing";
+             QTest::keyClick(QApplication::focusWidget(), '9');
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         },
+         [](const TKortti &k) {
+             EXPECT_EQ(k.nimi, QStringLiteral("Alien"));
+             EXPECT_EQ(k.kasetilla, QStringLiteral("79"));
+             EXPECT_EQ(k.sijainti, QStringLiteral("2"));
+             EXPECT_EQ(k.nauhan_pituus, QStringLiteral("90"));
+         }},
+        {"the chooser, \"abcdefgh\"", [&] { uusi_kortti_nimella("Alien"); }, tekstina("abcdefgh"),
+         [](QDialog &d) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_K); },
+         [](const TKortti &k) {
+             EXPECT_EQ(k.nimi, QStringLiteral("Aliens")) << "accepted";
+             EXPECT_EQ(k.alkup_nimi, QStringLiteral("abcdefgh"));
+             EXPECT_EQ(k.ohjaaja, QStringLiteral("James Cameron"));
+         }},
+        {"the chooser, \"Kane\"", [&] { uusi_kortti_nimella("Alien 3"); }, tekstina("Kane"),
+         [](QDialog &d) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_N); },
+         [](const TKortti &k) {
+             EXPECT_EQ(k.nimi, QStringLiteral("Alien 3")) << "declined";
+             EXPECT_EQ(k.alkup_nimi, QStringLiteral("Kane"));
+             EXPECT_TRUE(k.ohjaaja.isEmpty()) << k.ohjaaja.toStdString();
+         }},
+    };
+    for (const int tauko : {750, 1000, 1500}) {
+        for (const Tapaus &t : tapaukset) {
+            SCOPED_TRACE(std::string(t.mita) + " after " + std::to_string(tauko) + " ms");
+            aloita();
+            ASSERT_FALSE(HasFatalFailure());
+            Kirjoittaja kirjoitus(t.jatko);
+            bool kesken = false, vastaus_heti = false;
+            scripted().answerModal([&](QDialog &d) {
+                // Shown in the pause; the user, not yet aware of it, types on.
+                kirjoitus.jatka_tauon_jalkeen(tauko);
+                kesken = d.isVisible();
+                auki_kunnes_suljettu(d);
+                return d.result();
+            });
+            scripted().answerModal([&](QDialog &d) {
+                // Back at the next pause, and looked at for a moment.
+                EXPECT_TRUE(aktiivinen(d));
+                EXPECT_FALSE(qlt::answersInput(&d));
+                EXPECT_TRUE(QTest::qWaitFor([&d] { return qlt::answersInput(&d); }));
+                t.vastaa(d);
+                vastaus_heti = !d.isVisible();
+                auki_kunnes_suljettu(d);
+                return d.result();
+            });
+            t.alku();
+            kirjoitus.tauko_alkaa();
+            ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) == 2 && qlt::postedWindowsWaiting() == 0; },
+                                        20000));
+            EXPECT_TRUE(kirjoitus.valmis());
+            EXPECT_FALSE(kesken) << "the first key took it back";
+            EXPECT_TRUE(vastaus_heti) << "a key past its first moments answers at once";
+
+            tallenna();
+            const auto l = luettu();
+            const TKortti *k = nullptr;
+            for (qsizetype i = 1; i < l->count(); ++i)
+                if (l->at(i).nimi != QStringLiteral("Alien") || l->count() == 2)
+                    k = &l->at(i);
+            ASSERT_NE(k, nullptr);
+            t.tarkista(*k);
+            scripted().reset();
+        }
+    }
+}
+
+// Waits out the window's first moments and presses the key there.
+static void vastaa_harkiten(QDialog &d, Qt::Key key)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&d] { return qlt::answersInput(&d); }));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, key);
+    auki_kunnes_suljettu(d);
+}
+
+// The name is changed and left, and the tape ID typed before the chooser
+// comes: the card goes on tape 3 with tape 3's length, and nothing warns.
+TEST_F(PostedWindowsTest, ATapeIdTypedWhileTheChooserWaitsTakesThatTapesLength)
+{
+    aloita(kaksi_nauhaa);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(korttilista[nykyinen_kortti].nimi, QStringLiteral("Alien"));
+    scripted().answerModal([](QDialog &d) {
+        vastaa_harkiten(d, Qt::Key_Escape);
+        return d.result();
+    });
+    f->Ohjaaja_Kentta->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(f->Ohjaaja_Kentta, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), f->nimi_kentta);
+    QTest::keyClick(f->nimi_kentta, Qt::Key_End);
+    QTest::keyClick(f->nimi_kentta, 's');
+    QTest::keyClick(f->nimi_kentta, Qt::Key_Tab);
+    QTest::qWait(200);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), f->kasetilla_kentta);
+    QTest::keyClick(f->kasetilla_kentta, Qt::Key_End);
+    QTest::keyClick(f->kasetilla_kentta, Qt::Key_Backspace);
+    QTest::keyClick(f->kasetilla_kentta, '3');
+    ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) == 1 && qlt::postedWindowsWaiting() == 0; }));
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    tallenna();
+    ASSERT_TRUE(QTest::qWaitFor([] { return qlt::postedWindowsWaiting() == 0; }));
+    EXPECT_EQ(scripted().count(Shown::Plain), 0) << "no tape of different lengths";
+
+    const auto l = luettu();
+    const TKortti *k = nimella(*l, QStringLiteral("Aliens"));
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->kasetilla, QStringLiteral("3"));
+    EXPECT_EQ(k->nauhan_pituus, QStringLiteral("240"));
+    EXPECT_EQ(scripted().count(Shown::Modal), 1) << "tape 3 has its length: nothing to ask";
+}
+
+// A question whose moment passed with the card waits for the card: tape 55
+// left with Alt+Right at once is asked about when its card is back.
+TEST_F(PostedWindowsTest, AQuestionDroppedByACardChangeIsAskedWhenTheCardIsBack)
+{
+    aloita(kaksi_nauhaa);
+    ASSERT_FALSE(HasFatalFailure());
+    scripted().answerModal([](QDialog &d) {
+        EXPECT_EQ(korttilista[nykyinen_kortti].nimi, QStringLiteral("Alien"));
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return qlt::answersInput(&d); }));
+        QTest::keyClick(QApplication::focusWidget(), '9');
+        vastaa_harkiten(d, Qt::Key_Return);
+        return d.result();
+    });
+    f->nimi_kentta->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(f->nimi_kentta, Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(f->kasetilla_kentta, Qt::Key_End);
+    QTest::keyClick(f->kasetilla_kentta, Qt::Key_Backspace);
+    QTest::keyClicks(f->kasetilla_kentta, QStringLiteral("55"));
+    QTest::keyClick(f->kasetilla_kentta, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+    ASSERT_EQ(korttilista[nykyinen_kortti].nimi, QStringLiteral("Vertigo"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qlt::postedWindowsWaiting() == 0; }));
+    QTest::qWait(qlt::kInputPauseMs);
+    EXPECT_EQ(scripted().count(Shown::Modal), 0) << "not over another card";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) == 1 && qlt::postedWindowsWaiting() == 0; }));
+    QTest::qWait(qlt::kInputPauseMs);
+    EXPECT_EQ(scripted().count(Shown::Modal), 1) << "asked once";
+    tallenna();
+    const auto l = luettu();
+    const TKortti *k = nimella(*l, QStringLiteral("Alien"));
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->kasetilla, QStringLiteral("55"));
+    EXPECT_EQ(k->nauhan_pituus, QStringLiteral("90"));
+}
+
+// Ctrl+S right after a new name was left: the look-up still comes, for the
+// card that was saved.
+TEST_F(PostedWindowsTest, SavingBeforeTheChooserComesKeepsItsLookUp)
+{
+    scripted().answerModal([](QDialog &d) {
+        vastaa_harkiten(d, Qt::Key_K);
+        return d.result();
+    });
+    nimeen_s();
+    QTest::keyClick(f->nimi_kentta, Qt::Key_Tab);
+    tallenna();
+    ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) == 1 && qlt::postedWindowsWaiting() == 0; }));
+    tallenna();
+    const auto l = luettu();
+    const TKortti *k = nimella(*l, QStringLiteral("Aliens"));
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->vuosi, QStringLiteral("1986")) << "accepted";
+    EXPECT_EQ(k->ohjaaja, QStringLiteral("Ridley Scott")) << "the card's own kept";
+}
+
+// F6 with the keyboard in the tape field: the new card comes under the
+// field, which the user has not entered on it.
+TEST_F(PostedWindowsTest, F6FromTheTapeFieldGivesTheNewCardNoTapeAndAsksNothing)
+{
+    aloita(kaksi_nauhaa);
+    ASSERT_FALSE(HasFatalFailure());
+    f->nimi_kentta->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(f->nimi_kentta, Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), f->kasetilla_kentta);
+    QTest::keyClick(f->kasetilla_kentta, Qt::Key_F6);
+    EXPECT_TRUE(f->kasetilla_kentta->text().isEmpty()) << f->kasetilla_kentta->text().toStdString();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rope"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qlt::postedWindowsWaiting() == 0; }));
+    QTest::qWait(qlt::kInputPauseMs);
+    EXPECT_EQ(scripted().count(Shown::Modal), 0);
+
+    // Entered and left with Enter, the field numbers the tape and asks once.
+    scripted().answerModal([](QDialog &d) {
+        vastaa_harkiten(d, Qt::Key_Escape);
+        return d.result();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(f->kasetilla_kentta, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return scripted().count(Shown::Modal) == 1 && qlt::postedWindowsWaiting() == 0; }));
+    QTest::qWait(qlt::kInputPauseMs + qlt::kUnseenMs);
+    EXPECT_EQ(scripted().count(Shown::Modal), 1) << "asked once";
+
+    tallenna();
+    const auto l = luettu();
+    const TKortti *k = nimella(*l, QStringLiteral("Rope"));
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->kasetilla, QStringLiteral("4"));
+    EXPECT_TRUE(k->nauhan_pituus.isEmpty());
+    const TKortti *alien = nimella(*l, QStringLiteral("Alien"));
+    ASSERT_NE(alien, nullptr);
+    EXPECT_EQ(alien->kasetilla, QStringLiteral("1"));
 }
 
 } // namespace

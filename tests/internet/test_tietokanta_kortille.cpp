@@ -114,10 +114,10 @@ TEST_F(TietokantaKortilleTest, PassingThroughAStoredNameLooksNothingUp)
     EXPECT_TRUE(k.juoni.contains(QStringLiteral("Kubrick")));
 }
 
-TEST_F(TietokantaKortilleTest, TheChoosersKeysAnswerTheMomentTheyArePressed)
+TEST_F(TietokantaKortilleTest, TheChoosersKeysAnswerTheMomentTheyArePressedOnceItCanHaveBeenSeen)
 {
-    // It comes up once the typing has paused; what is pressed after that is
-    // deliberate, however soon.
+    // It comes up once the typing has paused; what is pressed after its
+    // first moments is deliberate, however soon.
     const struct {
         Qt::Key nappain;
         const char *nimi;
@@ -133,6 +133,7 @@ TEST_F(TietokantaKortilleTest, TheChoosersKeysAnswerTheMomentTheyArePressed)
         bool suljettu = false;
         scripted().answerModal([&](QDialog &d) {
             auto &v = static_cast<Tvalitse_oikea_form &>(d);
+            EXPECT_TRUE(QTest::qWaitFor([&d] { return qlt::answersInput(&d); }));
             QTest::qWait(n.viive_ms);
             QTest::keyClick(v.lista, n.nappain);
             suljettu = !v.isVisible();
@@ -167,6 +168,7 @@ TEST_F(TietokantaKortilleTest, AnAcceptedCandidateFillsButNeverEmptiesTheCard)
         QStringList nakyi;
         scripted().answerModal([&](QDialog &d) {
             auto &v = static_cast<Tvalitse_oikea_form &>(d);
+            EXPECT_TRUE(QTest::qWaitFor([&d] { return qlt::answersInput(&d); }));
             if (tyokalu) {
                 klikkaa(v, 1);
                 klikkaa(v, 0);

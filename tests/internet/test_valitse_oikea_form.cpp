@@ -117,6 +117,7 @@ TEST_F(ValitseOikeaTest, LeavingTheNameFieldOffersCandidatesAndCopiesTheFirstAtO
     QString vuosi_heti, vuosi_nuolella;
     scripted().answerModal([&](QDialog &d) {
         auto &v = static_cast<Tvalitse_oikea_form &>(d);
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return qlt::answersInput(&d); }));
         naytetyt = rivit(v);
         vuosi_heti = form->Vuosi_Kentta->text();
         EXPECT_EQ(v.windowTitle(), QStringLiteral("Valitse oikeat tiedot [3 löytyi]"));

@@ -152,6 +152,7 @@ TEST_F(TapesTest, LeavingTheTapeFieldWithANewIdAsksItsLengthOnce)
     elokuvat({{"Alien", ""}, {"Heat", "8", "SP", "", "120"}});
     scripted().answerModal([](QDialog &d) {
         auto &dialogi = dynamic_cast<Tsyota_kas &>(d);
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return qlt::answersInput(&d); }));
         QTest::keyClicks(dialogi.pituus, "9");
         QTest::keyClick(dialogi.pituus, Qt::Key_Return);
         return dialogi.result();
