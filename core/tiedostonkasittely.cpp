@@ -1080,11 +1080,14 @@ void korruptoitunut()
     kutsu(tiedostohookit().updatefields);
 }
 
+QString kansilahdepolku();
+
 void poista_avattu()
 {
     const QString p = avattuPolku();
     if (QFile::exists(p))
         QFile::remove(p);
+    QFile::remove(kansilahdepolku());
 }
 
 // Files written before 1.37 kept covers in "gfx\kannet" and the original
@@ -1311,28 +1314,51 @@ Kansipurku pura_jasenet(const QString &fname, TOmaList &list, qsizetype eka)
     });
 }
 
-// The kept text of the open collection names the collection's own file: the
-// covers that were never extracted are there. The path goes in hex, so that
-// no line before the header can read as the header.
-constexpr char kKansilahde[] = "Kansilahde=";
+// The session's end keeps the open collection's text as the working text and
+// names, in a file of its own beside it, the collection file whose covers
+// were never extracted. No text read from a file can name one: the note
+// counts only for the very text it was written with, and only while the file
+// it names is still the collection that was open (its size and its trailer,
+// which holds the CRC of the whole file).
+QString kansilahdepolku() { return qlt::homePath(QString::fromUtf16(kKansilahde)); }
 
-// The file the recovered text's covers come from: the file its first lines
-// name, or, for a text that names none (an interrupted read or save), the
-// file being opened. Empty when that is no archive.
+quint32 tavujen_crc(QByteArrayView tavut)
+{
+    return quint32(crc32_z(0, reinterpret_cast<const Bytef *>(tavut.data()), z_size_t(tavut.size())));
+}
+
+// What tells a collection file from another: its size and its last 36 bytes.
+QByteArray tiedoston_tunniste(const QString &polku)
+{
+    QFile f(polku);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 36 || !f.seek(f.size() - 36))
+        return QByteArray();
+    return QByteArray::number(f.size()) + ':' + f.read(36).toHex();
+}
+
+// The note of the session's end: the named file and its identity, then the CRC of the text.
+QByteArray kansilahteen_merkinta(const QString &lahde, QByteArrayView teksti)
+{
+    const QString polku = QFileInfo(lahde).absoluteFilePath();
+    return polku.toUtf8().toHex() + "\n" + tiedoston_tunniste(polku) + "\n" + QByteArray::number(tavujen_crc(teksti), 16) + "\n";
+}
+
+// The file the recovered text's covers come from: for the text that the
+// session's end kept, the collection that was open then, and none when
+// another file has taken its place; for any other text (an interrupted read
+// or save), the file being opened. Empty when that is no archive.
 QString palautuksen_kansilahde(const QString &teksti, const QString &fname)
 {
     QString lahde = fname;
+    QFile merkinta(kansilahdepolku());
     QFile f(teksti);
-    if (f.open(QIODevice::ReadOnly)) {
-        // Only the lines before the header; a path is a few kilobytes at most.
-        for (QByteArray rivi : f.read(64 * 1024).split('\n')) {
-            rivi = rivi.trimmed();
-            if (rivi.startsWith(kKansilahde)) {
-                lahde = QString::fromUtf8(QByteArray::fromHex(rivi.mid(qsizetype(sizeof kKansilahde) - 1)));
-                break;
-            }
-            if (sisaltaa(QStringLiteral("versiolla"), QString::fromLatin1(rivi)))
-                break;
+    if (merkinta.open(QIODevice::ReadOnly) && f.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> rivit = merkinta.read(64 * 1024).split('\n');
+        const QByteArray tekstin_crc = QByteArray::number(tavujen_crc(f.readAll()), 16);
+        if (rivit.size() >= 3 && rivit[2] == tekstin_crc) {
+            const QString nimetty = QString::fromUtf8(QByteArray::fromHex(rivit[0]));
+            const QByteArray tunniste = nimetty.isEmpty() ? QByteArray() : tiedoston_tunniste(nimetty);
+            lahde = !tunniste.isEmpty() && tunniste == rivit[1] ? nimetty : QString();
         }
     }
     try {
@@ -1457,6 +1483,7 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
                                                      qlt::MsgType::Error, qlt::Buttons::YesNo);
             if (vastaus == qlt::mrYes) {
                 const QString lahde = palautuksen_kansilahde(avattu, fname);
+                QFile::remove(kansilahdepolku());
                 if (!tee_palautustiedosto(avattu, resume)) {
                     // The working text stays for the next read to offer.
                     kieli.tyhjenna_muuttujat();
@@ -1469,7 +1496,7 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
                 lue(resume, false, sisainen, list, true, lahde);
                 return;
             }
-            QFile::remove(avattu);
+            poista_avattu();
             if (QFile::exists(avattu))
                 qlt::ui().showMessage(QStringLiteral("Error while accessing file, reboot your machine!"));
         }
@@ -2050,12 +2077,18 @@ QByteArray kokoelman_teksti(const TOmaList &list)
 
 bool kirjoita_palautustiedosto(const TOmaList &list)
 {
-    QByteArray alku;
-    if (!tietokanta_tiedosto.isEmpty() && QFileInfo(tietokanta_tiedosto).isFile())
-        alku = QByteArray("Hae Quillotheque\r\n") + kKansilahde
-               + QFileInfo(tietokanta_tiedosto).absoluteFilePath().toUtf8().toHex() + "\r\n";
+    const QByteArray teksti = QByteArray("Hae Quillotheque\r\n") + kokoelman_teksti(list);
+    QFile::remove(kansilahdepolku());
     QSaveFile ulos(avattuPolku());
-    return ulos.open(QIODevice::WriteOnly) && qlt::writeAndCommit(ulos, alku + kokoelman_teksti(list));
+    if (!ulos.open(QIODevice::WriteOnly) || !qlt::writeAndCommit(ulos, teksti))
+        return false;
+    // Without the note, the next start takes the covers from the file it opens.
+    if (!tietokanta_tiedosto.isEmpty() && QFileInfo(tietokanta_tiedosto).isFile()) {
+        QSaveFile merkinta(kansilahdepolku());
+        if (merkinta.open(QIODevice::WriteOnly))
+            qlt::writeAndCommit(merkinta, kansilahteen_merkinta(tietokanta_tiedosto, teksti));
+    }
+    return true;
 }
 
 void poista_palautustiedosto()

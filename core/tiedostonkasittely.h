@@ -54,6 +54,9 @@ void kiinnita_zip_kasittelijat();
 // File names in the program folder.
 inline constexpr char16_t kAvattu[] = u"avattu.$$$";
 inline constexpr char16_t kResume[] = u"resume.qlt";
+// Written beside the working text at the session's end: the collection file
+// whose covers the recovered text takes.
+inline constexpr char16_t kKansilahde[] = u"kansilahde.$$$";
 inline constexpr char16_t kTilapaisetKannet[] = u"data\\temp\\";
 
 // The longest value the reader takes back whole; a longer line is cut to it.
