@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -430,6 +433,45 @@ QString makeUniqueFile(const QString &folder, const QString &prefix)
     return {};
 }
 
+// A writer holds an exclusive lock on its temporary file for as long as the
+// file is its own, so that a later writer tells a file that a killed one left
+// behind from one still being written.
+class TempLock {
+public:
+    TempLock() = default;
+    TempLock(const TempLock &) = delete;
+    TempLock &operator=(const TempLock &) = delete;
+    ~TempLock() { release(); }
+
+    // Locks the file that name holds now; false when it cannot, or (unless
+    // wait) when another holds the lock, or when the name no longer leads to
+    // the file locked.
+    bool lock(const QString &name, bool wait)
+    {
+        release();
+        const QByteArray path = QFile::encodeName(name);
+        m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        struct stat locked {};
+        struct stat named {};
+        if (m_fd < 0 || ::flock(m_fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0 || ::fstat(m_fd, &locked) != 0
+            || ::lstat(path.constData(), &named) != 0 || locked.st_ino != named.st_ino || locked.st_dev != named.st_dev
+            || !S_ISREG(named.st_mode)) {
+            release();
+            return false;
+        }
+        return true;
+    }
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
 // The CRC-32 of the first length bytes of an open file. A large file is read
 // in chunks of kCrcChunk bytes, which up to one thread per core take in turn,
 // and the chunks' CRCs are combined. When helper threads run, alongside (if
@@ -673,6 +715,7 @@ struct TZLBArchive::Private {
     bool addAll(FileSink &sink, const QStringList &items);
     bool writeRegistry(Sink &sink);
     bool copyMembers(FileSink &sink) const;
+    bool copySlot(FileSink &sink, QFile &archive, Slot &slot) const;
     bool readsBack(const QString &fileName) const;
     void expandFolders(QStringList &files);
     bool rewrite(const std::function<bool(FileSink &sink)> &body);
@@ -1074,7 +1117,9 @@ TZLBArchive::Private::AddResult TZLBArchive::Private::appendPacked(FileSink &sin
     const FileSink::Mark start = sink.mark();
     const qint64 offset = start.size;
     bool raw = packed.deflated.size() >= packed.size;
-    const quint64 least = leastStoredSize(sink.claimed() + quint64(packed.size), quint64(offset));
+    quint64 least = leastStoredSize(sink.claimed() + quint64(packed.size), quint64(offset));
+    if (q->LeastFileSize > quint64(offset))
+        least = std::max(least, q->LeastFileSize - quint64(offset));
     if (!raw && quint64(packed.deflated.size()) < least) {
         // A block that inflates so far beyond the file around it would make an
         // archive the reader refuses: it starts with a stored part long enough.
@@ -1231,8 +1276,10 @@ bool TZLBArchive::Private::addAll(FileSink &sink, const QStringList &items)
     } join{pool, lock, changed, stop};
 
     // A reused block keeps its bytes, so it is taken only where the reader accepts it.
-    auto fitsHere = [&sink](const TZLBFileEntry &e) {
-        return e.StoredSize >= leastStoredSize(sink.claimed() + e.UncompressedSize, quint64(sink.size()));
+    auto fitsHere = [this, &sink](const TZLBFileEntry &e) {
+        const quint64 offset = quint64(sink.size());
+        return e.StoredSize >= leastStoredSize(sink.claimed() + e.UncompressedSize, offset)
+               && (q->LeastFileSize <= offset || e.StoredSize >= q->LeastFileSize - offset);
     };
     for (qsizetype i = 0; i < n; ++i) {
         Result r;
@@ -1351,6 +1398,19 @@ bool TZLBArchive::Private::copyMembers(FileSink &sink) const
     return true;
 }
 
+// One member's block, copied to the end of the new archive, which the slot
+// then names.
+bool TZLBArchive::Private::copySlot(FileSink &sink, QFile &archive, Slot &slot) const
+{
+    const qint64 offset = sink.size();
+    if (quint64(offset) + slot.entry.StoredSize > kMaxStoredValue
+        || !sink.copyFrom(archive, slot.entry.Offset, slot.entry.StoredSize))
+        return false;
+    slot.setOffset(quint32(offset));
+    sink.claim(slot.entry.UncompressedSize);
+    return true;
+}
+
 // True when the reader opens the file and finds in it the registry we hold.
 bool TZLBArchive::Private::readsBack(const QString &fileName) const
 {
@@ -1392,7 +1452,8 @@ bool TZLBArchive::Private::replaceArchive(const QString &tmpName)
     // The temporary file lies on another file system: copy it beside the
     // archive first, so the final step is still a rename.
     const QString sibling = makeUniqueFile(QFileInfo(name).absolutePath(), QStringLiteral("ZLB"));
-    if (sibling.isEmpty())
+    TempLock siblingLock;
+    if (sibling.isEmpty() || !siblingLock.lock(sibling, true))
         return false;
     QFile src(tmpName);
     QFile dst(sibling);
@@ -1417,7 +1478,16 @@ bool TZLBArchive::Private::rewrite(const std::function<bool(FileSink &sink)> &bo
 {
     writeErrno = 0;
     t_writeErrno = 0;
-    const QString tmpName = q->GetTempArchiveName();
+    QString tmpName;
+    TempLock tmpLock;
+    // Another writer may have taken a new file for a leftover before it was locked.
+    for (int attempt = 0; attempt < 3 && tmpName.isEmpty(); ++attempt) {
+        tmpName = q->GetTempArchiveName();
+        if (tmpName.isEmpty())
+            return false;
+        if (!tmpLock.lock(tmpName, true))
+            tmpName.clear();
+    }
     if (tmpName.isEmpty())
         return false;
     // The registry is built on a copy; it becomes the component's only when the
@@ -1434,7 +1504,7 @@ bool TZLBArchive::Private::rewrite(const std::function<bool(FileSink &sink)> &bo
         }
     }
     // The new archive takes the old one's place only once the reader takes it.
-    ok = ok && readsBack(tmpName);
+    ok = ok && readsBack(tmpName) && (!q->OnCheckArchive || q->OnCheckArchive(tmpName));
     if (ok) {
         if (QFile::exists(name))
             QFile::setPermissions(tmpName, QFile::permissions(name));
@@ -1479,6 +1549,11 @@ QString TZLBArchive::ArchiveName() const
 bool TZLBArchive::IsOpen() const
 {
     return !d->name.isEmpty();
+}
+
+quint64 TZLBArchive::ExtractedBytesAllowed(quint64 fileSize)
+{
+    return extractedBytesAllowed(fileSize);
 }
 
 bool TZLBArchive::OpenArchive(const QString &fileName)
@@ -1781,13 +1856,8 @@ bool TZLBArchive::UpdateFiles(QStringList &files)
                     return false;
                 remaining.removeAt(match);
                 keys.removeAt(match);
-            } else {
-                const qint64 offset = sink.size();
-                if (quint64(offset) + slot.entry.StoredSize > kMaxStoredValue
-                    || !sink.copyFrom(archive, slot.entry.Offset, slot.entry.StoredSize))
-                    return false;
-                slot.setOffset(quint32(offset));
-                sink.claim(slot.entry.UncompressedSize);
+            } else if (!d->copySlot(sink, archive, slot)) {
+                return false;
             }
         }
         return true;
@@ -1795,6 +1865,54 @@ bool TZLBArchive::UpdateFiles(QStringList &files)
     if (ok)
         files = remaining;
     return ok;
+}
+
+bool TZLBArchive::RemoveFiles(QStringList &files)
+{
+    d->requireOpen();
+    QStringList keys;
+    keys.reserve(files.size());
+    for (const QString &item : std::as_const(files))
+        keys.append(foldKey(d->keyOf(item)));
+    QStringList remaining = files;
+
+    const bool ok = d->rewrite([&](FileSink &sink) {
+        QFile archive(d->name);
+        if (!openForReading(archive))
+            return false;
+        std::vector<Slot> kept;
+        kept.reserve(d->registry.size());
+        for (Slot &slot : d->registry) {
+            if (const qsizetype match = keys.indexOf(slot.key); match >= 0) {
+                remaining.removeAt(match);
+                keys.removeAt(match);
+                continue;
+            }
+            if (!d->copySlot(sink, archive, slot))
+                return false;
+            kept.push_back(slot);
+        }
+        d->registry = std::move(kept);
+        d->rebuildIndex();
+        return true;
+    });
+    if (ok)
+        files = remaining;
+    return ok;
+}
+
+void TZLBArchive::RemoveLeftovers(const QString &folder)
+{
+    static const QRegularExpression kLeftover(QStringLiteral("^ZLB[0-9A-F]{1,6}\\.tmp$"));
+    const QFileInfoList found = QDir(folder).entryInfoList({QStringLiteral("ZLB*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &fi : found) {
+        if (fi.isSymLink() || !kLeftover.match(fi.fileName()).hasMatch())
+            continue;
+        // A file whose lock no one holds has no writer left.
+        TempLock lock;
+        if (lock.lock(fi.absoluteFilePath(), false))
+            ::unlink(QFile::encodeName(fi.absoluteFilePath()).constData());
+    }
 }
 
 QString TZLBArchive::GetTempArchiveName()

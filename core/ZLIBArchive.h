@@ -71,6 +71,14 @@ public:
     std::function<void()> OnArchiveOpened;
     std::function<void(const QString &Msg)> OnErrorLogged;
     std::function<void(const QString &Msg, int Percentage)> OnProgress;
+    // Asked, when set, whether a rewritten archive may take the old one's
+    // place: the file named is the new archive, complete and read back. False
+    // ends the rewrite as a failure, the archive file as it was.
+    std::function<bool(const QString &newArchive)> OnCheckArchive;
+    // A rewrite stores the members it packs with a stored part long enough
+    // (or whole) that the new file takes at least this many bytes, for
+    // contents whose reader asks a file of some size.
+    quint64 LeastFileSize = 0;
 
     // Reading. Failures raise EZLBArchiveError; a failed open leaves no archive open.
     // File names use "/"; a key is the stored path ("data\temp\") plus the name,
@@ -82,6 +90,9 @@ public:
     // bytes per byte of the file). A member that fails removes the file its
     // extraction created, never a file that was there before.
     bool OpenArchive(const QString &fileName);
+    // The most the members of an archive of this size may inflate to; every
+    // archive the writer makes stays within it.
+    static quint64 ExtractedBytesAllowed(quint64 fileSize);
     // Opens as OpenArchive does, but the whole-file CRC is checked in the
     // background (unless OnProgress is set) while members are extracted;
     // CheckOpenedArchive waits for it. A registry that cannot be read is
@@ -110,6 +121,13 @@ public:
     bool AddFiles(QStringList &files);
     // After a rewrite the matched items are gone from the list; the others stay.
     bool UpdateFiles(QStringList &files);
+    // Drops the members whose keys equal those of the listed items, in one
+    // rewrite; after it the matched items are gone from the list.
+    bool RemoveFiles(QStringList &files);
+    // Deletes the temporary files in a folder that writers killed part-way
+    // left behind ("ZLB", up to six hex digits, ".tmp"); a file whose writer
+    // is still at work stays.
+    static void RemoveLeftovers(const QString &folder);
     void SetFileEntry(int index, const TZLBFileEntry &entry);
     // The system's error of the write that made the last rewrite fail (a full
     // disk is ENOSPC, EDQUOT or EFBIG); 0 when it failed for another reason

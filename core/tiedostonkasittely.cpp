@@ -822,24 +822,42 @@ bool tyhjaksi_luettava(const QString &s)
     return s == kEiMaaritelty;
 }
 
-// What reading may cost, counted as the allocator gives it out: a card object
-// takes about a kilobyte and a quarter whatever its text, each string a
-// header besides its characters, each loan history entry a string and its
-// place in the list. A real collection costs a few times its text, and its
-// text deflates to a few times less. Cards that cost more than this many
-// times the text read so far (beyond a first allowance for small hand-made
-// files), or text and cards that together cost more than this many times the
-// file on the disk (beyond a first allowance), are no collection the program
-// wrote: the read is refused before they fill the memory. A file of 10 MB
-// may so cost some 360 MB, which leaves room on any machine.
+// What a collection may cost, counted as the allocator gives it out: a card
+// object takes about a kilobyte whatever its text, each string a header
+// besides its characters, each loan history entry a string and its place in
+// the list. A real collection costs a few times its text.
 constexpr qint64 kKortinHinta = qint64(sizeof(TKortti)) + 64;
 // The block of additional fields 1..8 that a card gets once one of them is set.
 constexpr qint64 kLisakenttienHinta = qint64(8 * sizeof(QString)) + 16;
 constexpr qint64 kJononHinta = 32;
 constexpr qint64 kHintaaTekstitavua = 16;
 constexpr qint64 kHintaaAluksi = qint64(16) << 20;
+// Cards and the text read for them may together cost this many bytes a byte
+// of the file they came from, beyond a first allowance, and at least what
+// they may from a file of ten million bytes: so a small file fills no memory,
+// and a collection the program writes into a small file still opens (the
+// writer pads a file that would be smaller, see kirjoitettava_koko).
 constexpr qint64 kHintaaTiedostotavua = 16;
 constexpr qint64 kTiedostonHintaAluksi = qint64(192) << 20;
+constexpr qint64 kTiedostonHintaAinakin = kTiedostonHintaAluksi + kHintaaTiedostotavua * 10'000'000;
+// The text member can be no bigger than this: the reader holds it, and the
+// cards made of it, in memory.
+constexpr qint64 kTekstiEnintaan = qint64(256) * 1024 * 1024;
+// Room for the header of a written text.
+constexpr qint64 kOtsakeEnintaan = 256;
+
+qint64 tiedoston_hinta_enintaan(qint64 tiedoston_koko)
+{
+    return std::max(kTiedostonHintaAinakin, kTiedostonHintaAluksi + kHintaaTiedostotavua * std::max<qint64>(tiedoston_koko, 0));
+}
+
+// The least size of a file whose cards and text cost hinta; 0 when any size will do.
+qint64 kirjoitettava_koko(qint64 hinta)
+{
+    if (hinta <= kTiedostonHintaAinakin)
+        return 0;
+    return (hinta - kTiedostonHintaAluksi + kHintaaTiedostotavua - 1) / kHintaaTiedostotavua;
+}
 
 // The program writes loan history entries of a dozen characters and more,
 // which cost four or five times their text; thousands of empty or short
@@ -875,7 +893,6 @@ struct Lukuyhteys {
     // genres, years, labels ...), one string each however many cards hold them.
     QHash<QByteArray, QString> yhteiset;
     std::array<int, kKorttiRiveja + 1> yhteisia{};
-    qint64 hinta = 0; // what the strings and cards read so far take
     // A loan history that costs more than kHistorianHintaaTavua times its
     // line (beyond the first allowance) was read.
     bool kallis_historia = false;
@@ -979,7 +996,6 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
             break;
         const QString &s = *arvo;
         asetettu = asetettu || !s.isEmpty();
-        const qint64 hinta = jaettu ? 0 : jonon_hinta(s);
 
         if (rivi >= 39 && rivi <= 47) {
             k.extrat[size_t(rivi - 39)] = (s == u"TRUE");
@@ -988,11 +1004,9 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
         switch (rivi) {
         case 18:
             k.lisatieto_nimi[0] = (s.isEmpty() || s == y.scriptNotDefined) ? y.script : s;
-            y.hinta += hinta;
             continue;
         case 35:
             aseta_kansi(k, s, list, y);
-            y.hinta += hinta;
             continue;
         case 49:
             k.muistionakyma = qlt::leadingValue(s);
@@ -1002,7 +1016,6 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
             continue;
         case 51:
             k.kansi_url = sisaltaa(QStringLiteral("gfx\\kannet"), s) ? QString() : s;
-            y.hinta += hinta;
             continue;
         case 56: {
             // Each entry is a string of its own, however the line was shared.
@@ -1010,7 +1023,6 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
             qint64 historia = qint64(k.lainahistoria.size()) * qint64(sizeof(QString));
             for (const QString &merkinta : std::as_const(k.lainahistoria))
                 historia += jonon_hinta(merkinta);
-            y.hinta += historia;
             y.kallis_historia = y.kallis_historia || historia > kHistorianHintaaTavua * qint64(s.size()) + kHistorianHintaAluksi;
             continue;
         }
@@ -1021,53 +1033,123 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
         // that the additional fields get no block for nothing.
         if (s.isEmpty())
             continue;
-        const bool lisakentat = k.lisatieto.muut_varattu() || k.lisatieto_nimi.muut_varattu();
-        if (QString *kentta = tekstikentta(k, rivi)) {
+        if (QString *kentta = tekstikentta(k, rivi))
             *kentta = s;
-            y.hinta += hinta;
-        }
-        if (!lisakentat && (k.lisatieto.muut_varattu() || k.lisatieto_nimi.muut_varattu()))
-            y.hinta += kLisakenttienHinta;
     }
     if (!asetettu)
         return nullptr;
     return kortti;
 }
 
+void kirjoita_kortti(QByteArray &out, const TKortti &k);
+
+// What a collection costs and the text the writer makes of its cards.
+struct Kokoelman_koko {
+    qint64 hinta = 0;
+    qint64 teksti = 0;
+    Kokoelman_koko &operator+=(const Kokoelman_koko &o)
+    {
+        hinta += o.hinta;
+        teksti += o.teksti;
+        return *this;
+    }
+};
+
+// What a card costs as it is held, whatever strings it shares with other cards.
+qint64 kortin_hinta(const TKortti &k)
+{
+    qint64 hinta = kKortinHinta;
+    for (int rivi = 1; rivi <= kKorttiRiveja; ++rivi)
+        if (const QString *kentta = tekstikentta(k, rivi))
+            hinta += jonon_hinta(*kentta);
+    hinta += (k.lisatieto.muut_varattu() ? kLisakenttienHinta : 0) + (k.lisatieto_nimi.muut_varattu() ? kLisakenttienHinta : 0);
+    hinta += qint64(k.lainahistoria.size()) * qint64(sizeof(QString));
+    for (const QString &merkinta : k.lainahistoria)
+        hinta += jonon_hinta(merkinta);
+    return hinta;
+}
+
+// A card as it is held and as it is written; tyotila is a buffer the caller
+// keeps from card to card.
+Kokoelman_koko kortin_koko(const TKortti &k, QByteArray &tyotila)
+{
+    tyotila.truncate(0);
+    kirjoita_kortti(tyotila, k);
+    return {kortin_hinta(k), tyotila.size()};
+}
+
+Kokoelman_koko kokoelman_koko(const TOmaList &list)
+{
+    Kokoelman_koko koko;
+    QByteArray tyotila;
+    for (qsizetype i = 1; i < list.count(); ++i)
+        koko += kortin_koko(list[i], tyotila);
+    return koko;
+}
+
+enum class Luku { Luettu, Vaurioitunut, LiianSuuri };
+
+// The bounds of a read. A file's own cards cost no more than
+// kHintaaTekstitavua times the text the program writes of them, nor times the
+// text read for them, beyond a first allowance; with that text they cost no
+// more than the file's size allows (tiedoston_hinta_enintaan). A file whose
+// cards do not is no collection the program wrote. The cards and the text of
+// what is read, with the cards already open for a merge, stay within the cap
+// of a text and within the same ratio, or the collection could not be saved
+// and opened again. Each bound is one the program's own file of those cards
+// keeps: its text is what the writer makes of them, and the writer gives the
+// file the size they need.
 class Korttibudjetti {
 public:
-    explicit Korttibudjetti(qint64 tiedoston_koko)
-        : m_raja(kTiedostonHintaAluksi + kHintaaTiedostotavua * std::max<qint64>(tiedoston_koko, 0))
+    explicit Korttibudjetti(qint64 tiedoston_koko, Kokoelman_koko avoinna = {})
+        : m_hinta_enintaan(tiedoston_hinta_enintaan(tiedoston_koko)), m_kaikki(avoinna)
     {
     }
-    // False once the cards read so far cost too much for the text or the file they came from.
-    bool riittaa(qint64 hinta, const Rivilukija &r) const
+    // luettu: the bytes of text read so far, this card's included.
+    Luku lisaa(const TKortti &k, qint64 luettu)
     {
-        return hinta <= kHintaaTekstitavua * qint64(r.luettu()) + kHintaaAluksi && hinta + qint64(r.koko()) <= m_raja;
+        const Kokoelman_koko koko = kortin_koko(k, m_tyotila);
+        m_oma += koko;
+        m_kaikki += koko;
+        if (!suhteessa(m_oma) || !suhteessa({m_oma.hinta, luettu}) || m_oma.hinta + luettu > m_hinta_enintaan)
+            return Luku::Vaurioitunut;
+        if (m_kaikki.teksti + kOtsakeEnintaan > kTekstiEnintaan || !suhteessa(m_kaikki))
+            return Luku::LiianSuuri;
+        return Luku::Luettu;
     }
 
 private:
-    qint64 m_raja;
+    static bool suhteessa(const Kokoelman_koko &k) { return k.hinta <= kHintaaTekstitavua * k.teksti + kHintaaAluksi; }
+
+    qint64 m_hinta_enintaan;
+    Kokoelman_koko m_oma;
+    Kokoelman_koko m_kaikki;
+    QByteArray m_tyotila;
 };
 
-// Reads every card block of the text into list; false when the text costs
-// too much for a file of tiedoston_koko bytes (the list then holds what was
-// read so far).
-bool lue_kortit(Rivilukija &r, TOmaList &list, Lukuyhteys &y, qint64 tiedoston_koko)
+// Reads every card block of the text into list, or, unless pida, only counts
+// them into kortteja; stops at the first card the budget refuses (list then
+// holds what was read so far).
+Luku lue_kortit(Rivilukija &r, TOmaList &list, Lukuyhteys &y, Korttibudjetti &budjetti, bool pida = true,
+                qsizetype *kortteja = nullptr)
 {
-    const Korttibudjetti budjetti(tiedoston_koko);
     while (!r.eof()) {
         std::unique_ptr<TKortti> kortti = lue_kortti(r, list, y);
         if (!kortti)
             continue;
+        if (y.kallis_historia)
+            return Luku::Vaurioitunut;
+        if (const Luku tulos = budjetti.lisaa(*kortti, r.luettu()); tulos != Luku::Luettu)
+            return tulos;
+        if (kortteja)
+            ++*kortteja;
+        if (!pida)
+            continue;
         TKortti &k = list.add(std::move(kortti));
         if (y.yhdista && !k.kansikuva.isEmpty())
             y.kaytetyt_kannet.insert(k.kansikuva);
-        y.hinta += kKortinHinta;
-        if (y.kallis_historia || !budjetti.riittaa(y.hinta, r))
-            return false;
     }
-    return true;
+    return Luku::Luettu;
 }
 
 // ---------------------------------------------------------------- reader
@@ -1274,10 +1356,6 @@ int io_virhenumero(const QString &polku)
 {
     return QFileInfo::exists(polku) ? 5 : 2;
 }
-
-// The text member can be no bigger than this: the reader holds it, and the
-// cards made of it, in memory.
-constexpr qint64 kTekstiEnintaan = qint64(256) * 1024 * 1024;
 
 // True when the archive holds a member that is neither the text nor a cover.
 bool vieraita_jasenia(const TZLBArchive &zip)
@@ -1706,15 +1784,27 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
             if (!list[i].kansikuva.isEmpty())
                 y.kaytetyt_kannet.insert(list[i].kansikuva);
     const qsizetype eka = normaali ? 1 : list.count();
-    if (!lue_kortit(r, kohde, y, QFileInfo(fname).size())) {
-        debuggaa_aina(QStringLiteral("IO ERROR: ") + fname + QStringLiteral(": korttilohkot liian pieniä kokoelmaksi"));
+    // A merge is bounded as the collection it makes, which the next save writes.
+    Korttibudjetti budjetti(QFileInfo(fname).size(), yhdista ? kokoelman_koko(list) : Kokoelman_koko{});
+    if (const Luku luku = lue_kortit(r, kohde, y, budjetti); luku != Luku::Luettu) {
+        debuggaa_aina(QStringLiteral("IO ERROR: ") + fname
+                      + (luku == Luku::LiianSuuri ? QStringLiteral(": kokoelma liian suuri tallennettavaksi")
+                                                  : QStringLiteral(": korttilohkot liian pieniä kokoelmaksi")));
         // What was merged or loaded goes again; the open collection stays.
         while (kohde.count() > eka)
             kohde.remove(kohde.count() - 1);
         teksti.close();
         poista_avattu();
-        korruptoitunut();
         kiire.sulje();
+        if (luku == Luku::LiianSuuri) {
+            kieli.tyhjenna_muuttujat();
+            kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
+            qlt::errorBox(kieli.hae_muuttujin(yhdista ? QStringLiteral("Error.IO.Read.TooLargeToMerge")
+                                                      : QStringLiteral("Error.IO.Read.TooLarge")));
+            kutsu(h.updatefields);
+        } else {
+            korruptoitunut();
+        }
         return;
     }
     debuggaa(QStringLiteral("Suljetaan tietokanta"));
@@ -1852,6 +1942,25 @@ void kirjoita_teksti(QByteArray &out, const QString &s)
 
 void kirjoita_totuus(QByteArray &out, bool b) { out += b ? "TRUE\r\n" : "FALSE\r\n"; }
 
+void kirjoita_kortti(QByteArray &out, const TKortti &k)
+{
+    for (int rivi = 1; rivi <= kKorttiRiveja; ++rivi) {
+        if (const QString *kentta = tekstikentta(k, rivi)) {
+            kirjoita_teksti(out, *kentta);
+        } else if (rivi >= 39 && rivi <= 47) {
+            kirjoita_totuus(out, k.extrat[size_t(rivi - 39)]);
+        } else if (rivi == 49) {
+            out += QByteArray::number(k.muistionakyma) + "\r\n";
+        } else if (rivi == 50) {
+            kirjoita_totuus(out, k.hae_kansi);
+        } else if (rivi == 56) {
+            kirjoita_teksti(out, qlt::commaTextJoin(k.lainahistoria));
+        }
+    }
+    out += kSeuraavaKortti;
+    out += "\r\n";
+}
+
 QByteArray kokoelman_teksti_kutsuin(const TOmaList &list, const std::function<void()> &korttikohtainen)
 {
     QByteArray out;
@@ -1861,22 +1970,7 @@ QByteArray kokoelman_teksti_kutsuin(const TOmaList &list, const std::function<vo
     out += "Riveja=" + QByteArray::number(kRivimaara) + "\r\n";
     out += qlt::toCp1252(kAlkaaTasta) + "\r\n";
     for (qsizetype i = 1; i < list.count(); ++i) {
-        const TKortti &k = list[i];
-        for (int rivi = 1; rivi <= kKorttiRiveja; ++rivi) {
-            if (const QString *kentta = tekstikentta(k, rivi)) {
-                kirjoita_teksti(out, *kentta);
-            } else if (rivi >= 39 && rivi <= 47) {
-                kirjoita_totuus(out, k.extrat[size_t(rivi - 39)]);
-            } else if (rivi == 49) {
-                out += QByteArray::number(k.muistionakyma) + "\r\n";
-            } else if (rivi == 50) {
-                kirjoita_totuus(out, k.hae_kansi);
-            } else if (rivi == 56) {
-                kirjoita_teksti(out, qlt::commaTextJoin(k.lainahistoria));
-            }
-        }
-        out += kSeuraavaKortti;
-        out += "\r\n";
+        kirjoita_kortti(out, list[i]);
         if (korttikohtainen)
             korttikohtainen();
     }
@@ -1942,18 +2036,24 @@ const QDateTime &ohjelman_alku()
     static const QDateTime alku = QDateTime::currentDateTime();
     return alku;
 }
-const QDateTime &kAlku = ohjelman_alku();
+// The start of the run is taken when the program loads.
+[[maybe_unused]] const QDateTime &kAlku = ohjelman_alku();
 
-// Temporary files the archive writer left when a save was killed part-way
-// ("ZLB" and up to six hex digits, ".tmp"); only those from before this run,
-// so that no save in progress loses its file.
-void poista_jaanteet(const QString &kansio)
+// The cover members of an open archive that no card of the list names (a
+// cover replaced or dropped, a card deleted since the last save).
+QStringList nimettomat_kannet(const TZLBArchive &zip, const TOmaList &list)
 {
-    static const QRegularExpression kMalli(QStringLiteral("^ZLB[0-9A-F]{1,6}\\.tmp$"));
-    const QFileInfoList tiedostot = QDir(kansio).entryInfoList({QStringLiteral("ZLB*.tmp")}, QDir::Files | QDir::Hidden);
-    for (const QFileInfo &fi : tiedostot)
-        if (kMalli.match(fi.fileName()).hasMatch() && fi.lastModified() < kAlku)
-            QFile::remove(fi.absoluteFilePath());
+    std::vector<bool> nimetty(size_t(zip.GetFileCount()), false);
+    for (const QString &kansi : kansilista(list))
+        if (const int i = zip.FindFile(kansi); i >= 0)
+            nimetty[size_t(i)] = true;
+    QStringList out;
+    for (int i = 0; i < zip.GetFileCount(); ++i) {
+        const TZLBFileEntry e = zip.GetFileEntry(i);
+        if (!nimetty[size_t(i)] && on_kansijasen(e.FilePath, e.FileName))
+            out << e.FilePath + e.FileName;
+    }
+    return out;
 }
 
 } // namespace
@@ -2017,7 +2117,13 @@ void lue_tiedosto(const QString &fname, bool yhdista, bool sisainen, TOmaList &l
     lue(fname, yhdista, sisainen, list, false);
 }
 
-bool lue_kokoelma_hiljaa(const QString &fname, TOmaList &list)
+namespace {
+
+// Reads a collection file as an open reads it, without any message, working
+// file or cover, and writes nothing. Unless pida, the cards are only counted
+// into kortteja. vieraat: members besides the text and the covers are
+// passed over, as an open passes them over.
+bool lue_hiljaa(const QString &fname, TOmaList &list, bool pida, bool vieraat, qsizetype *kortteja = nullptr)
 {
     QByteArray data;
     try {
@@ -2029,7 +2135,7 @@ bool lue_kokoelma_hiljaa(const QString &fname, TOmaList &list)
             zip.CheckCRC = true;
             zip.OpenArchive(fname);
             const int jasen = zip.FindFile(QString::fromUtf16(kAvattu));
-            if (jasen < 0 || zip.GetFileEntry(jasen).UncompressedSize > kTekstiEnintaan || vieraita_jasenia(zip))
+            if (jasen < 0 || zip.GetFileEntry(jasen).UncompressedSize > kTekstiEnintaan || (!vieraat && vieraita_jasenia(zip)))
                 return false;
             // The text is held once, in one piece.
             data.reserve(qsizetype(zip.GetFileEntry(jasen).UncompressedSize));
@@ -2067,7 +2173,24 @@ bool lue_kokoelma_hiljaa(const QString &fname, TOmaList &list)
     y.script = kieli.hae(QStringLiteral("Main.Script"));
     y.scriptNotDefined = kieli.hae(QStringLiteral("Main.ScriptNotDefined"));
     list.add(luo_nollakortti());
-    return lue_kortit(r, list, y, QFileInfo(fname).size());
+    Korttibudjetti budjetti(QFileInfo(fname).size());
+    return lue_kortit(r, list, y, budjetti, pida, kortteja) == Luku::Luettu;
+}
+
+// True when a new collection file reads back, as an open would read it, with
+// kortteja cards.
+bool lukee_takaisin(const QString &fname, qsizetype kortteja)
+{
+    TOmaList laskuri;
+    qsizetype luettu = 0;
+    return lue_hiljaa(fname, laskuri, false, true, &luettu) && luettu == kortteja;
+}
+
+} // namespace
+
+bool lue_kokoelma_hiljaa(const QString &fname, TOmaList &list)
+{
+    return lue_hiljaa(fname, list, true, false);
 }
 
 QByteArray kokoelman_teksti(const TOmaList &list)
@@ -2162,7 +2285,8 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
 
     // A file that does not exist yet, or that is collection text and no
     // archive (a collection recovered after a crash), is made by a full write.
-    poista_jaanteet(QFileInfo(kohde).absolutePath());
+    // What a save killed part-way left beside the target.
+    TZLBArchive::RemoveLeftovers(QFileInfo(kohde).absolutePath());
     bool taysi = !paivitys || !QFileInfo::exists(kohde) || on_kokoelmateksti(kohde);
     if (QFileInfo::exists(kohde)) {
         qint64 koko = 0;
@@ -2183,6 +2307,37 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
     TZLBArchive &zip = Zip();
     const QString uusi = kohde + QStringLiteral(".uusi$$$");
     bool onnistui = false;
+    // A file too small for what its cards cost would not open: the archive
+    // that holds the text is made big enough.
+    qint64 hinta = qint64(data.size());
+    {
+        // An empty script label is read as the label of the language.
+        const QString skripti = kieli.hae(QStringLiteral("Main.Script"));
+        const QString maarittelematon = kieli.hae(QStringLiteral("Main.ScriptNotDefined"));
+        for (qsizetype i = 1; i < list.count(); ++i) {
+            const QString &nimi = list[i].lisatieto_nimi[0];
+            hinta += kortin_hinta(list[i]);
+            if (nimi.isEmpty() || nimi == maarittelematon)
+                hinta += jonon_hinta(skripti) - jonon_hinta(nimi);
+        }
+    }
+    const quint64 vahintaan = quint64(kirjoitettava_koko(hinta));
+    // The archive that holds the new text takes the old file's place only
+    // once it reads back as an open reads it, with every card.
+    bool ei_lue_takaisin = false;
+    const qsizetype kortteja = list.count() - 1;
+    auto tarkista = [&](const QString &uusi_arkisto) {
+        ei_lue_takaisin = !lukee_takaisin(uusi_arkisto, kortteja);
+        return !ei_lue_takaisin;
+    };
+    struct Tarkistus {
+        TZLBArchive &zip;
+        ~Tarkistus()
+        {
+            zip.OnCheckArchive = nullptr;
+            zip.LeastFileSize = 0;
+        }
+    } tarkistus{zip};
     try {
         if (taysi) {
             if (QFileInfo::exists(uusi) && !QFile::remove(uusi))
@@ -2190,6 +2345,8 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
             zip.CreateArchive(uusi);
         } else {
             zip.OpenArchive(kohde);
+            if (zip.FindFile(QString::fromUtf16(kAvattu)) < 0)
+                throw Tallennusvirhe("no text member to replace");
         }
         kiire.teksti(kieli.hae(QStringLiteral("IO.Write.Saving2/4")));
         QStringList tiedostot;
@@ -2214,14 +2371,20 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
                 TZLBArchive &zip;
                 ~Unohda() { zip.ReuseArchive.clear(); }
             } unohda{zip};
+            zip.OnCheckArchive = tarkista;
+            zip.LeastFileSize = vahintaan;
             if (!zip.AddFiles(tiedostot))
                 throw Tallennusvirhe("archive not written");
         } else {
             kiire.teksti(kieli.hae(QStringLiteral("IO.Write.Saving3/4.Updating")));
+            if (QStringList turhat = nimettomat_kannet(zip, list); !turhat.isEmpty() && !zip.RemoveFiles(turhat))
+                throw Tallennusvirhe("covers no card names not removed");
             if (!tiedostot.isEmpty() && !zip.AddFiles(tiedostot))
                 throw Tallennusvirhe("covers not added");
             tiedostot.clear();
             tiedostot << QString::fromUtf16(kAvattu);
+            zip.OnCheckArchive = tarkista;
+            zip.LeastFileSize = vahintaan;
             if (!zip.UpdateFiles(tiedostot) || !tiedostot.isEmpty())
                 throw Tallennusvirhe("text member not replaced");
         }
@@ -2244,10 +2407,15 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
         if (taysi)
             QFile::remove(uusi);
         QFile::remove(avattu);
-        if (levy_taynna(kirjoitusvirhe))
+        if (levy_taynna(kirjoitusvirhe)) {
             levy_tayteen();
-        else
+        } else if (ei_lue_takaisin) {
+            kieli.tyhjenna_muuttujat();
+            kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
+            qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Write.ReadBack")));
+        } else {
             qlt::errorBox(QStringLiteral("Error while saving!"));
+        }
     }
 
     kiire.sulje();
@@ -2318,8 +2486,7 @@ void lue_tietueet(const QString &fname)
     TOmaList uusi;
     uusi.add(luo_nollakortti());
     Rivilukija r(data);
-    const Korttibudjetti budjetti(data.size());
-    qint64 hinta = 0;
+    Korttibudjetti budjetti(data.size());
     bool katkaistu = false;
     while (!r.eof()) {
         auto kortti = std::make_unique<TKortti>();
@@ -2337,17 +2504,20 @@ void lue_tietueet(const QString &fname)
             asetettu = !tekstikentta(k, rivi)->isEmpty();
         if (!asetettu)
             continue;
-        hinta += kKortinHinta + jonon_hinta(skripti);
-        for (int rivi = 1; rivi <= 16; ++rivi)
-            hinta += jonon_hinta(*tekstikentta(k, rivi));
-        uusi.add(std::move(kortti));
-        if (!budjetti.riittaa(hinta, r)) {
+        if (const Luku luku = budjetti.lisaa(k, r.luettu()); luku != Luku::Luettu) {
             debuggaa_aina(QStringLiteral("IO ERROR: ") + fname + QStringLiteral(": korttilohkot liian pieniä kokoelmaksi"));
             uusi.clear();
             data.clear();
-            korruptoitunut();
+            if (luku == Luku::LiianSuuri) {
+                kieli.tyhjenna_muuttujat();
+                kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
+                qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Read.TooLarge")));
+            } else {
+                korruptoitunut();
+            }
             return;
         }
+        uusi.add(std::move(kortti));
     }
     data.clear();
     tyhjenna_lista();

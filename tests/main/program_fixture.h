@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -114,6 +115,23 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(f));
         QWidget *w = QApplication::focusWidget() ? QApplication::focusWidget() : f;
         QTest::keyClick(w, Qt::Key(key), mods);
+        QApplication::processEvents();
+    }
+
+    // Opens a menu of the menu bar by its Alt key and walks down to the item
+    // with the arrow keys, then Enter.
+    void valikosta(Qt::Key alt, const char *komento)
+    {
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        QTest::keyClick(f->focusWidget() ? f->focusWidget() : f, alt, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        for (int i = 0; i < 20 && !(menu->activeAction() && menu->activeAction()->objectName() == QLatin1String(komento)); ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_TRUE(menu->activeAction());
+        ASSERT_EQ(menu->activeAction()->objectName(), QLatin1String(komento));
+        QTest::keyClick(menu, Qt::Key_Return);
         QApplication::processEvents();
     }
 

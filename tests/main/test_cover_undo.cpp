@@ -3,6 +3,8 @@
 // file read back after Ctrl+S.
 #include "program_fixture.h"
 
+#include "core/ZLIBArchive.h"
+
 #include <QAction>
 #include <QDropEvent>
 #include <QLabel>
@@ -131,6 +133,43 @@ TEST_F(CoverUndoTest, TheReplacedCoverOutlivesASaveAndGoesWhenTheCardIsLeft)
     EXPECT_FALSE(QFile::exists(homeFile("data/temp/alpha.jpg")));
     EXPECT_TRUE(QFile::exists(homeFile("data/temp/green.jpg")));
     EXPECT_TRUE(scripted().texts().empty());
+}
+
+// A dropped cover saved and then undone: the save after the undo leaves no
+// member in the file that no card names, and the old cover's member is
+// the picture it was.
+TEST_F(CoverUndoTest, ASavedDropThatIsUndoneLeavesNoMemberNoCardNames)
+{
+    const QString uusi = dir.filePath(QStringLiteral("green.jpg"));
+    kuva(uusi, Qt::green);
+    pudota(uusi);
+    tallenna();
+    nappain(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_NO_FATAL_FAILURE(odota_kansi());
+    ASSERT_EQ(korttilista[nykyinen_kortti].kansikuva, QStringLiteral("data\\temp\\alpha.jpg"));
+    tallenna();
+    EXPECT_TRUE(scripted().texts().empty());
+    EXPECT_FALSE(korttilista.muutettu);
+
+    const QString tiedosto = homeFile(QString::fromLatin1(kKokoelma));
+    TZLBArchive zip;
+    zip.ExtractWithPath = true;
+    zip.OpenArchive(tiedosto);
+    QStringList jasenet;
+    for (int i = 0; i < zip.GetFileCount(); ++i)
+        jasenet << zip.GetFileEntry(i).FilePath + zip.GetFileEntry(i).FileName;
+    jasenet.sort();
+    EXPECT_EQ(jasenet, QStringList({QStringLiteral("avattu.$$$"), QStringLiteral("data\\temp\\alpha.jpg")}));
+    QTemporaryDir purku;
+    zip.ExtractFile(purku.path(), QStringLiteral("data\\temp\\alpha.jpg"));
+    zip.CloseArchive();
+    const QImage alpha(purku.filePath(QStringLiteral("data/temp/alpha.jpg")));
+    ASSERT_FALSE(alpha.isNull());
+    EXPECT_TRUE(punainen(alpha.pixelColor(alpha.width() / 2, alpha.height() / 2)));
+    const auto l = luettu();
+    const TKortti *k = nimella(*l, QStringLiteral("Alpha"));
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->kansikuva, QStringLiteral("data\\temp\\alpha.jpg"));
 }
 
 // Closing clears data\temp anyway; a replaced cover of the program's own in

@@ -57,23 +57,6 @@ protected:
     }
     void aloita_kielella(const QString &kieli) { aloita(QStringLiteral("[Language]\r\nlanguage=") + kieli + QStringLiteral("\r\n")); }
 
-    // Opens a menu of the menu bar by its Alt key and walks down to the item
-    // with the arrow keys, then Enter.
-    void valikosta(Qt::Key alt, const char *komento)
-    {
-        f->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-        QTest::keyClick(f->focusWidget() ? f->focusWidget() : f, alt, Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        for (int i = 0; i < 20 && !(menu->activeAction() && menu->activeAction()->objectName() == QLatin1String(komento)); ++i)
-            QTest::keyClick(menu, Qt::Key_Down);
-        ASSERT_TRUE(menu->activeAction());
-        ASSERT_EQ(menu->activeAction()->objectName(), QLatin1String(komento));
-        QTest::keyClick(menu, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-
     qlt::test::FakePrinter printer;
 
 private:

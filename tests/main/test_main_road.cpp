@@ -35,11 +35,15 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <zlib.h>
+
+#include <csignal>
+#include <sys/file.h>
 
 using qlt::test::CardEditorTest;
 using qlt::test::lisaa_kortti;
@@ -547,12 +551,13 @@ TEST_F(MainRoadTest, OnlyTheProgramsOwnUnsharedCoverFilesAreDeleted)
             qlt::test::writeHomeFile(QString::fromLatin1(c.tiedosto), "x");
             tyhjenna_lista();
             lisaa_kortti("Keeper").kansikuva = QStringLiteral("data\\kannet\\80000001.jpg");
-            lisaa_kortti(nimeton ? QString() : QStringLiteral("Doomed")).kansikuva = QString::fromLatin1(c.kansi);
+            lisaa_kortti("Doomed").kansikuva = QString::fromLatin1(c.kansi);
             lisaa_kortti("Last");
             tallenna_tiedosto(koti("mine.qlt"), korttilista, false);
             avaa("mine.qlt");
             if (nimeton) {
-                // The save drops the nameless card (it holds no typing).
+                // The save drops a card whose name is gone and that holds no typing.
+                korttilista[2].nimi.clear();
                 nappain(Qt::Key_S, Qt::ControlModifier);
             } else {
                 nykyinen_kortti = 2;
@@ -673,26 +678,52 @@ TEST_F(MainRoadTest, AFullDiskIsNamedAndAFailedSaveLeavesNoWorkingText)
     EXPECT_EQ(form->nimi_kentta->text(), "Typed");
 }
 
-TEST_F(MainRoadTest, TheNextSaveRemovesTheWritersLeftoversFromEarlierRuns)
+// An archive writer killed part-way, in this run or an earlier one, leaves
+// its temporary file beside the collection; the next save removes it, and
+// keeps the file of a writer still at work, which holds its lock.
+TEST_F(MainRoadTest, TheNextSaveRemovesWhatAKilledWriterLeftAndKeepsAWriterAtWork)
 {
-    qlt::test::writeHomeFile("ZLB1A2B3C.tmp", "left by a killed save");
-    qlt::test::writeHomeFile("ZLBnot-ours.tmp", "someone else's");
+    QByteArray kohina(32 << 20, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(kohina.data()), kohina.size() / 4);
+    qlt::test::writeHomeFile("noise.bin", kohina);
+    kohina.clear();
+    const auto jaanteet = [] { return QDir(qlt::test::home()).entryList({QStringLiteral("ZLB*.tmp")}, QDir::Files); };
+    const QStringList ennen = jaanteet();
+    QProcess packer;
+    packer.start(QStringLiteral(QLT_STAGE_DIR "/../bin/zlbtool"), {QStringLiteral("create"), koti("other.qlt"), koti("noise.bin")});
+    ASSERT_TRUE(packer.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jaanteet().size() > ennen.size(); }, 20000));
+    ::kill(pid_t(packer.processId()), SIGKILL);
+    ASSERT_TRUE(packer.waitForFinished());
+    QStringList tapetut = jaanteet();
+    for (const QString &f : ennen)
+        tapetut.removeAll(f);
+    ASSERT_EQ(tapetut.size(), 1);
+
+    qlt::test::writeHomeFile("ZLB1A2B3C.tmp", "left by a killed save of an earlier run");
     QFile vanha(koti("ZLB1A2B3C.tmp"));
     ASSERT_TRUE(vanha.open(QIODevice::ReadWrite));
     vanha.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
     vanha.close();
-    qlt::test::writeHomeFile("ZLB4D5E6F.tmp", "a save of this run");
-    QFile tuore(koti("ZLB4D5E6F.tmp"));
-    ASSERT_TRUE(tuore.open(QIODevice::ReadWrite));
-    tuore.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
-    tuore.close();
+    qlt::test::writeHomeFile("ZLBnot-ours.tmp", "someone else's");
+    qlt::test::writeHomeFile("ZLB4D5E6F.tmp", "a save at work");
+    QFile tyossa(koti("ZLB4D5E6F.tmp"));
+    ASSERT_TRUE(tyossa.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(tyossa.handle(), LOCK_EX | LOCK_NB), 0);
 
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     tyyppaa_nimi("Saved");
+    ASSERT_TRUE(korttilista.muutettu || form->nimi_kentta->isModified());
     nappain(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(viestit().isEmpty()) << viestit().join('|').toStdString();
+    ASSERT_FALSE(korttilista.muutettu) << "the save ran";
+    EXPECT_FALSE(QFile::exists(koti(tapetut.front())));
     EXPECT_FALSE(QFile::exists(koti("ZLB1A2B3C.tmp")));
     EXPECT_TRUE(QFile::exists(koti("ZLBnot-ours.tmp")));
     EXPECT_TRUE(QFile::exists(koti("ZLB4D5E6F.tmp")));
-    for (const char *f : {"ZLBnot-ours.tmp", "ZLB4D5E6F.tmp"})
+    tyossa.close();
+    for (const char *f : {"ZLBnot-ours.tmp", "ZLB4D5E6F.tmp", "noise.bin", "other.qlt"})
         QFile::remove(koti(QString::fromLatin1(f)));
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <exception>
+#include <malloc.h>
 #include <new>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -128,6 +129,9 @@ ChildCost costInChild(qint64 extra, int cpuSeconds, Work work)
         const rlimit noCore{0, 0}, cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds) + 1};
         setrlimit(RLIMIT_CORE, &noCore);
         setrlimit(RLIMIT_CPU, &cpu);
+        // What earlier work freed stays resident in the allocator's free
+        // lists, and the work would reuse it unseen: it goes back first.
+        malloc_trim(0);
         {
             QFile clear(QStringLiteral("/proc/self/clear_refs"));
             if (clear.open(QIODevice::WriteOnly))
