@@ -1,9 +1,12 @@
 #pragma once
 // The scan-bomb JPEG that tests/fixtures/scan_bomb.py writes into the picture
 // fuzz corpus: a 5792 x 5792 progressive picture whose one empty scan repeats
-// 45,000 times; and a watch on how long the event loop goes without turning.
+// 45,000 times; and a watch on how much work the event loop's thread does
+// without turning its loop.
+#include "core/kuvatiedosto.h"
+#include "support/resource_limits.h"
+
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QTimer>
@@ -28,18 +31,30 @@ inline QByteArray scanBomb(int scans)
     return whole.left(first + scans * scanSize) + QByteArray("\xff\xd9", 2);
 }
 
-// Measures the longest time the event loop of this thread went without
-// running a 10 ms timer, from construction on.
+// What decoding the picture at `path` costs the calling thread, in
+// milliseconds of its processor time.
+inline qint64 decodingCpuMs(const QString &path)
+{
+    const qint64 before = threadCpuMs();
+    (void)lue_kuvatiedosto(path);
+    return threadCpuMs() - before;
+}
+
+// Measures the most processor time this thread spent at one stretch without
+// its event loop running a 10 ms timer, from construction on. Processor time,
+// unlike the wall clock, does not grow while other work loads the machine: a
+// picture decoded in the event loop's place shows as one long stretch, a
+// loaded machine that lets the loop turn only now and then does not.
 class EventLoopWatch : public QObject {
 public:
     EventLoopWatch()
     {
-        m_clock.start();
+        m_last = threadCpuMs();
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
         m_timer.start();
     }
-    qint64 longestPauseMs()
+    qint64 longestStretchCpuMs()
     {
         tick();
         return m_longest;
@@ -48,11 +63,10 @@ public:
 private:
     void tick()
     {
-        const qint64 now = m_clock.elapsed();
+        const qint64 now = threadCpuMs();
         m_longest = std::max(m_longest, now - m_last);
         m_last = now;
     }
-    QElapsedTimer m_clock;
     QTimer m_timer;
     qint64 m_last = 0, m_longest = 0;
 };
