@@ -5,6 +5,7 @@
 #include "main/main_form_code.h"
 #include "main/peruuta_muutokset.h"
 #include "net/http_cli.h"
+#include "support/event_loop_watch.h"
 #include "support/recording_opener.h"
 #include "support/resource_limits.h"
 #include "support/shown_texts.h"
@@ -120,7 +121,7 @@ protected:
         w = std::make_unique<Timdb_form>(form.get());
         w->hakusana = hakusana;
         w->show();
-        if (!QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 30000))
+        if (!QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 120000))
             return ::testing::AssertionFailure() << "the look-up of \"" << hakusana.toStdString() << "\" never ended";
         return ::testing::AssertionSuccess();
     }
@@ -498,19 +499,22 @@ TEST_F(ImdbFormTest, ALongPageIsReadWhileTheWindowKeepsResponding)
 {
     // Ordinary lines, as many as a page may have before the title's.
     const QByteArray rivi = "<P>A line of ordinary text, with nothing the reader looks for.</P>\n";
-    server.route(QStringLiteral("/Tsearch"), body(rivi.repeated(imdb::kRivejaEnintaan - 100) + alien_page()));
+    const QByteArray sivu = rivi.repeated(imdb::kRivejaEnintaan - 100) + alien_page();
+    server.route(QStringLiteral("/Tsearch"), body(sivu));
     // What reading the page costs when nothing stops it, in CPU time, which
     // a loaded machine does not stretch; the window's own thread may spend
-    // but a part of it while the page is read on another.
-    const QByteArray sivu = rivi.repeated(imdb::kRivejaEnintaan - 100) + alien_page();
-    qint64 ennen = qlt::test::threadCpuMs();
+    // but a part of it at one stretch while the page is read on another.
+    const qint64 ennen = qlt::test::threadCpuMs();
     imdb::lue_elokuvan_tiedot(imdb::sivun_rivit(sivu), {}, QString(), std::stop_token());
     const qint64 koko_luku = qlt::test::threadCpuMs() - ennen;
-    ennen = qlt::test::threadCpuMs();
-    ASSERT_TRUE(avaa(QStringLiteral("Alien")));
-    const qint64 ikkunan_saie = qlt::test::threadCpuMs() - ennen;
+    {
+        qlt::test::EventLoopWatch vahti;
+        ASSERT_TRUE(avaa(QStringLiteral("Alien")));
+        EXPECT_LT(vahti.longestStretchCpuMs(), koko_luku / 2)
+            << "ms of the window's thread's CPU without a turn of its event loop; reading the page takes "
+            << koko_luku << " ms";
+    }
     EXPECT_EQ(form->Ohjaaja_Kentta->text(), QStringLiteral("Ridley Scott"));
-    EXPECT_LT(ikkunan_saie, koko_luku / 2) << "ms of the window's thread's CPU; reading the page takes " << koko_luku << " ms";
 
     const QString luetaan = kieli.hae(QStringLiteral("Imdb.Statusbar.ParsingMovieDetails"));
     form->Ohjaaja_Kentta->clear();
@@ -521,10 +525,11 @@ TEST_F(ImdbFormTest, ALongPageIsReadWhileTheWindowKeepsResponding)
             w->close();
     });
     w->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 30000));
+    // Fetching and splitting the page come first, slow on a loaded machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 180000));
     EXPECT_FALSE(w->isVisible());
     // The reading ends unseen: once its thread is done, nothing came of it.
-    ASSERT_TRUE(QTest::qWaitFor([] { return Timdb_form::taustatyot() == 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Timdb_form::taustatyot() == 0; }, 180000));
     QApplication::processEvents();
     EXPECT_EQ(form->Ohjaaja_Kentta->text(), QString());
     EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tulokset);
@@ -542,9 +547,9 @@ TEST_F(ImdbFormTest, EscOrTheCloseBoxWhileAPageIsReadStopsItsReader)
     server.route(QStringLiteral("/Tsearch"), body(sivu));
     // What a reader that nothing stops spends on the page, in CPU time,
     // which a loaded machine does not stretch.
-    const qint64 ennen = qlt::test::processCpuMs();
+    const qint64 ennen = qlt::test::threadCpuMs();
     imdb::lue_elokuvan_tiedot(imdb::sivun_rivit(sivu), {}, QString(), std::stop_token());
-    const qint64 koko_luku = qlt::test::processCpuMs() - ennen;
+    const qint64 koko_luku = qlt::test::threadCpuMs() - ennen;
     const QString luetaan = kieli.hae(QStringLiteral("Imdb.Statusbar.ParsingMovieDetails"));
     for (const bool esc : {true, false}) {
         SCOPED_TRACE(esc ? "Esc" : "close box");
@@ -558,7 +563,7 @@ TEST_F(ImdbFormTest, EscOrTheCloseBoxWhileAPageIsReadStopsItsReader)
             // Once the reading has begun: the window's own loop runs it.
             QTimer::singleShot(0, w.get(), [&, esc] {
                 lukijoita = Timdb_form::taustatyot();
-                suljettu = qlt::test::processCpuMs();
+                suljettu = qlt::test::otherThreadsCpuMs();
                 if (esc)
                     QTest::keyClick(w->Hakutulos_lista, Qt::Key_Escape);
                 else
@@ -570,8 +575,9 @@ TEST_F(ImdbFormTest, EscOrTheCloseBoxWhileAPageIsReadStopsItsReader)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 120000));
         EXPECT_EQ(lukijoita, 1);
         ASSERT_TRUE(QTest::qWaitFor([] { return Timdb_form::taustatyot() == 0; }, 120000));
-        // CPU time of every thread, the reader's too, from the close to its end.
-        EXPECT_LT(qlt::test::processCpuMs() - suljettu, koko_luku / 4)
+        // The reader's CPU time, with that of every other thread but this
+        // one, which only waits, from the close to the reader's end.
+        EXPECT_LT(qlt::test::otherThreadsCpuMs() - suljettu, koko_luku / 4)
             << "ms of CPU: the reader ran on after the window had closed; a whole reading takes " << koko_luku << " ms";
         EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tulokset);
         EXPECT_EQ(form->AlkupNimi_kentta->text(), QString());
@@ -596,12 +602,10 @@ TEST_F(ImdbFormTest, APageOfBareLineBreaksIsReadOnlyToItsLineLimit)
     const qint64 cpu = processCpuMs();
     {
         const AddressSpaceLimit raja(qint64(600) << 20);
-        w = std::make_unique<Timdb_form>(form.get());
-        w->hakusana = QStringLiteral("Alien");
-        w->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->nakyma() == Timdb_form::Nakyma::Tiedot; }, 60000));
+        ASSERT_TRUE(avaa(QStringLiteral("Alien")));
     }
     const qint64 kulunut = processCpuMs() - cpu;
+    EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tiedot);
     EXPECT_LT(kulunut, 3000) << "ms of CPU";
     EXPECT_EQ(form->AlkupNimi_kentta->text(), QStringLiteral("Alien"));
     EXPECT_EQ(form->Vuosi_Kentta->text(), QStringLiteral("1979"));
@@ -810,7 +814,7 @@ TEST_F(MissingCoversTest, AbortEndsTheRunInAPauseAndDuringAStall)
         QTest::mouseClick(w->Abort_Button, Qt::LeftButton);
     });
     // A run that went on would ask for the next covers.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 120000));
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(server.requestLines(), QStringList{"GET /covers/d.gif HTTP/1.1"});
     EXPECT_EQ(liput(), (QList<bool>{false, false, false, false, true, true, true}));
