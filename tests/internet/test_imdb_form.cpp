@@ -445,15 +445,30 @@ TEST_F(ImdbFormTest, AStalledServerTimesOutWithOneBoxAndClosingReturnsAtOnce)
     EXPECT_TRUE(w->isVisible()) << w->result() << " " << scripted().texts().back().toStdString();
     EXPECT_TRUE(w->Hakutulos_lista->isEnabled());
 
+    // A server that sends the second half of the page after a minute's
+    // stall, and no silence limit before: a close that left the download
+    // running would have the whole page.
     scripted().reset();
-    THttpCli::oletus_hiljaisuus = 20000;
+    server.clearLog();
+    server.route(QStringLiteral("*"), QJsonObject{{"body", QString(400, u'x')}, {"stall", 60}});
+    THttpCli::oletus_hiljaisuus = 600000;
     w = std::make_unique<Timdb_form>(form.get());
     w->hakusana = QStringLiteral("Alien");
+    // Closed from the request's own loop once the server has the request,
+    // however long that takes.
+    QTimer kesken;
+    kesken.setInterval(20);
+    QObject::connect(&kesken, &QTimer::timeout, w.get(), [&] {
+        if (server.requestLines().isEmpty())
+            return;
+        kesken.stop();
+        w->close();
+    });
+    kesken.start();
     w->show();
-    QTimer::singleShot(300, w.get(), [this] { w->close(); });
-    // A close that left the download running would see it end only by the
-    // 20-second silence limit: the wait stops well short of that.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive() && !w->HttpCli->kaynnissa(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive() && !w->HttpCli->kaynnissa(); }, 120000));
+    EXPECT_FALSE(kesken.isActive()) << "the request never came";
+    EXPECT_LT(w->HttpCli->RcvdCount, 400) << "the download ran on after the close";
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(scripted().shown().empty());
 }
@@ -804,34 +819,55 @@ TEST_F(MissingCoversTest, AbortEndsTheRunInAPauseAndDuringAStall)
 {
     // In the pause after the first download: later cards keep their flags.
     Timdb_form::tauon_askel_ms = 5;
+    const QString odotus = kieli.hae(QStringLiteral("Imdb.Sleeping"));
+    const QString odotetaan = odotus.left(odotus.indexOf(QStringLiteral("%time%")));
+    ASSERT_FALSE(odotetaan.isEmpty());
     w = std::make_unique<Timdb_form>(form.get());
     w->hakusana = Timdb_form::kHaeKansikuvat;
-    w->show();
-    QTimer::singleShot(250, w.get(), [this] {
-        w->close(); // refused during the run
-        QTest::keyClick(w->Hakutulos_lista, Qt::Key_Escape);
-        EXPECT_TRUE(w->isVisible());
-        QTest::mouseClick(w->Abort_Button, Qt::LeftButton);
+    bool painettu = false;
+    QObject::connect(w->StatusBar, &QStatusBar::messageChanged, w.get(), [&](const QString &teksti) {
+        if (painettu || !teksti.startsWith(odotetaan))
+            return;
+        painettu = true;
+        // From the pause's own loop, however long the download before it took.
+        QTimer::singleShot(0, w.get(), [this] {
+            w->close(); // refused during the run
+            QTest::keyClick(w->Hakutulos_lista, Qt::Key_Escape);
+            EXPECT_TRUE(w->isVisible());
+            QTest::mouseClick(w->Abort_Button, Qt::LeftButton);
+        });
     });
+    w->show();
     // A run that went on would ask for the next covers.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 120000));
+    EXPECT_TRUE(painettu);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(server.requestLines(), QStringList{"GET /covers/d.gif HTTP/1.1"});
     EXPECT_EQ(liput(), (QList<bool>{false, false, false, false, true, true, true}));
     EXPECT_EQ(nykyinen_kortti, 5);
 
-    // During a stalled title page: that card keeps its flag, and no box.
+    // During a title page whose second half comes after a minute's stall,
+    // with no silence limit before: that card keeps its flag, and no box. An
+    // Abort that left the page running would have it whole and go on.
     server.clearLog();
     scripted().reset();
-    THttpCli::oletus_hiljaisuus = 20000;
-    server.route(QStringLiteral("/Title?0000005"), QJsonObject{{"body", QString(400, u'x')}, {"stall", 30}});
+    THttpCli::oletus_hiljaisuus = 600000;
+    server.route(QStringLiteral("/Title?0000005"), QJsonObject{{"body", QString(400, u'x')}, {"stall", 60}});
     w = std::make_unique<Timdb_form>(form.get());
     w->hakusana = Timdb_form::kHaeKansikuvat;
+    QTimer kesken;
+    kesken.setInterval(20);
+    QObject::connect(&kesken, &QTimer::timeout, w.get(), [&] {
+        if (server.requestLines().isEmpty())
+            return;
+        kesken.stop();
+        QTest::mouseClick(w->Abort_Button, Qt::LeftButton);
+    });
+    kesken.start();
     w->show();
-    QTimer::singleShot(400, w.get(), [this] { QTest::mouseClick(w->Abort_Button, Qt::LeftButton); });
-    // An Abort that left the stalled page to its 20-second silence limit
-    // would end the run only then, with a box: the wait stops well short.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 120000));
+    EXPECT_FALSE(kesken.isActive()) << "the request never came";
+    EXPECT_LT(w->HttpCli->RcvdCount, 400) << "the page ran on after Abort";
     EXPECT_EQ(server.requestLines(), QStringList{"GET /Title?0000005 HTTP/1.1"});
     EXPECT_EQ(liput(), (QList<bool>{false, false, false, false, true, true, true}));
     EXPECT_TRUE(scripted().shown().empty());

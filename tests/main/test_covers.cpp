@@ -101,8 +101,10 @@ TEST_F(CoverTest, BrowsingFasterThanTheTimerDecodesOnlyTheLastCard)
     nykyinen_kortti = 1;
     form->updatefields();
     const int before = form->kansia_purettu;
+    // Each click's events handled before the next, with no wait between
+    // them that a loaded machine could stretch past the cover timer's.
     for (int i = 0; i < 10; ++i) {
-        QTest::qWait(25);
+        QCoreApplication::processEvents();
         QTest::mouseClick(form->next_button, Qt::LeftButton);
         EXPECT_EQ(form->kansia_purettu, before) << "step " << i;
     }
