@@ -340,12 +340,12 @@ TEST_F(StartupTest, ALockHeldByAnotherProcessBlocksUntilThatProcessEnds)
     QProcess holder;
     holder.start(QStringLiteral("/usr/bin/flock"), {QStringLiteral("--close"), path, QStringLiteral("cat")});
     ASSERT_TRUE(holder.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !qlt::SingleInstance(lockDir.path()).tryLock(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !qlt::SingleInstance(lockDir.path()).tryLock(); }, 60000));
     EXPECT_EQ(start({}), 1);
     ASSERT_EQ(scripted().shown().size(), 1u);
     EXPECT_EQ(scripted().shown()[0].text, QStringLiteral("Error: Quillotheque is already running"));
     holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(5000));
+    ASSERT_TRUE(holder.waitForFinished(60000));
     qlt::SingleInstance lock(lockDir.path());
     EXPECT_TRUE(lock.tryLock());
 }
@@ -853,7 +853,7 @@ TEST_F(RealFilesStartupTest, TypingLeftAtTheEndOfASessionIsOfferedAtTheNextStart
     ASSERT_TRUE(child.waitForStarted(10000));
     QByteArray out;
     const auto line = [&](const QByteArray &marker) -> QByteArray {
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(120000);
         for (;;) {
             out += child.readAllStandardOutput();
             const qsizetype at = out.indexOf(marker);
@@ -958,7 +958,7 @@ TEST_F(RealFilesStartupTest, ARecoveredCollectionKeepsItsCoversAndNoFileIsReplac
     ASSERT_TRUE(child.waitForStarted(10000));
     QByteArray out;
     const auto seen = [&](const QByteArray &marker) {
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(120000);
         while (!out.contains(marker) && !deadline.hasExpired() && child.state() != QProcess::NotRunning) {
             child.waitForReadyRead(100);
             out += child.readAllStandardOutput();

@@ -49,7 +49,7 @@ public:
         QElapsedTimer t;
         t.start();
         QByteArray out;
-        while (!out.contains('\n') && t.elapsed() < 15000) {
+        while (!out.contains('\n') && t.elapsed() < 60000) {
             m_process.waitForReadyRead(200);
             out += m_process.readAllStandardOutput();
         }

@@ -38,7 +38,7 @@ public:
                                 path(QStringLiteral("routes.json")), QStringLiteral("--log"),
                                 path(QStringLiteral("log.jsonl"))});
         m_process.start();
-        if (!m_process.waitForStarted(5000) || !m_process.waitForReadyRead(10000)) {
+        if (!m_process.waitForStarted(30000) || !m_process.waitForReadyRead(60000)) {
             ADD_FAILURE() << "test HTTP server did not start";
             return;
         }

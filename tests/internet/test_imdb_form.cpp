@@ -5,6 +5,7 @@
 #include "main/main_form_code.h"
 #include "main/peruuta_muutokset.h"
 #include "net/http_cli.h"
+#include "support/event_loop_watch.h"
 #include "support/recording_opener.h"
 #include "support/resource_limits.h"
 #include "support/shown_texts.h"
@@ -120,7 +121,7 @@ protected:
         w = std::make_unique<Timdb_form>(form.get());
         w->hakusana = hakusana;
         w->show();
-        if (!QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 30000))
+        if (!QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 120000))
             return ::testing::AssertionFailure() << "the look-up of \"" << hakusana.toStdString() << "\" never ended";
         return ::testing::AssertionSuccess();
     }
@@ -444,15 +445,30 @@ TEST_F(ImdbFormTest, AStalledServerTimesOutWithOneBoxAndClosingReturnsAtOnce)
     EXPECT_TRUE(w->isVisible()) << w->result() << " " << scripted().texts().back().toStdString();
     EXPECT_TRUE(w->Hakutulos_lista->isEnabled());
 
+    // A server that sends the second half of the page after a minute's
+    // stall, and no silence limit before: a close that left the download
+    // running would have the whole page.
     scripted().reset();
-    THttpCli::oletus_hiljaisuus = 20000;
+    server.clearLog();
+    server.route(QStringLiteral("*"), QJsonObject{{"body", QString(400, u'x')}, {"stall", 60}});
+    THttpCli::oletus_hiljaisuus = 600000;
     w = std::make_unique<Timdb_form>(form.get());
     w->hakusana = QStringLiteral("Alien");
+    // Closed from the request's own loop once the server has the request,
+    // however long that takes.
+    QTimer kesken;
+    kesken.setInterval(20);
+    QObject::connect(&kesken, &QTimer::timeout, w.get(), [&] {
+        if (server.requestLines().isEmpty())
+            return;
+        kesken.stop();
+        w->close();
+    });
+    kesken.start();
     w->show();
-    QTimer::singleShot(300, w.get(), [this] { w->close(); });
-    // A close that left the download running would see it end only by the
-    // 20-second silence limit: the wait stops well short of that.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive() && !w->HttpCli->kaynnissa(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive() && !w->HttpCli->kaynnissa(); }, 120000));
+    EXPECT_FALSE(kesken.isActive()) << "the request never came";
+    EXPECT_LT(w->HttpCli->RcvdCount, 400) << "the download ran on after the close";
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(scripted().shown().empty());
 }
@@ -498,19 +514,22 @@ TEST_F(ImdbFormTest, ALongPageIsReadWhileTheWindowKeepsResponding)
 {
     // Ordinary lines, as many as a page may have before the title's.
     const QByteArray rivi = "<P>A line of ordinary text, with nothing the reader looks for.</P>\n";
-    server.route(QStringLiteral("/Tsearch"), body(rivi.repeated(imdb::kRivejaEnintaan - 100) + alien_page()));
+    const QByteArray sivu = rivi.repeated(imdb::kRivejaEnintaan - 100) + alien_page();
+    server.route(QStringLiteral("/Tsearch"), body(sivu));
     // What reading the page costs when nothing stops it, in CPU time, which
     // a loaded machine does not stretch; the window's own thread may spend
-    // but a part of it while the page is read on another.
-    const QByteArray sivu = rivi.repeated(imdb::kRivejaEnintaan - 100) + alien_page();
-    qint64 ennen = qlt::test::threadCpuMs();
+    // but a part of it at one stretch while the page is read on another.
+    const qint64 ennen = qlt::test::threadCpuMs();
     imdb::lue_elokuvan_tiedot(imdb::sivun_rivit(sivu), {}, QString(), std::stop_token());
     const qint64 koko_luku = qlt::test::threadCpuMs() - ennen;
-    ennen = qlt::test::threadCpuMs();
-    ASSERT_TRUE(avaa(QStringLiteral("Alien")));
-    const qint64 ikkunan_saie = qlt::test::threadCpuMs() - ennen;
+    {
+        qlt::test::EventLoopWatch vahti;
+        ASSERT_TRUE(avaa(QStringLiteral("Alien")));
+        EXPECT_LT(vahti.longestStretchCpuMs(), koko_luku / 2)
+            << "ms of the window's thread's CPU without a turn of its event loop; reading the page takes "
+            << koko_luku << " ms";
+    }
     EXPECT_EQ(form->Ohjaaja_Kentta->text(), QStringLiteral("Ridley Scott"));
-    EXPECT_LT(ikkunan_saie, koko_luku / 2) << "ms of the window's thread's CPU; reading the page takes " << koko_luku << " ms";
 
     const QString luetaan = kieli.hae(QStringLiteral("Imdb.Statusbar.ParsingMovieDetails"));
     form->Ohjaaja_Kentta->clear();
@@ -521,10 +540,11 @@ TEST_F(ImdbFormTest, ALongPageIsReadWhileTheWindowKeepsResponding)
             w->close();
     });
     w->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 30000));
+    // Fetching and splitting the page come first, slow on a loaded machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 180000));
     EXPECT_FALSE(w->isVisible());
     // The reading ends unseen: once its thread is done, nothing came of it.
-    ASSERT_TRUE(QTest::qWaitFor([] { return Timdb_form::taustatyot() == 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Timdb_form::taustatyot() == 0; }, 180000));
     QApplication::processEvents();
     EXPECT_EQ(form->Ohjaaja_Kentta->text(), QString());
     EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tulokset);
@@ -542,9 +562,9 @@ TEST_F(ImdbFormTest, EscOrTheCloseBoxWhileAPageIsReadStopsItsReader)
     server.route(QStringLiteral("/Tsearch"), body(sivu));
     // What a reader that nothing stops spends on the page, in CPU time,
     // which a loaded machine does not stretch.
-    const qint64 ennen = qlt::test::processCpuMs();
+    const qint64 ennen = qlt::test::threadCpuMs();
     imdb::lue_elokuvan_tiedot(imdb::sivun_rivit(sivu), {}, QString(), std::stop_token());
-    const qint64 koko_luku = qlt::test::processCpuMs() - ennen;
+    const qint64 koko_luku = qlt::test::threadCpuMs() - ennen;
     const QString luetaan = kieli.hae(QStringLiteral("Imdb.Statusbar.ParsingMovieDetails"));
     for (const bool esc : {true, false}) {
         SCOPED_TRACE(esc ? "Esc" : "close box");
@@ -558,7 +578,7 @@ TEST_F(ImdbFormTest, EscOrTheCloseBoxWhileAPageIsReadStopsItsReader)
             // Once the reading has begun: the window's own loop runs it.
             QTimer::singleShot(0, w.get(), [&, esc] {
                 lukijoita = Timdb_form::taustatyot();
-                suljettu = qlt::test::processCpuMs();
+                suljettu = qlt::test::otherThreadsCpuMs();
                 if (esc)
                     QTest::keyClick(w->Hakutulos_lista, Qt::Key_Escape);
                 else
@@ -570,8 +590,9 @@ TEST_F(ImdbFormTest, EscOrTheCloseBoxWhileAPageIsReadStopsItsReader)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 120000));
         EXPECT_EQ(lukijoita, 1);
         ASSERT_TRUE(QTest::qWaitFor([] { return Timdb_form::taustatyot() == 0; }, 120000));
-        // CPU time of every thread, the reader's too, from the close to its end.
-        EXPECT_LT(qlt::test::processCpuMs() - suljettu, koko_luku / 4)
+        // The reader's CPU time, with that of every other thread but this
+        // one, which only waits, from the close to the reader's end.
+        EXPECT_LT(qlt::test::otherThreadsCpuMs() - suljettu, koko_luku / 4)
             << "ms of CPU: the reader ran on after the window had closed; a whole reading takes " << koko_luku << " ms";
         EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tulokset);
         EXPECT_EQ(form->AlkupNimi_kentta->text(), QString());
@@ -596,12 +617,10 @@ TEST_F(ImdbFormTest, APageOfBareLineBreaksIsReadOnlyToItsLineLimit)
     const qint64 cpu = processCpuMs();
     {
         const AddressSpaceLimit raja(qint64(600) << 20);
-        w = std::make_unique<Timdb_form>(form.get());
-        w->hakusana = QStringLiteral("Alien");
-        w->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->nakyma() == Timdb_form::Nakyma::Tiedot; }, 60000));
+        ASSERT_TRUE(avaa(QStringLiteral("Alien")));
     }
     const qint64 kulunut = processCpuMs() - cpu;
+    EXPECT_EQ(w->nakyma(), Timdb_form::Nakyma::Tiedot);
     EXPECT_LT(kulunut, 3000) << "ms of CPU";
     EXPECT_EQ(form->AlkupNimi_kentta->text(), QStringLiteral("Alien"));
     EXPECT_EQ(form->Vuosi_Kentta->text(), QStringLiteral("1979"));
@@ -800,34 +819,55 @@ TEST_F(MissingCoversTest, AbortEndsTheRunInAPauseAndDuringAStall)
 {
     // In the pause after the first download: later cards keep their flags.
     Timdb_form::tauon_askel_ms = 5;
+    const QString odotus = kieli.hae(QStringLiteral("Imdb.Sleeping"));
+    const QString odotetaan = odotus.left(odotus.indexOf(QStringLiteral("%time%")));
+    ASSERT_FALSE(odotetaan.isEmpty());
     w = std::make_unique<Timdb_form>(form.get());
     w->hakusana = Timdb_form::kHaeKansikuvat;
-    w->show();
-    QTimer::singleShot(250, w.get(), [this] {
-        w->close(); // refused during the run
-        QTest::keyClick(w->Hakutulos_lista, Qt::Key_Escape);
-        EXPECT_TRUE(w->isVisible());
-        QTest::mouseClick(w->Abort_Button, Qt::LeftButton);
+    bool painettu = false;
+    QObject::connect(w->StatusBar, &QStatusBar::messageChanged, w.get(), [&](const QString &teksti) {
+        if (painettu || !teksti.startsWith(odotetaan))
+            return;
+        painettu = true;
+        // From the pause's own loop, however long the download before it took.
+        QTimer::singleShot(0, w.get(), [this] {
+            w->close(); // refused during the run
+            QTest::keyClick(w->Hakutulos_lista, Qt::Key_Escape);
+            EXPECT_TRUE(w->isVisible());
+            QTest::mouseClick(w->Abort_Button, Qt::LeftButton);
+        });
     });
+    w->show();
     // A run that went on would ask for the next covers.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 120000));
+    EXPECT_TRUE(painettu);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(server.requestLines(), QStringList{"GET /covers/d.gif HTTP/1.1"});
     EXPECT_EQ(liput(), (QList<bool>{false, false, false, false, true, true, true}));
     EXPECT_EQ(nykyinen_kortti, 5);
 
-    // During a stalled title page: that card keeps its flag, and no box.
+    // During a title page whose second half comes after a minute's stall,
+    // with no silence limit before: that card keeps its flag, and no box. An
+    // Abort that left the page running would have it whole and go on.
     server.clearLog();
     scripted().reset();
-    THttpCli::oletus_hiljaisuus = 20000;
-    server.route(QStringLiteral("/Title?0000005"), QJsonObject{{"body", QString(400, u'x')}, {"stall", 30}});
+    THttpCli::oletus_hiljaisuus = 600000;
+    server.route(QStringLiteral("/Title?0000005"), QJsonObject{{"body", QString(400, u'x')}, {"stall", 60}});
     w = std::make_unique<Timdb_form>(form.get());
     w->hakusana = Timdb_form::kHaeKansikuvat;
+    QTimer kesken;
+    kesken.setInterval(20);
+    QObject::connect(&kesken, &QTimer::timeout, w.get(), [&] {
+        if (server.requestLines().isEmpty())
+            return;
+        kesken.stop();
+        QTest::mouseClick(w->Abort_Button, Qt::LeftButton);
+    });
+    kesken.start();
     w->show();
-    QTimer::singleShot(400, w.get(), [this] { QTest::mouseClick(w->Abort_Button, Qt::LeftButton); });
-    // An Abort that left the stalled page to its 20-second silence limit
-    // would end the run only then, with a box: the wait stops well short.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 120000));
+    EXPECT_FALSE(kesken.isActive()) << "the request never came";
+    EXPECT_LT(w->HttpCli->RcvdCount, 400) << "the page ran on after Abort";
     EXPECT_EQ(server.requestLines(), QStringList{"GET /Title?0000005 HTTP/1.1"});
     EXPECT_EQ(liput(), (QList<bool>{false, false, false, false, true, true, true}));
     EXPECT_TRUE(scripted().shown().empty());

@@ -325,7 +325,14 @@ TEST_F(UpdateFormTest, EscOrTheCloseBoxEndsASlowTransfer)
         aseta(kDb, vanha);
         Tupdate_form form;
         form.show();
-        QTimer::singleShot(400, &form, [&] {
+        // Once the server has the request, however long a loaded machine
+        // takes to send it: the transfer runs.
+        QTimer kesken;
+        kesken.setInterval(20);
+        QObject::connect(&kesken, &QTimer::timeout, &form, [&] {
+            if (server.requestLines().isEmpty())
+                return;
+            kesken.stop();
             QTest::mouseClick(form.paivita_button, Qt::LeftButton);
             QTest::mouseClick(form.ok_button, Qt::LeftButton);
             EXPECT_TRUE(form.isVisible());
@@ -334,6 +341,7 @@ TEST_F(UpdateFormTest, EscOrTheCloseBoxEndsASlowTransfer)
             else
                 form.close();
         });
+        kesken.start();
         // The dripping server stops only after 20 seconds: a transfer that
         // Esc or the close box did not end would end then, with another log.
         const qint64 cpu = qlt::test::processCpuMs();

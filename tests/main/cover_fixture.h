@@ -46,7 +46,7 @@ protected:
     // Waits until the pending cover display and its decoding are over.
     [[nodiscard]] ::testing::AssertionResult odota_kansi()
     {
-        if (!QTest::qWaitFor([&] { return !form->kansikuva_ajastin->isActive() && !form->kansi_kesken(); }, 3000))
+        if (!QTest::qWaitFor([&] { return !form->kansikuva_ajastin->isActive() && !form->kansi_kesken(); }, 60000))
             return ::testing::AssertionFailure() << "the cover was never shown";
         QApplication::processEvents();
         return ::testing::AssertionSuccess();

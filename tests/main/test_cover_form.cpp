@@ -160,6 +160,7 @@ TEST_F(CoverWindowTest, SteppingOntoAScanBombShowsNoPictureAndTheWindowKeepsRunn
     korttilista[1].kansikuva = kansi("90909091.jpg");
     qlt::test::writeHomeFile("data/temp/90909092.jpg", qlt::test::scanBomb(1500));
     korttilista[2].kansikuva = "data\\temp\\90909092.jpg";
+    const qint64 purku = qlt::test::decodingCpuMs(homeFile("data/temp/90909092.jpg"));
     nykyinen_kortti = 1;
     form->updatefields();
     ASSERT_TRUE(odota_kansi());
@@ -170,7 +171,8 @@ TEST_F(CoverWindowTest, SteppingOntoAScanBombShowsNoPictureAndTheWindowKeepsRunn
         EXPECT_EQ(nykyinen_kortti, 2);
         EXPECT_TRUE(w.cover_image->pixmap().isNull());
         ASSERT_TRUE(odota_kansi());
-        EXPECT_LT(watch.longestPauseMs(), 4000) << "the event loop went on while the picture was decoded";
+        EXPECT_LT(watch.longestStretchCpuMs(), purku / 2)
+            << "ms of CPU without a turn of the event loop: the picture, which takes " << purku << " ms, was decoded in its place";
     });
     EXPECT_EQ(korttilista[2].kansikuva, QString()) << "the main window refused it too";
     EXPECT_TRUE(tyhja_kansi());

@@ -101,8 +101,10 @@ TEST_F(CoverTest, BrowsingFasterThanTheTimerDecodesOnlyTheLastCard)
     nykyinen_kortti = 1;
     form->updatefields();
     const int before = form->kansia_purettu;
+    // Each click's events handled before the next, with no wait between
+    // them that a loaded machine could stretch past the cover timer's.
     for (int i = 0; i < 10; ++i) {
-        QTest::qWait(25);
+        QCoreApplication::processEvents();
         QTest::mouseClick(form->next_button, Qt::LeftButton);
         EXPECT_EQ(form->kansia_purettu, before) << "step " << i;
     }
@@ -285,6 +287,7 @@ TEST_F(CoverTest, AClickOnAScanBombCoverKeepsTheWindowRunningAndEndsAtTheEmptyPi
     tyhjenna_lista();
     qlt::test::lisaa_kortti("Scan bomb").kansikuva = "data\\temp\\31313131.jpg";
     qlt::test::writeHomeFile("data/temp/31313131.jpg", qlt::test::scanBomb(1500));
+    const qint64 purku = qlt::test::decodingCpuMs(homeFile("data/temp/31313131.jpg"));
     const QString file = homeFile("bomb.qlt");
     tallenna_tiedosto(file, korttilista, false);
     ASSERT_TRUE(QFile::remove(homeFile("data/temp/31313131.jpg")));
@@ -297,7 +300,8 @@ TEST_F(CoverTest, AClickOnAScanBombCoverKeepsTheWindowRunningAndEndsAtTheEmptyPi
     // At once, while the cover is still to come: the click waits for it.
     QTest::mouseClick(form->cover_image, Qt::LeftButton);
     ASSERT_TRUE(odota_kansi());
-    EXPECT_LT(watch.longestPauseMs(), 4000) << "the event loop went on while the picture was decoded";
+    EXPECT_LT(watch.longestStretchCpuMs(), purku / 2)
+        << "ms of CPU without a turn of the event loop: the picture, which takes " << purku << " ms, was decoded in its place";
     EXPECT_TRUE(tyhja_kansi());
     EXPECT_EQ(korttilista[1].kansikuva, QString());
     EXPECT_EQ(scripted().count(Shown::Modal), 0) << "no cover window for a refused picture";

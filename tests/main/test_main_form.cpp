@@ -675,8 +675,7 @@ TEST_F(MainFormTest, TheCardDisplayCallsTheOtherWindowsInTurn)
     }
     EXPECT_EQ(covers, 0);
     // The 300 ms timer; a loaded machine may fire it late.
-    for (int waited = 0; covers == 0 && waited < 3000; waited += 50)
-        QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return covers != 0; }, 60000));
     EXPECT_EQ(covers, 1);
     EXPECT_EQ(coverOf, QStringLiteral("Second"));
 

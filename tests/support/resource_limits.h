@@ -44,6 +44,14 @@ inline qint64 processCpuMs()
            + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
 }
 
+// The CPU time every thread of the process but the calling one has used so
+// far, in milliseconds: the work a window hands to its threads, without what
+// the window's own thread spends waiting for it.
+inline qint64 otherThreadsCpuMs()
+{
+    return processCpuMs() - threadCpuMs();
+}
+
 // While it lives, the process may map at most `extra` bytes beyond what it
 // holds now: an allocation past that fails (std::bad_alloc), so work whose
 // memory would grow with an attacker's file rather than with its size fails

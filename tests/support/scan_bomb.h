@@ -1,14 +1,13 @@
 #pragma once
 // The scan-bomb JPEG that tests/fixtures/scan_bomb.py writes into the picture
 // fuzz corpus: a 5792 x 5792 progressive picture whose one empty scan repeats
-// 45,000 times; and a watch on how long the event loop goes without turning.
-#include <QByteArray>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QObject>
-#include <QTimer>
+// 45,000 times, and what decoding a picture costs.
+#include "core/kuvatiedosto.h"
+#include "support/event_loop_watch.h"
+#include "support/resource_limits.h"
 
-#include <algorithm>
+#include <QByteArray>
+#include <QFile>
 
 namespace qlt::test {
 
@@ -28,33 +27,13 @@ inline QByteArray scanBomb(int scans)
     return whole.left(first + scans * scanSize) + QByteArray("\xff\xd9", 2);
 }
 
-// Measures the longest time the event loop of this thread went without
-// running a 10 ms timer, from construction on.
-class EventLoopWatch : public QObject {
-public:
-    EventLoopWatch()
-    {
-        m_clock.start();
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-        m_timer.start();
-    }
-    qint64 longestPauseMs()
-    {
-        tick();
-        return m_longest;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.elapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    qint64 m_last = 0, m_longest = 0;
-};
+// What decoding the picture at `path` costs the calling thread, in
+// milliseconds of its processor time.
+inline qint64 decodingCpuMs(const QString &path)
+{
+    const qint64 before = threadCpuMs();
+    (void)lue_kuvatiedosto(path);
+    return threadCpuMs() - before;
+}
 
 } // namespace qlt::test

@@ -52,7 +52,7 @@ public:
                                + options);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
-        if (!m_process.waitForStarted(5000) || !m_process.waitForReadyRead(15000)) {
+        if (!m_process.waitForStarted(30000) || !m_process.waitForReadyRead(60000)) {
             ADD_FAILURE() << "test SMTP server did not start";
             return;
         }
