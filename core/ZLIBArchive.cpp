@@ -1551,11 +1551,6 @@ bool TZLBArchive::IsOpen() const
     return !d->name.isEmpty();
 }
 
-quint64 TZLBArchive::ExtractedBytesAllowed(quint64 fileSize)
-{
-    return extractedBytesAllowed(fileSize);
-}
-
 bool TZLBArchive::OpenArchive(const QString &fileName)
 {
     return open(fileName, false);

@@ -90,9 +90,6 @@ public:
     // bytes per byte of the file). A member that fails removes the file its
     // extraction created, never a file that was there before.
     bool OpenArchive(const QString &fileName);
-    // The most the members of an archive of this size may inflate to; every
-    // archive the writer makes stays within it.
-    static quint64 ExtractedBytesAllowed(quint64 fileSize);
     // Opens as OpenArchive does, but the whole-file CRC is checked in the
     // background (unless OnProgress is set) while members are extracted;
     // CheckOpenedArchive waits for it. A registry that cannot be read is

@@ -1069,6 +1069,22 @@ qint64 kortin_hinta(const TKortti &k)
     return hinta;
 }
 
+// What the cards of a list will cost once their written text is read back:
+// an empty script label is read as the label of the language.
+qint64 kokoelman_hinta_luettuna(const TOmaList &list)
+{
+    const QString skripti = kieli.hae(QStringLiteral("Main.Script"));
+    const QString maarittelematon = kieli.hae(QStringLiteral("Main.ScriptNotDefined"));
+    qint64 hinta = 0;
+    for (qsizetype i = 1; i < list.count(); ++i) {
+        const QString &nimi = list[i].lisatieto_nimi[0];
+        hinta += kortin_hinta(list[i]);
+        if (nimi.isEmpty() || nimi == maarittelematon)
+            hinta += jonon_hinta(skripti) - jonon_hinta(nimi);
+    }
+    return hinta;
+}
+
 // A card as it is held and as it is written; tyotila is a buffer the caller
 // keeps from card to card.
 Kokoelman_koko kortin_koko(const TKortti &k, QByteArray &tyotila)
@@ -2309,19 +2325,7 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
     bool onnistui = false;
     // A file too small for what its cards cost would not open: the archive
     // that holds the text is made big enough.
-    qint64 hinta = qint64(data.size());
-    {
-        // An empty script label is read as the label of the language.
-        const QString skripti = kieli.hae(QStringLiteral("Main.Script"));
-        const QString maarittelematon = kieli.hae(QStringLiteral("Main.ScriptNotDefined"));
-        for (qsizetype i = 1; i < list.count(); ++i) {
-            const QString &nimi = list[i].lisatieto_nimi[0];
-            hinta += kortin_hinta(list[i]);
-            if (nimi.isEmpty() || nimi == maarittelematon)
-                hinta += jonon_hinta(skripti) - jonon_hinta(nimi);
-        }
-    }
-    const quint64 vahintaan = quint64(kirjoitettava_koko(hinta));
+    const quint64 vahintaan = quint64(kirjoitettava_koko(qint64(data.size()) + kokoelman_hinta_luettuna(list)));
     // The archive that holds the new text takes the old file's place only
     // once it reads back as an open reads it, with every card.
     bool ei_lue_takaisin = false;

@@ -12,6 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace qlt::test {
@@ -108,6 +111,24 @@ public:
         return out;
     }
     void clearLog() const { QFile::remove(m_dir.filePath(QStringLiteral("log.jsonl"))); }
+
+    // Runs act once, in context's event loop, as soon as the server has
+    // logged a request, however long a loaded machine takes to send it. The
+    // timer stays active until then.
+    std::unique_ptr<QTimer> whenRequested(QObject *context, std::function<void()> act) const
+    {
+        auto timer = std::make_unique<QTimer>();
+        timer->setInterval(20);
+        QTimer *t = timer.get();
+        QObject::connect(t, &QTimer::timeout, context, [this, t, act = std::move(act)] {
+            if (requestLines().isEmpty())
+                return;
+            t->stop();
+            act();
+        });
+        timer->start();
+        return timer;
+    }
 
     // A port on 127.0.0.1 where nothing listens.
     static int deadPort()

@@ -456,18 +456,10 @@ TEST_F(ImdbFormTest, AStalledServerTimesOutWithOneBoxAndClosingReturnsAtOnce)
     w->hakusana = QStringLiteral("Alien");
     // Closed from the request's own loop once the server has the request,
     // however long that takes.
-    QTimer kesken;
-    kesken.setInterval(20);
-    QObject::connect(&kesken, &QTimer::timeout, w.get(), [&] {
-        if (server.requestLines().isEmpty())
-            return;
-        kesken.stop();
-        w->close();
-    });
-    kesken.start();
+    const auto kesken = server.whenRequested(w.get(), [&] { w->close(); });
     w->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive() && !w->HttpCli->kaynnissa(); }, 120000));
-    EXPECT_FALSE(kesken.isActive()) << "the request never came";
+    EXPECT_FALSE(kesken->isActive()) << "the request never came";
     EXPECT_LT(w->HttpCli->RcvdCount, 400) << "the download ran on after the close";
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(scripted().shown().empty());
@@ -855,18 +847,10 @@ TEST_F(MissingCoversTest, AbortEndsTheRunInAPauseAndDuringAStall)
     server.route(QStringLiteral("/Title?0000005"), QJsonObject{{"body", QString(400, u'x')}, {"stall", 60}});
     w = std::make_unique<Timdb_form>(form.get());
     w->hakusana = Timdb_form::kHaeKansikuvat;
-    QTimer kesken;
-    kesken.setInterval(20);
-    QObject::connect(&kesken, &QTimer::timeout, w.get(), [&] {
-        if (server.requestLines().isEmpty())
-            return;
-        kesken.stop();
-        QTest::mouseClick(w->Abort_Button, Qt::LeftButton);
-    });
-    kesken.start();
+    const auto kesken = server.whenRequested(w.get(), [&] { QTest::mouseClick(w->Abort_Button, Qt::LeftButton); });
     w->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer->isActive(); }, 120000));
-    EXPECT_FALSE(kesken.isActive()) << "the request never came";
+    EXPECT_FALSE(kesken->isActive()) << "the request never came";
     EXPECT_LT(w->HttpCli->RcvdCount, 400) << "the page ran on after Abort";
     EXPECT_EQ(server.requestLines(), QStringList{"GET /Title?0000005 HTTP/1.1"});
     EXPECT_EQ(liput(), (QList<bool>{false, false, false, false, true, true, true}));

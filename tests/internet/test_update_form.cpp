@@ -327,12 +327,7 @@ TEST_F(UpdateFormTest, EscOrTheCloseBoxEndsASlowTransfer)
         form.show();
         // Once the server has the request, however long a loaded machine
         // takes to send it: the transfer runs.
-        QTimer kesken;
-        kesken.setInterval(20);
-        QObject::connect(&kesken, &QTimer::timeout, &form, [&] {
-            if (server.requestLines().isEmpty())
-                return;
-            kesken.stop();
+        const auto kesken = server.whenRequested(&form, [&] {
             QTest::mouseClick(form.paivita_button, Qt::LeftButton);
             QTest::mouseClick(form.ok_button, Qt::LeftButton);
             EXPECT_TRUE(form.isVisible());
@@ -341,7 +336,6 @@ TEST_F(UpdateFormTest, EscOrTheCloseBoxEndsASlowTransfer)
             else
                 form.close();
         });
-        kesken.start();
         // The dripping server stops only after 20 seconds: a transfer that
         // Esc or the close box did not end would end then, with another log.
         const qint64 cpu = qlt::test::processCpuMs();
