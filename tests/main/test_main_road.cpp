@@ -813,6 +813,9 @@ TEST_F(MainRoadTest, TheBusyWindowDropsInputAndGivesTheFocusBack)
     // own, like a message box shown meanwhile, still takes its keys.
     QLineEdit muu;
     muu.show();
+    // A window manager gives a new window the keyboard once it has mapped
+    // it; only then does the main window take it back.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&muu));
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     bool painettu = false;
