@@ -1041,8 +1041,6 @@ std::unique_ptr<TKortti> lue_kortti(Rivilukija &r, TOmaList &list, Lukuyhteys &y
     return kortti;
 }
 
-void kirjoita_kortti(QByteArray &out, const TKortti &k);
-
 // What a collection costs and the text the writer makes of its cards.
 struct Kokoelman_koko {
     qint64 hinta = 0;
@@ -1085,21 +1083,14 @@ qint64 kokoelman_hinta_luettuna(const TOmaList &list)
     return hinta;
 }
 
-// A card as it is held and as it is written; tyotila is a buffer the caller
-// keeps from card to card.
-Kokoelman_koko kortin_koko(const TKortti &k, QByteArray &tyotila)
-{
-    tyotila.truncate(0);
-    kirjoita_kortti(tyotila, k);
-    return {kortin_hinta(k), tyotila.size()};
-}
+// A card as it is held and as it is written.
+Kokoelman_koko kortin_koko(const TKortti &k) { return {kortin_hinta(k), kirjoitetun_kortin_koko(k)}; }
 
 Kokoelman_koko kokoelman_koko(const TOmaList &list)
 {
     Kokoelman_koko koko;
-    QByteArray tyotila;
     for (qsizetype i = 1; i < list.count(); ++i)
-        koko += kortin_koko(list[i], tyotila);
+        koko += kortin_koko(list[i]);
     return koko;
 }
 
@@ -1124,7 +1115,7 @@ public:
     // luettu: the bytes of text read so far, this card's included.
     Luku lisaa(const TKortti &k, qint64 luettu)
     {
-        const Kokoelman_koko koko = kortin_koko(k, m_tyotila);
+        const Kokoelman_koko koko = kortin_koko(k);
         m_oma += koko;
         m_kaikki += koko;
         if (!suhteessa(m_oma) || !suhteessa({m_oma.hinta, luettu}) || m_oma.hinta + luettu > m_hinta_enintaan)
@@ -1140,7 +1131,6 @@ private:
     qint64 m_hinta_enintaan;
     Kokoelman_koko m_oma;
     Kokoelman_koko m_kaikki;
-    QByteArray m_tyotila;
 };
 
 // Reads every card block of the text into list, or, unless pida, only counts
@@ -1956,26 +1946,63 @@ void kirjoita_teksti(QByteArray &out, const QString &s)
     out += "\r\n";
 }
 
-void kirjoita_totuus(QByteArray &out, bool b) { out += b ? "TRUE\r\n" : "FALSE\r\n"; }
+constexpr QByteArrayView kTosi = "TRUE\r\n";
+constexpr QByteArrayView kEpatosi = "FALSE\r\n";
 
-void kirjoita_kortti(QByteArray &out, const TKortti &k)
+// Where a card's lines go: into the text, or only counted.
+struct Kortin_tavut {
+    QByteArray &out;
+    void teksti(const QString &s) { kirjoita_teksti(out, s); }
+    void rivi(QByteArrayView v) { out += v; }
+};
+struct Kortin_tavumaara {
+    qint64 n = 0;
+    void teksti(const QString &s)
+    {
+        // One byte a character (a "?" for one that code page 1252 lacks) and
+        // the line end; only a value of the end marker's length can get the
+        // blank after it.
+        if (s.size() + 1 != qsizetype(sizeof(kSeuraavaKortti))) {
+            n += s.size() + 2;
+            return;
+        }
+        QByteArray t;
+        kirjoita_teksti(t, s);
+        n += t.size();
+    }
+    void rivi(QByteArrayView v) { n += v.size(); }
+};
+
+template <typename Ulos>
+void kirjoita_kortti(Ulos &out, const TKortti &k)
 {
     for (int rivi = 1; rivi <= kKorttiRiveja; ++rivi) {
         if (const QString *kentta = tekstikentta(k, rivi)) {
-            kirjoita_teksti(out, *kentta);
+            out.teksti(*kentta);
         } else if (rivi >= 39 && rivi <= 47) {
-            kirjoita_totuus(out, k.extrat[size_t(rivi - 39)]);
+            out.rivi(k.extrat[size_t(rivi - 39)] ? kTosi : kEpatosi);
         } else if (rivi == 49) {
-            out += QByteArray::number(k.muistionakyma) + "\r\n";
+            out.rivi(QByteArray::number(k.muistionakyma) + "\r\n");
         } else if (rivi == 50) {
-            kirjoita_totuus(out, k.hae_kansi);
+            out.rivi(k.hae_kansi ? kTosi : kEpatosi);
         } else if (rivi == 56) {
-            kirjoita_teksti(out, qlt::commaTextJoin(k.lainahistoria));
+            out.teksti(qlt::commaTextJoin(k.lainahistoria));
         }
     }
-    out += kSeuraavaKortti;
-    out += "\r\n";
+    out.rivi(kSeuraavaKortti);
+    out.rivi("\r\n");
 }
+
+} // namespace
+
+qint64 kirjoitetun_kortin_koko(const TKortti &k)
+{
+    Kortin_tavumaara maara;
+    kirjoita_kortti(maara, k);
+    return maara.n;
+}
+
+namespace {
 
 QByteArray kokoelman_teksti_kutsuin(const TOmaList &list, const std::function<void()> &korttikohtainen)
 {
@@ -1985,8 +2012,9 @@ QByteArray kokoelman_teksti_kutsuin(const TOmaList &list, const std::function<vo
     out += "Kortteja=" + QByteArray::number(list.count() - 1) + "\r\n";
     out += "Riveja=" + QByteArray::number(kRivimaara) + "\r\n";
     out += qlt::toCp1252(kAlkaaTasta) + "\r\n";
+    Kortin_tavut ulos{out};
     for (qsizetype i = 1; i < list.count(); ++i) {
-        kirjoita_kortti(out, list[i]);
+        kirjoita_kortti(ulos, list[i]);
         if (korttikohtainen)
             korttikohtainen();
     }

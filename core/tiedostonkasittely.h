@@ -81,6 +81,8 @@ QString eroita_arvo(const QString &jono);
 void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys);
 // The collection text of a list (header and card blocks, Windows-1252, CR LF).
 QByteArray kokoelman_teksti(const TOmaList &list);
+// The bytes of a card's block in that text, counted without writing them.
+qint64 kirjoitetun_kortin_koko(const TKortti &k);
 
 // Keeps the collection text of list as the working file, which the next read
 // offers to recover as after a crash; false when it could not be written.

@@ -30,6 +30,42 @@ protected:
     }
 };
 
+// The reader's bound counts what the writer would make of each card without
+// writing it; the count must be the block itself, or a file the program
+// writes could be refused when it is read back.
+TEST_F(ReadsBack, TheCountOfACardsBlockIsTheBlockTheWriterWrites)
+{
+    TOmaList tyhja;
+    tyhja.add(luo_nollakortti());
+    const qsizetype otsake_koko = kokoelman_teksti(tyhja).size();
+
+    const std::pair<const char *, std::function<void(TKortti &)>> tapaukset[] = {
+        {"an empty card", [](TKortti &) {}},
+        {"line breaks in a value", [](TKortti &k) { k.nimi = QStringLiteral("a\r\nb\rc\nd"); }},
+        {"a value that is the end marker", [](TKortti &k) { k.juoni = QStringLiteral("## Seuraava kortti"); }},
+        {"a value that becomes the end marker", [](TKortti &k) { k.juoni = QStringLiteral("##\rSeuraava\nkortti"); }},
+        {"a value of the marker's length", [](TKortti &k) { k.juoni = QStringLiteral("## Seuraava korttX"); }},
+        {"characters code page 1252 lacks",
+         [](TKortti &k) { k.nimi = QString::fromUtf8("\xe2\x82\xac \xc4\x8c \xf0\x9f\x8e\xac \xe6\x98\xa0\xe7\x94\xbb"); }},
+        {"a loan history to quote",
+         [](TKortti &k) { k.lainahistoria = {QStringLiteral("Ann, 1.2.2026"), QString(), QStringLiteral("\"Bo\"")}; }},
+        {"numbers, booleans and additional fields",
+         [](TKortti &k) {
+             k.muistionakyma = -12;
+             k.extrat.fill(true);
+             k.hae_kansi = true;
+             k.lisatieto[3] = QStringLiteral("x");
+             k.lisatieto_nimi[5] = QStringLiteral("Label");
+         }},
+    };
+    for (const auto &[nimi, muuta] : tapaukset) {
+        SCOPED_TRACE(nimi);
+        TKortti k;
+        muuta(k);
+        EXPECT_EQ(kirjoitetun_kortin_koko(k), korttiteksti(k).size() - otsake_koko);
+    }
+}
+
 // A plain collection text just under the reader's cap: cards of one long
 // plot (the same on every card, so the reader holds it once) whose other
 // lines end at a lone CR and whose booleans and script label are empty.
