@@ -667,6 +667,14 @@ QString dekoodaa_rajattu(QByteArrayView raw, bool &katkaistu)
     return s;
 }
 
+// A text of the language that names the file.
+QString tiedoston_viesti(const QString &fname, const QString &avain)
+{
+    kieli.tyhjenna_muuttujat();
+    kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
+    return kieli.hae_muuttujin(avain);
+}
+
 QString pitkat_arvot(const QString &fname)
 {
     kieli.tyhjenna_muuttujat();
@@ -1551,9 +1559,7 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         return;
     }
     if (!QFileInfo(fname).isFile()) {
-        kieli.tyhjenna_muuttujat();
-        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
-        qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Read.FileNotExists")));
+        qlt::errorBox(tiedoston_viesti(fname, QStringLiteral("Error.IO.Read.FileNotExists")));
         return;
     }
 
@@ -1669,9 +1675,7 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
             kiinnita_zip_kasittelijat();
             poista_avattu();
             if (tulos == Tulos::EiTilaa) {
-                kieli.tyhjenna_muuttujat();
-                kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
-                qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Read.DiskFull")));
+                qlt::errorBox(tiedoston_viesti(fname, QStringLiteral("Error.IO.Read.DiskFull")));
                 kutsu(h.updatefields);
             } else {
                 korruptoitunut();
@@ -1803,10 +1807,8 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
         poista_avattu();
         kiire.sulje();
         if (luku == Luku::LiianSuuri) {
-            kieli.tyhjenna_muuttujat();
-            kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
-            qlt::errorBox(kieli.hae_muuttujin(yhdista ? QStringLiteral("Error.IO.Read.TooLargeToMerge")
-                                                      : QStringLiteral("Error.IO.Read.TooLarge")));
+            qlt::errorBox(tiedoston_viesti(fname, yhdista ? QStringLiteral("Error.IO.Read.TooLargeToMerge")
+                                                          : QStringLiteral("Error.IO.Read.TooLarge")));
             kutsu(h.updatefields);
         } else {
             korruptoitunut();
@@ -1910,9 +1912,7 @@ void lue(const QString &fname, bool yhdista, bool sisainen, TOmaList &list, bool
                                                         QStringLiteral("Error.IO.Read.JoinDBCards"), y.ilman_kantta));
     huomiot.lisaa(kansivirheet);
     if (vieraita || y.kansi_ohitettu) {
-        kieli.tyhjenna_muuttujat();
-        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
-        huomiot.lisaa(qlt::MsgType::Warning, kieli.hae_muuttujin(QStringLiteral("Warning.IO.Read.SkippedFiles")));
+        huomiot.lisaa(qlt::MsgType::Warning, tiedoston_viesti(fname, QStringLiteral("Warning.IO.Read.SkippedFiles")));
     }
     if (katkaistu || y.katkaistu)
         huomiot.lisaa(qlt::MsgType::Warning, pitkat_arvot(fname));
@@ -2288,10 +2288,8 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
     QFile teksti(avattu);
     const bool kansio_suojattu = !qlt::isReadOnlyFile(kohde) && qlt::isReadOnlyFolder(QFileInfo(kohde).absolutePath());
     if (kansio_suojattu || qlt::isReadOnlyFile(kohde) || !teksti.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        kieli.tyhjenna_muuttujat();
-        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
-        qlt::errorBox(kieli.hae_muuttujin(kansio_suojattu ? QStringLiteral("Error.IO.Write.FolderReadOnly")
-                                                          : QStringLiteral("Error.IO.Write.FileReadOnly")));
+        qlt::errorBox(tiedoston_viesti(fname, kansio_suojattu ? QStringLiteral("Error.IO.Write.FolderReadOnly")
+                                                              : QStringLiteral("Error.IO.Write.FileReadOnly")));
         return;
     }
 
@@ -2303,9 +2301,7 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
     } tyotiedosto{avattu};
 
     auto levy_tayteen = [&] {
-        kieli.tyhjenna_muuttujat();
-        kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
-        qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Write.DiskFull")));
+        qlt::errorBox(tiedoston_viesti(fname, QStringLiteral("Error.IO.Write.DiskFull")));
     };
 
     Kiireikkuna kiire;
@@ -2442,9 +2438,7 @@ void tallenna_tiedosto(const QString &fname, TOmaList &list, bool paivitys)
         if (levy_taynna(kirjoitusvirhe)) {
             levy_tayteen();
         } else if (ei_lue_takaisin) {
-            kieli.tyhjenna_muuttujat();
-            kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
-            qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Write.ReadBack")));
+            qlt::errorBox(tiedoston_viesti(fname, QStringLiteral("Error.IO.Write.ReadBack")));
         } else {
             qlt::errorBox(QStringLiteral("Error while saving!"));
         }
@@ -2541,9 +2535,7 @@ void lue_tietueet(const QString &fname)
             uusi.clear();
             data.clear();
             if (luku == Luku::LiianSuuri) {
-                kieli.tyhjenna_muuttujat();
-                kieli.lisaa_muuttuja(QStringLiteral("%fname%"), fname);
-                qlt::errorBox(kieli.hae_muuttujin(QStringLiteral("Error.IO.Read.TooLarge")));
+                qlt::errorBox(tiedoston_viesti(fname, QStringLiteral("Error.IO.Read.TooLarge")));
             } else {
                 korruptoitunut();
             }
